@@ -1,0 +1,37 @@
+// The comparison: one forward merge of the old and the new pointlist that
+// writes a block for every changed node and counts the reported points.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/node_header.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+// The points the report lists.
+struct ChangeCounts {
+  int32_t new_count = 0;      // "new: " entries outside changed pairs
+  int32_t deleted_count = 0;  // "del: " entries
+  int32_t changed_count = 0;  // "was: "/"new: " pairs
+};
+
+// How the comparison ended: at the end of both lists, or because the sysop
+// list ran out (the stop then shows the long or the short console text).
+enum class CompareEnd : uint8_t {
+  kComplete,
+  kSysopEndedLong,
+  kSysopEndedShort
+};
+
+struct CompareResult {
+  CompareEnd end = CompareEnd::kComplete;
+  ChangeCounts counts;
+};
+
+// Compares the open lists line by line and writes the change blocks to
+// `report`.
+CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
+                           TextFile& report, SysopLookup& sysop);
+
+}  // namespace quill

@@ -1,0 +1,25 @@
+// Node headers of the change report: the Boss line as read, or "Boss,"
+// followed by the node's line from the sysop list, which is read forward
+// only.
+#pragma once
+
+#include <string_view>
+
+#include "platform/fixed_str.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+// The sysop list as the header lookup reads it; `list` is null when no
+// sysop list is configured.
+struct SysopLookup {
+  TextFile* list = nullptr;
+  Str255 line;  // the sysop-list line read last
+};
+
+// Writes the header of `boss_line` with its line end. Returns false, having
+// written nothing, when the sysop list ran out before the node's line.
+bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
+                     std::string_view boss_line);
+
+}  // namespace quill

@@ -1,0 +1,27 @@
+// How a file name from the configuration becomes a path on this system:
+// '\' separates directories like '/', and a name that does not exist as
+// written is matched against the directory entries ignoring ASCII case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+// The path to open for `name`. When `name` exists as written it is used as
+// it stands; otherwise backslashes become '/' and each component is matched
+// case-insensitively (an exact match first, else the first case variant in
+// byte order). Components without a match stay as written.
+std::string ResolvePath(std::string_view name);
+
+// Opens `name` for reading and writing and closes it again; 0 when both
+// succeed, else the error code. A directory, or a file whose mode lacks the
+// owner-write bit, is refused (also for root).
+int32_t ProbeReadWrite(std::string_view name);
+
+// The error code for opening `path` for writing when it exists and is a
+// directory or lacks the owner-write bit; 0 otherwise.
+int32_t WriteRefusal(const std::string& path);
+
+}  // namespace quill

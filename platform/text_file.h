@@ -1,0 +1,73 @@
+// Sequential text files: line reading, buffered writing with field widths,
+// and the one pending error that silences every file of the run after a
+// failure. A line ends at CR or CR LF; LF alone is an ordinary byte; byte 26
+// ends a file wherever it stands.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_str.h"
+
+namespace quill {
+
+// This layer's own error codes (the others are errno values).
+inline constexpr int32_t kErrorNotOpen = 103;
+inline constexpr int32_t kErrorNotOpenForReading = 104;
+inline constexpr int32_t kErrorNotOpenForWriting = 105;
+
+// Size of a file's buffer: the bytes read ahead, or not yet written.
+inline constexpr int kTextBufferSize = 1 << 16;
+
+enum class FileState : uint8_t { kClosed, kReading, kWriting };
+
+// One file of the run, the console and standard input included.
+struct TextFile {
+  Str255 name;  // as last opened; empty means a standard handle
+  FileState state = FileState::kClosed;
+  int fd = -1;
+  bool pass_on = false;       // writing: every write goes to the system at once
+  bool write_failed = false;  // a system write or close of this file failed
+  int pos = 0;                // next unread byte (reading)
+  int fill = 0;               // bytes in the buffer
+  char buffer[kTextBufferSize];
+};
+
+// The code of the last failed text-file operation; 0 when none is pending.
+int32_t PendingIoError();
+// Stores `code` as the pending error (0 clears it).
+void SetPendingIoError(int32_t code);
+
+// Opens `name` for reading; the empty name takes standard input.
+void OpenForReading(TextFile& file, std::string_view name);
+// Creates or empties `name` for writing; the empty name takes standard
+// output with the pass-on flag.
+void CreateForWriting(TextFile& file, std::string_view name);
+// Opens an existing `name` for writing at its end, cutting a byte 26 found
+// among its last 128 bytes; the empty name takes standard output.
+void OpenForAppending(TextFile& file, std::string_view name);
+// Closes the file if open and opens it for reading again under its name.
+void ReopenForReading(TextFile& file);
+// Passes on buffered bytes, closes the handle (never a standard one).
+void CloseTextFile(TextFile& file);
+
+// Reads the next line into `line`: at most 255 bytes, the rest of a longer
+// line skipped, the line end not included.
+void ReadLine(TextFile& file, Str255& line);
+// True at the end of the file, before a byte 26, or while an error pends.
+bool AtEndOfFile(TextFile& file);
+
+// Writes `text`, preceded by spaces up to `width` when it is shorter.
+void WriteText(TextFile& file, std::string_view text, int width = 0);
+// Writes one byte, preceded by width - 1 spaces.
+void WriteByte(TextFile& file, char byte, int width = 0);
+// Writes the decimal text of `value` in a field of `width`.
+void WriteInteger(TextFile& file, int32_t value, int width = 0);
+// Writes `value` with `decimals` decimals in a field of `width`.
+void WriteFixed(TextFile& file, double value, int width, int decimals);
+// Writes CR LF.
+void WriteLineEnd(TextFile& file);
+// Passes buffered bytes of a writing file to the system now.
+void FlushTextFile(TextFile& file);
+
+}  // namespace quill

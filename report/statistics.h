@@ -1,0 +1,32 @@
+// The counting pass: nodes, points and real points of one pointlist.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/fixed_str.h"
+#include "platform/text_file.h"
+#include "report/seen_names.h"
+
+namespace quill {
+
+struct ListCounts {
+  int32_t nodes = 0;        // Boss lines
+  int32_t points = 0;       // lines that begin with 'P'
+  int32_t real_points = 0;  // distinct sysop names per net block
+};
+
+// The net of a Boss line: between the first ':' and the first '/'; from the
+// start to the first '/' when there is no ':'; else empty.
+std::string_view NetText(std::string_view boss_line);
+
+// The fifth comma-separated field of a point line, as it stands.
+std::string_view SysopField(std::string_view point_line);
+
+// Reads `list` again from its first line and counts it. `not_points` holds
+// the upper-cased NOTPOINT names; `seen` is working space.
+ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
+                          SeenNames& seen);
+
+}  // namespace quill

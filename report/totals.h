@@ -1,0 +1,24 @@
+// The end of a run's output: the statistics record and the report's tail.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+namespace quill {
+
+// The nine counters of a run.
+struct RunCounters {
+  int32_t nodes_old = 0, nodes_new = 0;
+  int32_t points_old = 0, points_new = 0;
+  int32_t real_points_old = 0, real_points_new = 0;
+  int32_t new_count = 0, deleted_count = 0, changed_count = 0;
+};
+
+// Appends the record (when `stat` is not null), then writes the no-changes
+// line if nothing changed, the totals block and the closing text.
+void WriteStatistics(TextFile& report, TextFile* stat,
+                     std::string_view date_text, const RunCounters& counters);
+
+}  // namespace quill
