@@ -29,6 +29,14 @@ struct NationalFormats {
 // The formats of the process locale (LC_TIME); the defaults under C/POSIX.
 NationalFormats NationalFormatsFromLocale();
 
+// The formats that strftime patterns of a date and a time imply (the
+// defaults where a pattern says nothing), with the morning and afternoon
+// texts where they are not empty.
+NationalFormats FormatsFromPatterns(std::string_view date_format,
+                                    std::string_view time_format,
+                                    std::string_view morning,
+                                    std::string_view afternoon);
+
 // Day, month and year (two digits each) in the national order.
 Str30 DateText(const DateTime& date, const NationalFormats& formats);
 // DateText, then unless the time is 00:00:00 a space and the time text.

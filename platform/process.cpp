@@ -1,0 +1,115 @@
+#include "platform/process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace quill {
+namespace {
+
+int g_argc = 0;
+char** g_argv = nullptr;
+// The program's file name without its directory, for the failure report.
+char g_module[256] = "quill";
+
+void WriteAll(const char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(1, bytes, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void WriteString(const char* text) { WriteAll(text, std::strlen(text)); }
+
+void OnSignal(int signal, siginfo_t* info, void*) {
+  unsigned long address = 0;
+  switch (signal) {
+    case SIGINT:
+    case SIGQUIT:
+      FailureReport("EControlC", "Control-C hit", 0);
+    case SIGSEGV:
+    case SIGBUS:
+      if (info) address = reinterpret_cast<unsigned long>(info->si_addr);
+      FailureReport("EAccessViolation", "Access violation", address);
+    case SIGILL:
+      if (info) address = reinterpret_cast<unsigned long>(info->si_addr);
+      FailureReport("EPrivilege", "Illegal instruction", address);
+    default:
+      if (info) address = reinterpret_cast<unsigned long>(info->si_addr);
+      FailureReport("EMathError", "Arithmetic fault", address);
+  }
+}
+
+}  // namespace
+
+void SetArguments(int argc, char** argv) {
+  g_argc = argc;
+  g_argv = argv;
+  if (argc > 0 && argv[0] != nullptr) {
+    const char* name = argv[0];
+    if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+    std::strncpy(g_module, name, sizeof g_module - 1);
+    g_module[sizeof g_module - 1] = '\0';
+  }
+}
+
+int ArgumentCount() { return g_argc > 1 ? g_argc - 1 : 0; }
+
+Str255 ArgumentText(int n) {
+  Str255 text;
+  if (n >= 1 && n < g_argc && g_argv[n] != nullptr) Assign(text, g_argv[n]);
+  return text;
+}
+
+void StopProgram(int exit_code, TextFile& input, TextFile& console) {
+  if (input.state != FileState::kClosed) CloseTextFile(input);
+  if (console.state != FileState::kClosed) CloseTextFile(console);
+  std::exit(exit_code);
+}
+
+void InstallFailureHandlers() {
+  static char alternate_stack[1 << 16];
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  ::sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  action.sa_sigaction = OnSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+    ::sigaction(s, &action, nullptr);
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void FailureReport(const char* kind, const char* text, unsigned long location) {
+  char hex[9];
+  for (int i = 7; i >= 0; --i) {
+    hex[i] = "0123456789ABCDEF"[location & 0xF];
+    location >>= 4;
+  }
+  hex[8] = '\0';
+  WriteString("Exception ");
+  WriteString(kind);
+  WriteString(" in module ");
+  WriteString(g_module);
+  WriteString(" at ");
+  WriteString(hex);
+  WriteString(".\r\n");
+  WriteString(text);
+  size_t n = std::strlen(text);
+  if (n == 0 || text[n - 1] != '.') WriteString(".");
+  ::_exit(1);
+}
+
+}  // namespace quill

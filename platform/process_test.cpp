@@ -1,0 +1,143 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+struct ChildOutput {
+  std::string stdout_bytes;
+  int exit_code = -1;
+};
+
+// Runs `body` in a child whose standard output is captured; the child says
+// when it is ready, and then `signal` (if not 0) is sent to it.
+template <typename Body>
+ChildOutput RunChild(Body body, int signal) {
+  int out[2], ready[2];
+  EXPECT_EQ(::pipe(out), 0);
+  EXPECT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(ready[0]);
+    body(ready[1]);
+    ::_exit(99);
+  }
+  ::close(out[1]);
+  ::close(ready[1]);
+  char byte;
+  EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  if (signal != 0) {
+    ::usleep(50000);  // let the child block
+    ::kill(pid, signal);
+  }
+  ChildOutput result;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) {
+    result.stdout_bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(ProcessTest, ControlCWhileBlockedOnAFifo) {
+  ScratchDir dir;
+  std::string fifo = dir.File("list");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ChildOutput got = RunChild(
+      [&](int ready) {
+        char arg0[] = "/usr/local/bin/quill";
+        char* argv[] = {arg0, nullptr};
+        SetArguments(1, argv);
+        InstallFailureHandlers();
+        ::write(1, " Please, wait... ", 17);
+        ::write(ready, "r", 1);
+        ::open(fifo.c_str(), O_RDONLY);  // blocks: no writer
+      },
+      SIGINT);
+  EXPECT_EQ(got.stdout_bytes,
+            " Please, wait... Exception EControlC in module quill at "
+            "00000000.\r\nControl-C hit.");
+  EXPECT_EQ(got.exit_code, 1);
+}
+
+TEST(ProcessTest, FailureReportTexts) {
+  struct Case {
+    const char* kind;
+    const char* text;
+    unsigned long location;
+    const char* want;
+  } cases[] = {
+      {"EConvertError", "Invalid argument to date encode", 0,
+       "Exception EConvertError in module q at 00000000.\r\n"
+       "Invalid argument to date encode."},
+      {"EAccessViolation", "Access violation.", 0x1234abcd,
+       "Exception EAccessViolation in module q at 1234ABCD.\r\n"
+       "Access violation."},
+  };
+  for (const Case& c : cases) {
+    ChildOutput got = RunChild(
+        [&](int ready) {
+          char arg0[] = "q";
+          char* argv[] = {arg0, nullptr};
+          SetArguments(1, argv);
+          ::write(ready, "r", 1);
+          FailureReport(c.kind, c.text, c.location);
+        },
+        0);
+    EXPECT_EQ(got.stdout_bytes, c.want);
+    EXPECT_EQ(got.exit_code, 1);
+  }
+}
+
+TEST(ProcessTest, ProcessorFault) {
+  ChildOutput got = RunChild(
+      [&](int ready) {
+        char arg0[] = "quill";
+        char* argv[] = {arg0, nullptr};
+        SetArguments(1, argv);
+        InstallFailureHandlers();
+        ::write(ready, "r", 1);
+        ::raise(SIGSEGV);
+      },
+      0);
+  EXPECT_EQ(got.stdout_bytes.rfind("Exception EAccessViolation in module "
+                                   "quill at ",
+                                   0),
+            0u);
+  EXPECT_NE(got.stdout_bytes.find(".\r\nAccess violation."), std::string::npos);
+  EXPECT_EQ(got.exit_code, 1);
+}
+
+TEST(ProcessTest, ArgumentsAreCutTo255Bytes) {
+  std::string long_arg(300, 'a');
+  char arg0[] = "quill";
+  char arg2[] = "two words";
+  char* argv[] = {arg0, long_arg.data(), arg2, nullptr};
+  SetArguments(3, argv);
+  EXPECT_EQ(ArgumentCount(), 2);
+  EXPECT_EQ(ArgumentText(1).size(), 255);
+  EXPECT_EQ(ArgumentText(2).view(), "two words");
+  EXPECT_EQ(ArgumentText(3).view(), "");
+  SetArguments(1, argv);
+  EXPECT_EQ(ArgumentCount(), 0);
+}
+
+}  // namespace
+}  // namespace quill

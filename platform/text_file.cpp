@@ -1,0 +1,309 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/file_names.h"
+#include "platform/numbers.h"
+
+namespace quill {
+namespace {
+
+int32_t g_pending_io_error = 0;
+
+// The byte that ends a file wherever it stands.
+constexpr char kEndOfFileByte = 26;
+// How far back from the end an append looks for that byte.
+constexpr off_t kAppendScan = 128;
+
+bool IsStandardHandle(int fd) { return fd >= 0 && fd <= 2; }
+
+void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
+
+// Starts a new opening: the earlier one is abandoned, its buffered bytes
+// dropped.
+void BeginOpen(TextFile& file, std::string_view name) {
+  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd)) {
+    ::close(file.fd);
+  }
+  Assign(file.name, name);
+  file.state = FileState::kClosed;
+  file.fd = -1;
+  file.pass_on = false;
+  file.write_failed = false;
+  file.pos = 0;
+  file.fill = 0;
+}
+
+bool IsDeviceOrPipe(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+int OpenNamed(std::string_view name, int flags, bool for_writing) {
+  std::string path = ResolvePath(name);
+  if (for_writing) {
+    int32_t refusal = WriteRefusal(path);
+    if (refusal != 0) {
+      errno = refusal;
+      return -1;
+    }
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// Passes the buffer to the system; a failure becomes pending.
+void PassOn(TextFile& file) {
+  const char* p = file.buffer;
+  size_t left = static_cast<size_t>(file.fill);
+  file.fill = 0;
+  while (left > 0) {
+    ssize_t n = ::write(file.fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      file.write_failed = true;
+      return;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// Refills an empty read buffer; false at the end of the file or on failure.
+bool Refill(TextFile& file) {
+  file.pos = 0;
+  file.fill = 0;
+  for (;;) {
+    ssize_t n = ::read(file.fd, file.buffer, kTextBufferSize);
+    if (n > 0) {
+      file.fill = static_cast<int>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    Fail(errno);
+    return false;
+  }
+}
+
+bool ReadyToWrite(TextFile& file) {
+  if (g_pending_io_error != 0) return false;
+  if (file.state != FileState::kWriting) {
+    g_pending_io_error = kErrorNotOpenForWriting;
+    return false;
+  }
+  return true;
+}
+
+void Put(TextFile& file, const char* bytes, size_t n) {
+  while (n > 0 && g_pending_io_error == 0) {
+    size_t room = static_cast<size_t>(kTextBufferSize - file.fill);
+    size_t take = n < room ? n : room;
+    std::memcpy(file.buffer + file.fill, bytes, take);
+    file.fill += static_cast<int>(take);
+    bytes += take;
+    n -= take;
+    if (file.fill == kTextBufferSize) PassOn(file);
+  }
+}
+
+void PutSpaces(TextFile& file, int count) {
+  static const char kSpaces[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                   ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                   ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                   ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  while (count > 0) {
+    int take = count < 32 ? count : 32;
+    Put(file, kSpaces, static_cast<size_t>(take));
+    count -= take;
+  }
+}
+
+void EndWrite(TextFile& file) {
+  if (file.pass_on && file.fill > 0 && g_pending_io_error == 0) PassOn(file);
+}
+
+// Cuts the file before the first byte 26 among its last 128 bytes.
+void CutEndOfFileByte(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return;
+  off_t size = st.st_size;
+  off_t start = size > kAppendScan ? size - kAppendScan : 0;
+  char tail[kAppendScan];
+  ssize_t n = ::pread(fd, tail, static_cast<size_t>(size - start), start);
+  for (ssize_t i = 0; i < n; ++i) {
+    if (tail[i] == kEndOfFileByte) {
+      if (::ftruncate(fd, start + i) != 0) Fail(errno);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t PendingIoError() { return g_pending_io_error; }
+void SetPendingIoError(int32_t code) { g_pending_io_error = code; }
+
+void OpenForReading(TextFile& file, std::string_view name) {
+  BeginOpen(file, name);
+  int fd = name.empty() ? 0 : OpenNamed(name, O_RDONLY, false);
+  if (fd < 0) {
+    Fail(errno);
+    return;
+  }
+  file.fd = fd;
+  file.state = FileState::kReading;
+}
+
+void CreateForWriting(TextFile& file, std::string_view name) {
+  BeginOpen(file, name);
+  if (name.empty()) {
+    file.fd = 1;
+    file.pass_on = true;
+    file.state = FileState::kWriting;
+    return;
+  }
+  int fd = OpenNamed(name, O_RDWR | O_CREAT | O_TRUNC, true);
+  if (fd < 0) {
+    Fail(errno);
+    return;
+  }
+  file.fd = fd;
+  file.pass_on = IsDeviceOrPipe(fd);
+  file.state = FileState::kWriting;
+}
+
+void OpenForAppending(TextFile& file, std::string_view name) {
+  BeginOpen(file, name);
+  int fd = name.empty() ? 1 : OpenNamed(name, O_RDWR, true);
+  if (fd < 0) {
+    Fail(errno);
+    return;
+  }
+  file.fd = fd;
+  file.pass_on = IsDeviceOrPipe(fd);
+  if (!file.pass_on) {
+    CutEndOfFileByte(fd);
+    if (::lseek(fd, 0, SEEK_END) < 0) Fail(errno);
+  }
+  file.state = FileState::kWriting;
+}
+
+void ReopenForReading(TextFile& file) {
+  if (file.state != FileState::kClosed) CloseTextFile(file);
+  Str255 name = file.name;
+  OpenForReading(file, name.view());
+}
+
+void CloseTextFile(TextFile& file) {
+  if (file.state == FileState::kClosed) {
+    g_pending_io_error = kErrorNotOpen;
+    return;
+  }
+  if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
+  if (!IsStandardHandle(file.fd) && ::close(file.fd) != 0) {
+    Fail(errno);
+    if (file.state == FileState::kWriting) file.write_failed = true;
+  }
+  file.state = FileState::kClosed;
+  file.fd = -1;
+  file.pos = 0;
+  file.fill = 0;
+}
+
+void ReadLine(TextFile& file, Str255& line) {
+  line.len = 0;
+  if (g_pending_io_error != 0) return;
+  if (file.state != FileState::kReading) {
+    g_pending_io_error = kErrorNotOpenForReading;
+    return;
+  }
+  int len = 0;
+  // Copy up to CR, byte 26, the end of the file or 255 bytes.
+  for (;;) {
+    if (file.pos == file.fill && !Refill(file)) {
+      line.len = static_cast<uint8_t>(len);
+      return;
+    }
+    const char* p = file.buffer + file.pos;
+    const char* end = file.buffer + file.fill;
+    const char* stop = p + (255 - len) < end ? p + (255 - len) : end;
+    const char* q = p;
+    while (q < stop && *q != '\r' && *q != kEndOfFileByte) ++q;
+    std::memcpy(line.bytes + len, p, static_cast<size_t>(q - p));
+    len += static_cast<int>(q - p);
+    file.pos += static_cast<int>(q - p);
+    if (q < end) break;  // stopped at CR, byte 26 or the 255th byte
+  }
+  line.len = static_cast<uint8_t>(len);
+  // Skip the rest of the line: up to and including CR, then one LF.
+  for (;;) {
+    if (file.pos == file.fill && !Refill(file)) return;
+    const char* p = file.buffer + file.pos;
+    const char* end = file.buffer + file.fill;
+    while (p < end && *p != '\r' && *p != kEndOfFileByte) ++p;
+    file.pos = static_cast<int>(p - file.buffer);
+    if (p == end) continue;
+    if (*p == kEndOfFileByte) return;
+    ++file.pos;  // the CR
+    if (file.pos == file.fill && !Refill(file)) return;
+    if (file.buffer[file.pos] == '\n') ++file.pos;
+    return;
+  }
+}
+
+bool AtEndOfFile(TextFile& file) {
+  if (g_pending_io_error != 0) return true;
+  if (file.state != FileState::kReading) {
+    g_pending_io_error = kErrorNotOpenForReading;
+    return true;
+  }
+  if (file.pos == file.fill && !Refill(file)) return true;
+  return file.buffer[file.pos] == kEndOfFileByte;
+}
+
+void WriteText(TextFile& file, std::string_view text, int width) {
+  if (!ReadyToWrite(file)) return;
+  if (width > static_cast<int>(text.size())) {
+    PutSpaces(file, width - static_cast<int>(text.size()));
+  }
+  Put(file, text.data(), text.size());
+  EndWrite(file);
+}
+
+void WriteByte(TextFile& file, char byte, int width) {
+  WriteText(file, std::string_view(&byte, 1), width);
+}
+
+void WriteInteger(TextFile& file, int32_t value, int width) {
+  WriteText(file, IntegerText(value).view(), width);
+}
+
+void WriteFixed(TextFile& file, double value, int width, int decimals) {
+  WriteText(file, FixedText(value, decimals).view(), width);
+}
+
+void WriteLineEnd(TextFile& file) { WriteText(file, "\r\n", 0); }
+
+void FlushTextFile(TextFile& file) {
+  if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
+}
+
+}  // namespace quill

@@ -1,0 +1,266 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPendingIoError(0); }
+  void TearDown() override { SetPendingIoError(0); }
+
+  // Every line ReadLine gives until AtEndOfFile.
+  std::vector<std::string> ReadAll(const std::string& bytes) {
+    OpenForReading(*file_, dir_.Write("in", bytes));
+    std::vector<std::string> lines;
+    Str255 line;
+    while (!AtEndOfFile(*file_) && lines.size() < 100) {
+      ReadLine(*file_, line);
+      lines.emplace_back(line.view());
+    }
+    CloseTextFile(*file_);
+    return lines;
+  }
+
+  ScratchDir dir_;
+  std::unique_ptr<TextFile> file_ = std::make_unique<TextFile>();
+  std::unique_ptr<TextFile> other_ = std::make_unique<TextFile>();
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TextFileTest, LineEnds) {
+  struct Case {
+    std::string bytes;
+    Lines want;
+  } cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\rB\r", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\nB\nC\n", {"A\nB\nC\n"}},
+      {"A\r\n\r\n", {"A", ""}},
+      {"A\r\r\nB", {"A", "", "B"}},
+      {"A\n\rB", {"A\n", "B"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {"AB\x1A"
+       "CD\r\nEF",
+       {"AB"}},
+      {"AB\r\n\x1A\r\nCD", {"AB"}},
+      {"\x1A"
+       "AB",
+       {}},
+      {"A\rxyz\x1A\r\n", {"A", "xyz"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes), c.want) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(PendingIoError(), 0);
+  }
+}
+
+TEST_F(TextFileTest, LongLinesAreCutAndTheRestSkipped) {
+  std::string l255(255, 'a'), l256(256, 'b'), l300(300, 'c');
+  EXPECT_EQ(ReadAll(l255 + "\r\nX"), (Lines{l255, "X"}));
+  EXPECT_EQ(ReadAll(l256 + "\r\nX"), (Lines{std::string(255, 'b'), "X"}));
+  EXPECT_EQ(ReadAll(l300 + "\r\nX\r\n"), (Lines{std::string(255, 'c'), "X"}));
+  EXPECT_EQ(ReadAll(l300 + "\x1A"
+                           "X"),
+            (Lines{std::string(255, 'c')}));
+  EXPECT_EQ(ReadAll(std::string(255, 'd') + "\x1A"),
+            (Lines{std::string(255, 'd')}));
+  // A line far longer than the read buffer.
+  std::string huge(3 * kTextBufferSize + 7, 'h');
+  EXPECT_EQ(ReadAll(huge + "\r\nX"), (Lines{std::string(255, 'h'), "X"}));
+}
+
+TEST_F(TextFileTest, LineEndSplitAcrossBuffers) {
+  // CR as the last byte of one read block and LF as the first of the next.
+  std::string first(kTextBufferSize - 1, ';');
+  first[0] = 'A';
+  Lines got = ReadAll(first + "\r\nB");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], "B");
+}
+
+TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {
+  OpenForReading(*file_, dir_.Write("in", "A"));
+  Str255 line;
+  EXPECT_FALSE(AtEndOfFile(*file_));
+  ReadLine(*file_, line);
+  EXPECT_EQ(line.view(), "A");
+  EXPECT_TRUE(AtEndOfFile(*file_));
+  ReadLine(*file_, line);
+  EXPECT_EQ(line.view(), "");
+  EXPECT_EQ(PendingIoError(), 0);
+}
+
+TEST_F(TextFileTest, ReopenStartsAgain) {
+  OpenForReading(*file_, dir_.Write("in", "one\r\ntwo\r\n"));
+  Str255 line;
+  ReadLine(*file_, line);
+  ReadLine(*file_, line);
+  EXPECT_EQ(line.view(), "two");
+  ReopenForReading(*file_);
+  ReadLine(*file_, line);
+  EXPECT_EQ(line.view(), "one");
+}
+
+TEST_F(TextFileTest, WritesWithFieldWidths) {
+  CreateForWriting(*file_, dir_.File("out"));
+  WriteText(*file_, "abc", 5);
+  WriteText(*file_, "abc", 2);
+  WriteByte(*file_, 'x', 3);
+  WriteByte(*file_, 'y', 0);
+  WriteInteger(*file_, -5, 0);
+  WriteInteger(*file_, 42, 4);
+  WriteFixed(*file_, 0.12, 5, 3);
+  WriteLineEnd(*file_);
+  // Nothing reaches a named disk file before the buffer fills or it closes.
+  EXPECT_EQ(dir_.Read("out"), "");
+  CloseTextFile(*file_);
+  EXPECT_EQ(dir_.Read("out"), "  abcabc  xy-5  420.120\r\n");
+}
+
+TEST_F(TextFileTest, CreateEmptiesAnExistingFile) {
+  CreateForWriting(*file_, dir_.Write("out", "old contents"));
+  CloseTextFile(*file_);
+  EXPECT_EQ(dir_.Read("out"), "");
+}
+
+TEST_F(TextFileTest, AppendCutsByte26AmongTheLast128Bytes) {
+  struct Case {
+    std::string before, want;
+  } cases[] = {
+      {"X\x1A", "XNEW"},
+      {"X\x1A\x1A", "XNEW"},
+      {"AB\x1A"
+       "CD",
+       "ABNEW"},
+      {"plain", "plainNEW"},
+      {"", "NEW"},
+      {"A\x1A" + std::string(128, 'b'),
+       "A\x1A" + std::string(128, 'b') + "NEW"},
+      {"A\x1A" + std::string(127, 'b'), "ANEW"},
+  };
+  for (const Case& c : cases) {
+    OpenForAppending(*file_, dir_.Write("stat", c.before));
+    WriteText(*file_, "NEW");
+    CloseTextFile(*file_);
+    EXPECT_EQ(dir_.Read("stat"), c.want) << testing::PrintToString(c.before);
+  }
+}
+
+TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
+  struct Case {
+    const char* what;
+    void (*open)(TextFile&, std::string_view);
+    std::string name;
+  } cases[] = {
+      {"read missing", OpenForReading, dir_.File("missing")},
+      {"read directory", OpenForReading, dir_.path},
+      {"append missing", OpenForAppending, dir_.File("missing")},
+      {"create in missing dir", CreateForWriting, dir_.File("no/such")},
+      {"create directory", CreateForWriting, dir_.path},
+  };
+  for (const Case& c : cases) {
+    SetPendingIoError(0);
+    c.open(*file_, c.name);
+    EXPECT_EQ(file_->state, FileState::kClosed) << c.what;
+    EXPECT_NE(PendingIoError(), 0) << c.what;
+  }
+}
+
+TEST_F(TextFileTest, ReadOnlyFilesAreRefusedForWritingEvenForRoot) {
+  std::string path = dir_.Write("ro", "keep");
+  ::chmod(path.c_str(), 0444);
+  CreateForWriting(*file_, path);
+  EXPECT_NE(PendingIoError(), 0);
+  SetPendingIoError(0);
+  OpenForAppending(*file_, path);
+  EXPECT_NE(PendingIoError(), 0);
+  EXPECT_EQ(dir_.Read("ro"), "keep");
+  SetPendingIoError(0);
+  OpenForReading(*file_, path);
+  EXPECT_EQ(PendingIoError(), 0);
+  CloseTextFile(*file_);
+}
+
+TEST_F(TextFileTest, PendingErrorSilencesEveryFileUntilCleared) {
+  OpenForReading(*other_, dir_.Write("in", "line\r\n"));
+  CreateForWriting(*file_, dir_.File("out"));
+  auto never_opened = std::make_unique<TextFile>();
+  WriteText(*never_opened, "x");
+  EXPECT_EQ(PendingIoError(), kErrorNotOpenForWriting);
+
+  Str255 line = MakeStr("stale");
+  ReadLine(*other_, line);
+  EXPECT_EQ(line.view(), "");
+  EXPECT_TRUE(AtEndOfFile(*other_));
+  WriteText(*file_, "silenced");
+  WriteLineEnd(*file_);
+
+  SetPendingIoError(0);
+  ReadLine(*other_, line);
+  EXPECT_EQ(line.view(), "line");
+  WriteText(*file_, "after");
+  CloseTextFile(*file_);
+  EXPECT_EQ(dir_.Read("out"), "after");
+}
+
+TEST_F(TextFileTest, WrongStateCodes) {
+  Str255 line;
+  ReadLine(*file_, line);
+  EXPECT_EQ(PendingIoError(), kErrorNotOpenForReading);
+  SetPendingIoError(0);
+  EXPECT_TRUE(AtEndOfFile(*file_));
+  EXPECT_EQ(PendingIoError(), kErrorNotOpenForReading);
+  SetPendingIoError(0);
+  CloseTextFile(*file_);
+  EXPECT_EQ(PendingIoError(), kErrorNotOpen);
+  SetPendingIoError(0);
+  CreateForWriting(*file_, dir_.File("out"));
+  ReadLine(*file_, line);
+  EXPECT_EQ(PendingIoError(), kErrorNotOpenForReading);
+}
+
+TEST_F(TextFileTest, ClosingPassesOnBytesWhileAnErrorIsPending) {
+  CreateForWriting(*file_, dir_.File("out"));
+  WriteText(*file_, "kept");
+  SetPendingIoError(kErrorNotOpen);
+  WriteText(*file_, "dropped");
+  CloseTextFile(*file_);
+  EXPECT_EQ(dir_.Read("out"), "kept");
+}
+
+TEST_F(TextFileTest, TheEmptyNameIsTheStandardOutput) {
+  CreateForWriting(*file_, "");
+  EXPECT_EQ(file_->fd, 1);
+  EXPECT_TRUE(file_->pass_on);
+  CloseTextFile(*file_);
+  EXPECT_EQ(PendingIoError(), 0);
+  // Standard output is still usable.
+  EXPECT_NE(::fcntl(1, F_GETFD), -1);
+  OpenForReading(*file_, "");
+  EXPECT_EQ(file_->fd, 0);
+}
+
+TEST_F(TextFileTest, WriteFailureOnAFullDevice) {
+  CreateForWriting(*file_, "/dev/full");
+  ASSERT_EQ(file_->state, FileState::kWriting);
+  EXPECT_TRUE(file_->pass_on);
+  WriteText(*file_, "x");
+  EXPECT_NE(PendingIoError(), 0);
+  EXPECT_TRUE(file_->write_failed);
+}
+
+}  // namespace
+}  // namespace quill
