@@ -60,6 +60,7 @@ check() {
   fi
   if ! cmp -s <(normalize "$1") <(normalize "$2"); then
     echo "FAIL $3 differs (expected, then actual):"
+    cmp <(normalize "$1") <(normalize "$2")
     normalize "$1" | od -An -c | head -40
     echo "---"
     normalize "$2" | od -An -c | head -40
