@@ -157,8 +157,7 @@ void CountLists(RunState& state) {
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
 void WriteElapsed(RunState& state) {
   WriteText(state.console, kCompleteOpen);
-  int32_t elapsed_ms = TimeOfDayMs() - state.run_start_ms;
-  if (elapsed_ms < 0) elapsed_ms += kDayMs;  // the run passed midnight
+  int32_t elapsed_ms = ElapsedMs(state.run_start_ms, TimeOfDayMs());
   WriteFixed(state.console, elapsed_ms / 1000.0, 5, 3);
   WriteText(state.console, kCompleteClose);
   WriteLineEnd(state.console);
@@ -168,6 +167,11 @@ void WriteElapsed(RunState& state) {
 }
 
 }  // namespace
+
+int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
+  int32_t elapsed_ms = now_ms - start_ms;
+  return elapsed_ms < 0 ? elapsed_ms + kDayMs : elapsed_ms;
+}
 
 void FatalStop(RunState& state, StopKind kind, std::string_view name) {
   switch (kind) {

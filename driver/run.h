@@ -1,6 +1,7 @@
 // One run of quill, from the banner to the exit code, and its stops.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "driver/run_state.h"
@@ -9,6 +10,10 @@ namespace quill {
 
 // Runs quill with the process's command line; returns the exit code.
 int RunQuill(int argc, char** argv);
+
+// Milliseconds from the clock reading `start_ms` to `now_ms`, both times of
+// day; a run that passed midnight gets a day added.
+int32_t ElapsedMs(int32_t start_ms, int32_t now_ms);
 
 // Why a run stops early with a console line.
 enum class StopKind {
