@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+
+#include "platform/scratch_dir.h"
 
 namespace quill {
 namespace {
@@ -35,18 +33,13 @@ const std::string kExampleLine =
     "7";
 
 TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("quill_record_" + std::to_string(getpid())))
-                         .string();
+  ScratchDir dir;
   SetPendingIoError(0);
   auto file = std::make_unique<TextFile>();
-  CreateForWriting(*file, path);
+  CreateForWriting(*file, dir.File("stat.dat"));
   WriteStatRecord(*file, Example());
   CloseTextFile(*file);
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
-  std::remove(path.c_str());
-  EXPECT_EQ(bytes, kExampleLine + "\r\n");
+  EXPECT_EQ(dir.Read("stat.dat"), kExampleLine + "\r\n");
 }
 
 TEST(StatRecordTest, ParsesARecordBack) {
@@ -110,9 +103,8 @@ TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
   StatRecord record = Example();
   record.values[kStatChanged] = -5;
   Assign(record.date_text, "2000-09-03");
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("quill_round_" + std::to_string(getpid())))
-                         .string();
+  ScratchDir dir;
+  std::string path = dir.File("stat.dat");
   SetPendingIoError(0);
   auto file = std::make_unique<TextFile>();
   CreateForWriting(*file, path);
@@ -123,7 +115,6 @@ TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
   ReadLine(*file, line);
   EXPECT_TRUE(AtEndOfFile(*file));
   CloseTextFile(*file);
-  std::remove(path.c_str());
   StatRecord back;
   ASSERT_TRUE(ParseStatRecord(line.view(), back));
   EXPECT_EQ(back.date_text.view(), "2000-09-03");

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/scratch_dir.h"
 
 namespace quill {
 namespace {
@@ -51,27 +51,24 @@ class CountPointlistTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetPendingIoError(0);
-    path_ = (std::filesystem::temp_directory_path() /
-             ("quill_stat_" + std::to_string(getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
+    path_ = dir_.File("list.pnt");
     list_ = std::make_unique<TextFile>();
   }
   void TearDown() override {
-    CloseTextFile(*list_);
-    std::remove(path_.c_str());
+    if (list_->state != FileState::kClosed) CloseTextFile(*list_);
     SetPendingIoError(0);
   }
 
   // Writes `lines`, each ended by CR LF, and opens the file for reading.
   void OpenList(const std::vector<std::string>& lines) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.close();
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    dir_.Write("list.pnt", bytes);
     OpenForReading(*list_, path_);
     ASSERT_EQ(list_->state, FileState::kReading);
   }
 
+  ScratchDir dir_;
   std::string path_;
   std::unique_ptr<TextFile> list_;
   SeenNames seen_;

@@ -3,25 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "platform/scratch_dir.h"
+
 namespace quill {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The counters of the example day: 120/121 nodes, 1500/1510 points, 3
 // deleted, 13 new, 900/905 real points, 7 changed.
@@ -69,41 +57,35 @@ class TotalsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetPendingIoError(0);
-    dir_ = fs::temp_directory_path() /
-           ("quill_totals_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     report_ = std::make_unique<TextFile>();
     stat_ = std::make_unique<TextFile>();
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    SetPendingIoError(0);
-  }
+  void TearDown() override { SetPendingIoError(0); }
 
   // One run's WriteStatistics into a new report, and into the statistics
   // file opened for appending when `with_stat` is set.
   std::string Run(const RunCounters& counters, bool with_stat,
                   std::string_view date_text = "12/19/00") {
-    CreateForWriting(*report_, (dir_ / "report.txt").string());
+    CreateForWriting(*report_, dir_.File("report.txt"));
     if (with_stat) OpenForAppending(*stat_, StatPath());
     WriteStatistics(*report_, with_stat ? stat_.get() : nullptr, date_text,
                     counters);
     CloseTextFile(*report_);
     if (with_stat) CloseTextFile(*stat_);
     EXPECT_EQ(PendingIoError(), 0);
-    return ReadBytes(dir_ / "report.txt");
+    return dir_.Read("report.txt");
   }
-  std::string StatPath() { return (dir_ / "stat.dat").string(); }
+  std::string StatPath() { return dir_.File("stat.dat"); }
+  std::string Stat() { return dir_.Read("stat.dat"); }
 
-  fs::path dir_;
+  ScratchDir dir_;
   std::unique_ptr<TextFile> report_, stat_;
 };
 
 TEST_F(TotalsTest, AppendsTheRecordAndWritesTheTotals) {
-  WriteBytes(StatPath(), "");
+  dir_.Write("stat.dat", "");
   std::string report = Run(ExampleCounters(), true);
-  EXPECT_EQ(ReadBytes(StatPath()), kExampleRecord);
+  EXPECT_EQ(Stat(), kExampleRecord);
   EXPECT_EQ(report, "\r\n" + kTotals + kNodes + "120/121\r\n" + kPoints +
                         "1500/1510\r\n" + kRealPoints + "900/905\r\n" +
                         kDeleted + "3\r\n" + kNew + "13\r\n" + kChanged +
@@ -111,35 +93,35 @@ TEST_F(TotalsTest, AppendsTheRecordAndWritesTheTotals) {
 }
 
 TEST_F(TotalsTest, TheRecordReplacesAByte26AtTheEndOfTheFile) {
-  WriteBytes(StatPath(), "earlier\r\n\x1A");
+  dir_.Write("stat.dat", "earlier\r\n\x1A");
   Run(ExampleCounters(), true);
-  EXPECT_EQ(ReadBytes(StatPath()), "earlier\r\n" + kExampleRecord);
+  EXPECT_EQ(Stat(), "earlier\r\n" + kExampleRecord);
 }
 
 TEST_F(TotalsTest, TwoRunsAppendTwoRecordsInOrder) {
-  WriteBytes(StatPath(), "");
+  dir_.Write("stat.dat", "");
   RunCounters second;
   second.nodes_new = 1;
   Run(ExampleCounters(), true, "12/19/00");
   Run(second, true, "12/20/00");
-  EXPECT_EQ(ReadBytes(StatPath()), kExampleRecord +
-                                       "12/20/00\x01"
-                                       "0\x02"
-                                       "1\x03"
-                                       "0\x04"
-                                       "0\x05"
-                                       "0\x06"
-                                       "0\x07"
-                                       "0\x08"
-                                       "0\x0B"
-                                       "0\r\n");
+  EXPECT_EQ(Stat(), kExampleRecord +
+                        "12/20/00\x01"
+                        "0\x02"
+                        "1\x03"
+                        "0\x04"
+                        "0\x05"
+                        "0\x06"
+                        "0\x07"
+                        "0\x08"
+                        "0\x0B"
+                        "0\r\n");
 }
 
 TEST_F(TotalsTest, NoStatisticsFileGivesTheSameReport) {
-  WriteBytes(StatPath(), "");
+  dir_.Write("stat.dat", "");
   std::string with_stat = Run(ExampleCounters(), true);
   EXPECT_EQ(Run(ExampleCounters(), false), with_stat);
-  EXPECT_EQ(ReadBytes(StatPath()), kExampleRecord);
+  EXPECT_EQ(Stat(), kExampleRecord);
 }
 
 TEST_F(TotalsTest, ARunWithoutChangesEndsWithTheNoChangesLine) {
@@ -157,12 +139,12 @@ TEST_F(TotalsTest, ARunWithoutChangesEndsWithTheNoChangesLine) {
 }
 
 TEST_F(TotalsTest, EmptyListsGiveZeroEverywhere) {
-  WriteBytes(StatPath(), "");
+  dir_.Write("stat.dat", "");
   EXPECT_EQ(Run(RunCounters(), true, "01/01/01"),
             kNoChanges + "\r\n" + kTotals + kNodes + "0/0\r\n" + kPoints +
                 "0/0\r\n" + kRealPoints + "0/0\r\n" + kDeleted + "0\r\n" +
                 kNew + "0\r\n" + kChanged + "0\r\n" + "\r\n" + kClosing);
-  EXPECT_EQ(ReadBytes(StatPath()),
+  EXPECT_EQ(Stat(),
             "01/01/01\x01"
             "0\x02"
             "0\x03"
