@@ -209,10 +209,12 @@ int RunQuill(int argc, char** argv) {
   Assign(state.work_line, kDefaultConfigName);
   if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
   const Str255 config_name = state.work_line;
-  if (!CanOpenFile(config_name.view())) {
+  if (CanOpenFile(config_name.view())) {
+    OpenForReading(state.config, config_name.view());
+  }
+  if (state.config.state != FileState::kReading) {
     FatalStop(state, StopKind::kCannotOpen, config_name.view());
   }
-  OpenForReading(state.config, config_name.view());
 
   ConfigResult config = ReadConfiguration(state);
   if (config.end == ConfigEnd::kCannotOpen) {
