@@ -1,0 +1,239 @@
+// A whole comparison over two arbitrary lists and an optional sysop list,
+// followed by the counting pass over both. The input holds the old list, the
+// separator, the new list, and optionally the separator and the sysop list.
+//
+// The report is read back line by line and must agree with the counters:
+// one "del: " line per deleted point, one "was: " line per changed pair,
+// each followed by its "new: " line, and one further "new: " line per new
+// point. Every other report line is empty or a node header, which begins
+// with 'B' (a Boss line as read, or "Boss," and a sysop-list line), so no
+// header is taken for an entry. No line of the report is longer than 255
+// bytes, and no list line is reported twice.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/merge.h"
+#include "compare/node_header.h"
+#include "platform/fixed_str.h"
+#include "platform/text_file.h"
+#include "report/seen_names.h"
+#include "report/statistics.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = "\n~~~\n";
+
+[[noreturn]] void Fail(const char* what) {
+  fprintf(stderr, "%s\n", what);
+  abort();
+}
+
+// A memory file with a name that the text-file layer can open.
+struct MemoryFile {
+  int fd = -1;
+  std::string name;
+};
+
+MemoryFile MakeMemoryFile(const char* label) {
+  MemoryFile file;
+  file.fd = ::memfd_create(label, 0);
+  if (file.fd < 0) Fail("memfd_create failed");
+  file.name = "/proc/self/fd/" + std::to_string(file.fd);
+  return file;
+}
+
+void Fill(const MemoryFile& file, std::string_view bytes) {
+  if (::ftruncate(file.fd, 0) != 0) Fail("ftruncate failed");
+  if (!bytes.empty() && ::pwrite(file.fd, bytes.data(), bytes.size(), 0) !=
+                            static_cast<ssize_t>(bytes.size())) {
+    Fail("pwrite failed");
+  }
+}
+
+std::string Contents(const MemoryFile& file) {
+  std::string bytes;
+  char block[4096];
+  off_t at = 0;
+  for (;;) {
+    ssize_t got = ::pread(file.fd, block, sizeof block, at);
+    if (got < 0) Fail("pread failed");
+    if (got == 0) return bytes;
+    bytes.append(block, static_cast<size_t>(got));
+    at += got;
+  }
+}
+
+// The lines of a list by the line rules: CR or CR LF ends a line, byte 26
+// ends the file, a line keeps its first 255 bytes.
+std::vector<std::string> ListLines(std::string_view data) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < data.size() && data[i] != 26) {
+    std::string line;
+    while (i < data.size() && data[i] != '\r' && data[i] != 26) {
+      if (line.size() < 255) line += data[i];
+      ++i;
+    }
+    if (i < data.size() && data[i] == '\r') {
+      ++i;
+      if (i < data.size() && data[i] == '\n') ++i;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Lines that are no comment: the only ones an entry can come from.
+int32_t EntryCandidates(const std::vector<std::string>& lines) {
+  int32_t count = 0;
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] != ';') ++count;
+  }
+  return count;
+}
+
+int32_t CountFirstByte(const std::vector<std::string>& lines, char first) {
+  int32_t count = 0;
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == first) ++count;
+  }
+  return count;
+}
+
+struct ReportEntries {
+  int32_t new_alone = 0;  // "new: " lines not following a "was: " line
+  int32_t deleted = 0;
+  int32_t was = 0;
+};
+
+bool StartsWith(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+// Splits the report at CR LF and counts its entries by their prefixes.
+ReportEntries ReadReport(std::string_view report) {
+  ReportEntries entries;
+  bool after_was = false;
+  size_t at = 0;
+  while (at < report.size()) {
+    size_t end = report.find("\r\n", at);
+    if (end == std::string_view::npos) Fail("report line without CR LF");
+    std::string_view line = report.substr(at, end - at);
+    at = end + 2;
+    if (line.find('\r') != std::string_view::npos) Fail("CR inside a line");
+    if (line.size() > 255) Fail("report line longer than 255 bytes");
+    const bool is_new = StartsWith(line, "new: ");
+    if (after_was && !is_new) Fail("\"was: \" without its \"new: \" line");
+    if (is_new) {
+      if (!after_was) ++entries.new_alone;
+      after_was = false;
+    } else if (StartsWith(line, "was: ")) {
+      ++entries.was;
+      after_was = true;
+    } else if (StartsWith(line, "del: ")) {
+      ++entries.deleted;
+    } else if (!line.empty() && line[0] != 'B') {
+      Fail("report line that is no entry, header or blank line");
+    }
+  }
+  if (after_was) Fail("report ends after a \"was: \" line");
+  return entries;
+}
+
+// The files of one run, made once: a TextFile holds a large buffer.
+struct Files {
+  MemoryFile old_data = MakeMemoryFile("old");
+  MemoryFile new_data = MakeMemoryFile("new");
+  MemoryFile sysop_data = MakeMemoryFile("sysops");
+  MemoryFile report_data = MakeMemoryFile("report");
+  quill::TextFile old_list, new_list, sysop_list, report;
+  quill::SeenNames seen;
+};
+
+void CheckCounts(const quill::ListCounts& counts,
+                 const std::vector<std::string>& lines) {
+  if (!counts.opened) Fail("list not opened again");
+  if (counts.nodes != CountFirstByte(lines, 'B')) Fail("node count");
+  if (counts.points != CountFirstByte(lines, 'P')) Fail("point count");
+  if (counts.real_points < 0 || counts.real_points > counts.points) {
+    Fail("real point count");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static auto files = std::make_unique<Files>();
+  static const std::vector<quill::Str30> not_points = {
+      quill::MakeStr<30>("-UNPUBLISHED-"), quill::MakeStr<30>("")};
+  Files& f = *files;
+
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view old_bytes = input, new_bytes, sysop_bytes;
+  bool with_sysops = false;
+  size_t cut = input.find(kSeparator);
+  if (cut != std::string_view::npos) {
+    old_bytes = input.substr(0, cut);
+    new_bytes = input.substr(cut + kSeparator.size());
+    size_t second = new_bytes.find(kSeparator);
+    if (second != std::string_view::npos) {
+      sysop_bytes = new_bytes.substr(second + kSeparator.size());
+      new_bytes = new_bytes.substr(0, second);
+      with_sysops = true;
+    }
+  }
+  Fill(f.old_data, old_bytes);
+  Fill(f.new_data, new_bytes);
+  Fill(f.sysop_data, sysop_bytes);
+
+  quill::SetPendingIoError(0);
+  quill::OpenForReading(f.old_list, f.old_data.name);
+  quill::OpenForReading(f.new_list, f.new_data.name);
+  quill::SysopLookup sysop;
+  if (with_sysops) {
+    quill::OpenForReading(f.sysop_list, f.sysop_data.name);
+    sysop.list = &f.sysop_list;
+  }
+  quill::CreateForWriting(f.report, f.report_data.name);
+  if (quill::PendingIoError() != 0) Fail("opening failed");
+
+  quill::CompareResult result =
+      quill::CompareLists(f.old_list, f.new_list, f.report, sysop);
+  quill::CloseTextFile(f.report);
+  if (with_sysops) quill::CloseTextFile(f.sysop_list);
+  if (quill::PendingIoError() != 0 || f.report.write_failed) {
+    Fail("error pending after the comparison");
+  }
+
+  const quill::ChangeCounts& counts = result.counts;
+  ReportEntries entries = ReadReport(Contents(f.report_data));
+  if (entries.deleted != counts.deleted_count) Fail("\"del: \" entries");
+  if (entries.was != counts.changed_count) Fail("\"was: \" entries");
+  if (entries.new_alone != counts.new_count) Fail("\"new: \" entries");
+
+  std::vector<std::string> old_lines = ListLines(old_bytes);
+  std::vector<std::string> new_lines = ListLines(new_bytes);
+  if (counts.deleted_count + counts.changed_count >
+          EntryCandidates(old_lines) ||
+      counts.new_count + counts.changed_count > EntryCandidates(new_lines)) {
+    Fail("more entries than list lines");
+  }
+  if (!with_sysops && result.end != quill::CompareEnd::kComplete) {
+    Fail("sysop stop without a sysop list");
+  }
+
+  CheckCounts(quill::CountPointlist(f.old_list, not_points, f.seen), old_lines);
+  CheckCounts(quill::CountPointlist(f.new_list, not_points, f.seen), new_lines);
+  quill::CloseTextFile(f.old_list);
+  quill::CloseTextFile(f.new_list);
+  if (quill::PendingIoError() != 0) Fail("error pending after the counting");
+  return 0;
+}
