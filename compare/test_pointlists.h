@@ -1,0 +1,104 @@
+// Test support: random well-formed pointlists. Nodes come in ascending
+// byte-wise order of their Boss lines, points in ascending order of their
+// numbers, and a comment line closes every node.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+// One point line and its number.
+struct TestPoint {
+  int32_t number = 0;
+  std::string line;
+};
+
+// One node: its Boss line and its points in ascending order.
+struct TestNode {
+  std::string boss;
+  std::vector<TestPoint> points;
+};
+
+// A pointlist as its nodes, in ascending order of their Boss lines.
+using TestList = std::vector<TestNode>;
+
+// How large a generated list gets.
+struct ListShape {
+  int max_nodes = 4;
+  int max_points = 4;
+  int node_pool = 8;     // Boss lines are drawn from this many addresses
+  int point_pool = 8;    // point numbers are drawn from 1 to this
+  int name_pool = 1000;  // station names are drawn from this many
+};
+
+// A uniformly drawn whole number from `low` to `high`.
+inline int Draw(std::mt19937& rng, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+// The Boss line of address number `n`: nets and nodes of varying digit
+// counts, so that byte-wise order differs from numeric order.
+inline std::string TestBossLine(int n) {
+  return "Boss,2:" + std::to_string(5020 + n % 3) + "/" +
+         std::to_string(n * 7 % 1000 + 1);
+}
+
+// A point line for point `number` with a station name drawn from the pool.
+inline std::string TestPointLine(std::mt19937& rng, const ListShape& shape,
+                                 int32_t number) {
+  return "Point," + std::to_string(number) + ",Station_" +
+         std::to_string(Draw(rng, 1, shape.name_pool)) + ",Town,Sysop_" +
+         std::to_string(Draw(rng, 1, 20)) + ",-Unpublished-,9600,XA";
+}
+
+// `count` distinct numbers from 1 to `pool`, ascending.
+inline std::vector<int> DistinctSorted(std::mt19937& rng, int count, int pool) {
+  std::set<int> picked;
+  while (static_cast<int>(picked.size()) < std::min(count, pool)) {
+    picked.insert(Draw(rng, 1, pool));
+  }
+  return {picked.begin(), picked.end()};
+}
+
+// A random well-formed list of the given shape.
+inline TestList RandomList(std::mt19937& rng, const ListShape& shape) {
+  std::vector<std::string> bosses;
+  for (int n :
+       DistinctSorted(rng, Draw(rng, 0, shape.max_nodes), shape.node_pool)) {
+    bosses.push_back(TestBossLine(n));
+  }
+  std::sort(bosses.begin(), bosses.end());
+  TestList list;
+  for (const std::string& boss : bosses) {
+    TestNode node{boss, {}};
+    for (int number : DistinctSorted(rng, Draw(rng, 0, shape.max_points),
+                                     shape.point_pool)) {
+      node.points.push_back({number, TestPointLine(rng, shape, number)});
+    }
+    list.push_back(node);
+  }
+  return list;
+}
+
+// The list as file bytes with CR LF line ends: a heading comment, each node
+// with its points and a closing comment line; ";Point" comments, which do
+// not end a node's points, stand among the points now and then.
+inline std::string ListBytes(const TestList& list, std::mt19937& rng) {
+  std::string bytes = ";A test pointlist\r\n";
+  for (const TestNode& node : list) {
+    bytes += node.boss + "\r\n";
+    for (const TestPoint& point : node.points) {
+      if (Draw(rng, 0, 9) == 0) bytes += ";Point remark\r\n";
+      bytes += point.line + "\r\n";
+    }
+    bytes += ";\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace quill
