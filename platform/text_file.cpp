@@ -54,11 +54,16 @@ int OpenNamed(std::string_view name, int flags, bool for_writing) {
       return -1;
     }
   }
+  // A FIFO opened for reading does not wait for a writer: without one it
+  // reads as empty, so reading a list again never hangs. Reads block again
+  // once it is open.
+  if (!for_writing) flags |= O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
+  if (!for_writing) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
