@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "driver/same_file.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
 
@@ -30,8 +31,9 @@ ConfigResult CannotOpen(std::string_view name) {
 }
 
 // Tests and opens a pointlist or the sysop list under `value`; false when
-// it cannot be opened.
-bool OpenList(TextFile& file, std::string_view value) {
+// it cannot be opened or is a report created by an earlier OUTFILE line.
+bool OpenList(RunState& state, TextFile& file, std::string_view value) {
+  if (IsOneOf(value, state.report_files)) return false;
   if (!CanOpenFile(value)) return false;
   OpenForReading(file, value);
   return file.state == FileState::kReading;
@@ -78,6 +80,7 @@ bool CanOpenFile(std::string_view name) {
 
 ConfigResult ReadConfiguration(RunState& state) {
   Str255& line = state.work_line;
+  state.input_files = InputFilesOf(state.config.name.view());
   while (!AtEndOfFile(state.config)) {
     ReadLine(state.config, line);
     if (line.first() == ';') continue;
@@ -98,7 +101,8 @@ ConfigResult ReadConfiguration(RunState& state) {
         bool old = keyword == Keyword::kOldList;
         CutToValue(line, keyword);
         (old ? state.old_list_path : state.new_list_path) = line;
-        if (!OpenList(old ? state.old_list : state.new_list, line.view())) {
+        if (!OpenList(state, old ? state.old_list : state.new_list,
+                      line.view())) {
           return CannotOpen(line.view());
         }
         Assign(line, NameWithoutDirectory(line.view()));
@@ -108,7 +112,7 @@ ConfigResult ReadConfiguration(RunState& state) {
       }
       case Keyword::kSysopList:
         CutToValue(line, keyword);
-        if (!OpenList(state.sysop_list, line.view())) {
+        if (!OpenList(state, state.sysop_list, line.view())) {
           return CannotOpen(line.view());
         }
         state.sysop_list_configured = true;
@@ -120,9 +124,16 @@ ConfigResult ReadConfiguration(RunState& state) {
         break;
       case Keyword::kReportFile:
         CutToValue(line, keyword);
+        // An input is never emptied to take the report.
+        if (IsOneOf(line.view(), state.input_files)) {
+          return CannotOpen(line.view());
+        }
         CreateForWriting(state.report, line.view());
         if (state.report.state != FileState::kWriting) {
           return CannotOpen(line.view());
+        }
+        if (FileId id; FileIdOf(line.view(), id)) {
+          state.report_files.push_back(id);
         }
         state.report_file_seen = true;
         break;

@@ -55,7 +55,9 @@ struct ConfigResult {
 
 // Reads state.config (open for reading) line by line into state.work_line
 // up to a COMPLETE. line or its end, opening the lists and creating the
-// report as their lines come. Stops at the first file that cannot be opened.
+// report as their lines come. Stops at the first file that cannot be opened,
+// at an OUTFILE value that is the configuration or a list it names, and at
+// a list that is a report created by an earlier OUTFILE line.
 ConfigResult ReadConfiguration(RunState& state);
 
 }  // namespace quill

@@ -18,6 +18,8 @@ inline constexpr std::string_view kSysopListEndedShort =
 // " Error! Missing <keyword> in <configuration file>".
 inline constexpr std::string_view kMissing = " Error! Missing ";
 inline constexpr std::string_view kMissingIn = " in ";
+// Followed at once by the name of a file that could not be written.
+inline constexpr std::string_view kUnableToWrite = " Error! Unable to write ";
 inline constexpr std::string_view kCompleteOpen = "Complete [";
 inline constexpr std::string_view kCompleteClose = " sec].";
 inline constexpr std::string_view kGoodbye = "Have a nice day! =)";

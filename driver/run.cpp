@@ -9,6 +9,7 @@
 #include "compare/node_header.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
+#include "driver/same_file.h"
 #include "platform/dates.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
@@ -97,6 +98,10 @@ void WriteHead(RunState& state) {
 void OpenStatFile(RunState& state) {
   if (!state.stat_file_configured) return;
   std::string_view name = state.stat_file_name.view();
+  // The record never goes into the configuration or a list.
+  if (IsOneOf(name, state.input_files)) {
+    FatalStop(state, StopKind::kCannotOpen, name);
+  }
   if (CanOpenFile(name)) {
     OpenForAppending(state.stat_file, name);
   } else {
@@ -152,6 +157,27 @@ void CountLists(RunState& state) {
   state.counters.points_new = new_counts.points;
   state.counters.real_points_old = old_counts.real_points;
   state.counters.real_points_new = new_counts.real_points;
+}
+
+// Remembers the configured name of the first output file whose write
+// failed; once an error is pending no later write is carried out, so at
+// most one file can fail between two of these checks, short of closing.
+void NoteWriteFailure(RunState& state, Str255& failed) {
+  if (!failed.empty()) return;
+  if (state.report.write_failed) {
+    failed = state.report.name;
+  } else if (state.stat_file_configured && state.stat_file.write_failed) {
+    failed = state.stat_file_name;
+  }
+}
+
+// " Error! Unable to write " and the name, shown even though the failure
+// left an error pending.
+void WriteUnwritten(RunState& state, const Str255& failed) {
+  SetPendingIoError(0);
+  WriteText(state.console, kUnableToWrite);
+  WriteText(state.console, failed.view());
+  WriteLineEnd(state.console);
 }
 
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
@@ -224,18 +250,28 @@ int RunQuill(int argc, char** argv) {
   StopOnMissingKeyword(state, config_name);
 
   WriteText(state.console, kPleaseWait);
+  Str255 failed;  // the first output file that could not be written
   WriteHead(state);
+  NoteWriteFailure(state, failed);
   OpenStatFile(state);
   Compare(state);
+  NoteWriteFailure(state, failed);
   CountLists(state);
   WriteStatistics(
       state.report, state.stat_file_configured ? &state.stat_file : nullptr,
       DateText(CurrentDateTime(), state.formats).view(), state.counters);
+  NoteWriteFailure(state, failed);
 
   if (state.stat_file_configured) CloseTextFile(state.stat_file);
+  NoteWriteFailure(state, failed);
   CloseTextFile(state.report);
+  NoteWriteFailure(state, failed);
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
-  WriteElapsed(state);
+  if (failed.empty()) {
+    WriteElapsed(state);
+  } else {
+    WriteUnwritten(state, failed);
+  }
   StopProgram(0, state.input, state.console);
 }
 

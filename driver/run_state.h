@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/same_file.h"
 #include "platform/dates.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
@@ -29,6 +30,11 @@ struct RunState {
   Str255 old_list_path, new_list_path;  // as the configuration gives them
   Str255 old_list_name, new_list_name;  // the same without directory
   Str255 stat_file_name;                // empty without a STATFILE line
+
+  // The configuration file and the lists it names: never written to.
+  std::vector<FileId> input_files;
+  // The files created by OUTFILE lines so far: never read as lists.
+  std::vector<FileId> report_files;
 
   TextFile config;
   TextFile old_list, new_list;
