@@ -22,13 +22,15 @@ struct Series {
   StatField field;
   const char* name;
   const char* colour;
+  const char* dashes;  // empty for a solid line
 };
 
-// Drawn in this order, so the legend reads top value first for usual lists.
+// Drawn in this order. Real points often equal the points, so their line is
+// dashed and drawn last, and a line beneath it still shows.
 constexpr Series kSeries[] = {
-    {kStatPointsNew, "points", "#0072B2"},
-    {kStatRealPointsNew, "real points", "#009E73"},
-    {kStatNodesNew, "nodes", "#D55E00"},
+    {kStatPointsNew, "points", "#0072B2", ""},
+    {kStatNodesNew, "nodes", "#D55E00", ""},
+    {kStatRealPointsNew, "real points", "#009E73", "8 5"},
 };
 
 // `text` made safe as XML character data or an attribute value.
@@ -62,6 +64,16 @@ std::string Num(double value) {
     text.resize(text.size() - 2);
   }
   return text == "-0" ? "0" : text;
+}
+
+// The stroke attributes of a series' line.
+std::string Stroke(const Series& series, double width) {
+  std::string text = " stroke=\"" + std::string(series.colour) +
+                     "\" stroke-width=\"" + Num(width) + "\"";
+  if (*series.dashes) {
+    text += " stroke-dasharray=\"" + std::string(series.dashes) + "\"";
+  }
+  return text;
 }
 
 void AppendText(std::string& out, double x, double y, std::string_view anchor,
@@ -114,7 +126,7 @@ std::string RenderStatChart(const std::vector<StatRecord>& records,
       max = std::max<int64_t>(max, record.values[series.field]);
     }
   }
-  const AxisScale scale = NiceScale(min, max, 8);
+  const AxisScale scale = NiceScale(min, max, 10);
   size_t widest_value = 1;
   for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
     widest_value = std::max(widest_value, std::to_string(v).size());
@@ -172,9 +184,8 @@ std::string RenderStatChart(const std::vector<StatRecord>& records,
       if (i) points += ' ';
       points += Num(x_of(i)) + "," + Num(y_of(records[i].values[series.field]));
     }
-    out += "<polyline fill=\"none\" stroke=\"" + std::string(series.colour) +
-           "\" stroke-width=\"2.5\" stroke-linejoin=\"round\" points=\"" +
-           points + "\"/>\n";
+    out += "<polyline fill=\"none\"" + Stroke(series, 2.5) +
+           " stroke-linejoin=\"round\" points=\"" + points + "\"/>\n";
     if (n <= static_cast<size_t>(kMarkerLimit)) {
       for (size_t i = 0; i < n; ++i) {
         out += "<circle cx=\"" + Num(x_of(i)) + "\" cy=\"" +
@@ -184,10 +195,19 @@ std::string RenderStatChart(const std::vector<StatRecord>& records,
     }
   }
 
-  // The legend, right of the plot, in the order the lines usually stand.
-  for (size_t s = 0; s < std::size(kSeries); ++s) {
-    const double y = top + 8 + 24 * static_cast<double>(s);
-    AppendLine(out, right + 20, y, right + 44, y, kSeries[s].colour, 3);
+  // The legend, right of the plot, top down as the lines end on the right.
+  const StatRecord& last = records.back();
+  size_t order[std::size(kSeries)];
+  for (size_t s = 0; s < std::size(kSeries); ++s) order[s] = s;
+  std::stable_sort(std::begin(order), std::end(order), [&](size_t a, size_t b) {
+    return last.values[kSeries[a].field] > last.values[kSeries[b].field];
+  });
+  for (size_t row = 0; row < std::size(kSeries); ++row) {
+    const size_t s = order[row];
+    const double y = top + 8 + 24 * static_cast<double>(row);
+    out += "<line x1=\"" + Num(right + 16) + "\" y1=\"" + Num(y) + "\" x2=\"" +
+           Num(right + 44) + "\" y2=\"" + Num(y) + "\"" +
+           Stroke(kSeries[s], 3) + "/>\n";
     AppendText(out, right + 50, y + 4.5, "start", 13, kSeries[s].name,
                " fill=\"#333333\"");
   }
