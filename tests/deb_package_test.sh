@@ -66,12 +66,13 @@ expect_entry() {
 expect_entry -rwxr-xr-x usr/bin/quill
 expect_entry -rwxr-xr-x usr/bin/quill-stats
 expect_entry -rw-r--r-- usr/share/man/man1/quill.1.gz
+expect_entry -rw-r--r-- usr/share/man/man1/quill-stats.1.gz
 for file in quill.cfg old.pnt new.pnt sysops.lst; do
   expect_entry -rw-r--r-- "usr/share/doc/quill/examples/$file"
 done
 files=$(grep -c '^-' "$work/contents" || true)
-if [ "$files" -ne 7 ]; then
-  echo "FAIL: the package holds $files files, expected 7:"
+if [ "$files" -ne 8 ]; then
+  echo "FAIL: the package holds $files files, expected 8:"
   cat "$work/contents"
   fail=1
 fi
