@@ -8,7 +8,8 @@
 //
 // Checked: reading ends; when it ends normally, each list it reports as
 // configured is open for reading and the report open for writing; a stop
-// names a value that the open test refuses.
+// names a value that the open test refuses or that is an input; the
+// configuration and every list left open keep their bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 
 #include "driver/config.h"
 #include "driver/run_state.h"
+#include "driver/same_file.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -95,6 +97,32 @@ void RestoreScratch() {
   ::mkdir(kSubdirectory, 0755);
 }
 
+std::string FileBytes(const char* name) {
+  std::string bytes;
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  char block[4096];
+  ssize_t n;
+  while ((n = ::read(fd, block, sizeof block)) > 0) {
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// When `fd` is one of the fixtures, it still holds the fixture's bytes.
+void CheckFixtureIntact(int fd) {
+  struct stat open_st;
+  if (::fstat(fd, &open_st) != 0) Fail("cannot stat an open list");
+  for (const Fixture& f : kFixtures) {
+    struct stat st;
+    if (::stat(f.name, &st) == 0 && st.st_ino == open_st.st_ino &&
+        st.st_dev == open_st.st_dev && FileBytes(f.name) != f.bytes) {
+      Fail("a list was written over");
+    }
+  }
+}
+
 void RemoveScratch() {
   if (g_scratch.empty()) return;
   std::string command = "rm -rf '" + g_scratch + "'";
@@ -150,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   using quill::FileState;
   if (result.end == quill::ConfigEnd::kCannotOpen &&
-      quill::CanOpenFile(result.name.view())) {
+      quill::CanOpenFile(result.name.view()) &&
+      !quill::IsOneOf(result.name.view(), state->input_files) &&
+      !quill::IsOneOf(result.name.view(), state->report_files)) {
     Fail("a stop at a file that passes the open test");
   }
   if (result.end == quill::ConfigEnd::kDone) {
@@ -167,6 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (state->report_file_seen && state->report.state != FileState::kWriting) {
       Fail("report not open");
     }
+  }
+  // Nothing the run reads was emptied or rewritten: the configuration, and
+  // each list left open (created as a report after its line, it would be
+  // emptied).
+  if (FileBytes(kConfigName) != config) Fail("the configuration was changed");
+  for (quill::TextFile* list :
+       {&state->old_list, &state->new_list, &state->sysop_list}) {
+    if (list->state == FileState::kReading) CheckFixtureIntact(list->fd);
   }
   CloseAll(*state);
   if (::fchdir(g_home) != 0) Fail("cannot leave the scratch directory");
