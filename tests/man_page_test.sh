@@ -51,7 +51,8 @@ render() {
 
 expect() {
   local name=$1 text=$2
-  if ! grep -qF -- "$text" "$work/$name.txt"; then
+  # Justified lines may widen a space.
+  if ! tr -s ' ' <"$work/$name.txt" | grep -qF -- "$text"; then
     echo "FAIL: the page rendered under $name lacks: $text"
     fail=1
   fi
