@@ -24,13 +24,15 @@ enum class CompareEnd : uint8_t {
   kSysopEndedShort
 };
 
+// What one comparison gives the run: how it ended and what it counted.
 struct CompareResult {
   CompareEnd end = CompareEnd::kComplete;
   ChangeCounts counts;
 };
 
-// Compares the open lists line by line and writes the change blocks to
-// `report`.
+// Compares the open lists line by line, each line read once, and writes the
+// change blocks to `report`; when the sysop list runs out it returns at once
+// with nothing more written.
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop);
 

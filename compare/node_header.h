@@ -17,8 +17,14 @@ struct SysopLookup {
   Str255 line;  // the sysop-list line read last
 };
 
-// Writes the header of `boss_line` with its line end. Returns false, having
-// written nothing, when the sysop list ran out before the node's line.
+// The text of a sysop-list line before its first space; empty when the line
+// has no space or begins with one.
+std::string_view SysopKey(std::string_view sysop_line);
+
+// Writes the header of `boss_line` with its line end: "Boss," and the node's
+// sysop-list line, cut to 255 bytes; the Boss line as read when no sysop list
+// is configured or the line has no address. Returns false, having written
+// nothing, when the sysop list ran out before the node's line.
 bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
                      std::string_view boss_line);
 

@@ -11,7 +11,9 @@
 
 namespace quill {
 
+// What one pass over a list found.
 struct ListCounts {
+  bool opened = true;       // false: the list could not be opened again
   int32_t nodes = 0;        // Boss lines
   int32_t points = 0;       // lines that begin with 'P'
   int32_t real_points = 0;  // distinct sysop names per net block
@@ -21,11 +23,14 @@ struct ListCounts {
 // start to the first '/' when there is no ':'; else empty.
 std::string_view NetText(std::string_view boss_line);
 
-// The fifth comma-separated field of a point line, as it stands.
+// The fifth comma-separated field of a point line, as it stands; empty
+// unless a fifth comma closes it.
 std::string_view SysopField(std::string_view point_line);
 
 // Reads `list` again from its first line and counts it. `not_points` holds
-// the upper-cased NOTPOINT names; `seen` is working space.
+// the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
+// space. When the list cannot be opened again, nothing is read and `opened`
+// is false.
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
                           SeenNames& seen);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/text_file.h"
+#include "report/stat_record.h"
 
 namespace quill {
 
@@ -16,8 +17,13 @@ struct RunCounters {
   int32_t new_count = 0, deleted_count = 0, changed_count = 0;
 };
 
+// The statistics record of a run dated `date_text`.
+StatRecord MakeStatRecord(std::string_view date_text,
+                          const RunCounters& counters);
+
 // Appends the record (when `stat` is not null), then writes the no-changes
-// line if nothing changed, the totals block and the closing text.
+// line if nothing changed, the totals block and the closing text, which has
+// no line end.
 void WriteStatistics(TextFile& report, TextFile* stat,
                      std::string_view date_text, const RunCounters& counters);
 

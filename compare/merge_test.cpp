@@ -1,0 +1,420 @@
+#include "compare/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "compare/test_files.h"
+
+namespace quill {
+namespace {
+
+struct MergeCase {
+  const char* name;
+  std::string old_list;
+  std::string new_list;
+  std::optional<std::string> sysop_list;  // none: no sysop list configured
+  std::string report;
+  CompareEnd end;
+  int32_t new_count;
+  int32_t deleted_count;
+  int32_t changed_count;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const ::testing::TestParamInfo<MergeCase>& info) {
+  return info.param.name;
+}
+
+class CompareListsTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(CompareListsTest, WritesTheChangeBlocks) {
+  const MergeCase& c = GetParam();
+  SetPendingIoError(0);
+  ScratchDir dir;
+  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", c.old_list);
+  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", c.new_list);
+  std::unique_ptr<TextFile> sysop_list;
+  SysopLookup sysop;
+  if (c.sysop_list) {
+    sysop_list = OpenWith(dir, "sysops.txt", *c.sysop_list);
+    sysop.list = sysop_list.get();
+  }
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+
+  CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
+
+  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), c.report);
+  EXPECT_EQ(result.end, c.end);
+  EXPECT_EQ(result.counts.new_count, c.new_count);
+  EXPECT_EQ(result.counts.deleted_count, c.deleted_count);
+  EXPECT_EQ(result.counts.changed_count, c.changed_count);
+  EXPECT_EQ(PendingIoError(), 0);
+}
+
+constexpr CompareEnd kComplete = CompareEnd::kComplete;
+constexpr CompareEnd kLong = CompareEnd::kSysopEndedLong;
+constexpr CompareEnd kShort = CompareEnd::kSysopEndedShort;
+const std::optional<std::string> kNoSysops = std::nullopt;
+
+// Nodes in both lists: the points are compared pairwise by number.
+INSTANTIATE_TEST_SUITE_P(
+    PairedNodes, CompareListsTest,
+    ::testing::Values(
+        MergeCase{
+            "PointOneChangedPointThreeNew",
+            Crlf({";Pointlist", "Boss,2:5020/100",
+                  "Point,1,Alpha_Station,Town,John_Smith,-Unpublished-,9600,XA",
+                  "Point,2,Beta,Town,Jane_Doe,-Unpublished-,9600,XA", ";"}),
+            Crlf({";Pointlist", "Boss,2:5020/100",
+                  "Point,1,Alpha_Station,Town,John_Smith,-Unpublished-,9600,"
+                  "XA,V34",
+                  "Point,2,Beta,Town,Jane_Doe,-Unpublished-,9600,XA",
+                  "Point,3,Gamma,Town,Jim_Brown,-Unpublished-,9600,XA", ";"}),
+            kNoSysops,
+            Crlf({"Boss,2:5020/100", "",
+                  "was: 1,Alpha_Station,Town,John_Smith,-Unpublished-,9600,XA",
+                  "new: 1,Alpha_Station,Town,John_Smith,-Unpublished-,9600,XA,"
+                  "V34",
+                  "new: 3,Gamma,Town,Jim_Brown,-Unpublished-,9600,XA", ""}),
+            kComplete, 1, 0, 1},
+        MergeCase{
+            "OldOneTwoFourAgainstNewOneTwoThree",
+            Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", "Point,4,D", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", "Point,3,C", ";"}),
+            kNoSysops, Crlf({"Boss,1:1/1", "", "new: 3,C", "del: 4,D", ""}),
+            kComplete, 1, 1, 0},
+        MergeCase{
+            "DuplicateOldPointNumber",
+            Crlf({"Boss,1:1/1", "Point,1,A", "Point,1,B", "Point,2,C", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,C", ";"}), kNoSysops,
+            Crlf({"Boss,1:1/1", "", "del: 1,B", ""}), kComplete, 0, 1, 0},
+        MergeCase{"DuplicateNewPointNumberAtTheEnd",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", "Point,1,B", ";"}),
+                  kNoSysops, Crlf({"Boss,1:1/1", "", "new: 1,B", ""}),
+                  kComplete, 1, 0, 0},
+        MergeCase{"UnparsableNumbersPairAsZero",
+                  Crlf({"Boss,1:1/1", "Point,x,Old", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,y,New", "Point,1,A", ";"}),
+                  kNoSysops,
+                  Crlf({"Boss,1:1/1", "", "was: x,Old", "new: y,New", ""}),
+                  kComplete, 0, 0, 1},
+        MergeCase{"UnparsableNumberSortsBeforeOne",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1 ,Q", "Point,1,A", ";"}),
+                  kNoSysops, Crlf({"Boss,1:1/1", "", "new: 1 ,Q", ""}),
+                  kComplete, 1, 0, 0},
+        MergeCase{"WholeLinesDecideAChange",
+                  Crlf({"Boss,1:1/1", "Point,1,abc", "Point,2,X", "Point,3,Y",
+                        "Point,4,Same", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,ABC", "Point,2,X ", "POINT,3,Y",
+                        "Point,4,Same", ";"}),
+                  kNoSysops,
+                  Crlf({"Boss,1:1/1", "", "was: 1,abc", "new: 1,ABC",
+                        "was: 2,X", "new: 2,X ", "was: 3,Y", "new: 3,Y", ""}),
+                  kComplete, 0, 0, 3},
+        MergeCase{"LinesEqualInTheirFirst255Bytes",
+                  Crlf({"Boss,1:1/1",
+                        "Point,1," + std::string(247, 'a') + "OLD", ";"}),
+                  Crlf({"Boss,1:1/1",
+                        "Point,1," + std::string(247, 'a') + "NEW", ";"}),
+                  kNoSysops, "", kComplete, 0, 0, 0},
+        MergeCase{"PointCommentsPassedOverOnBothSides",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";Point 2 follows",
+                        "Point,2,B", ";"}),
+                  Crlf({"Boss,1:1/1", ";Point list of the node", "Point,1,A",
+                        "Point,2,B2", ";"}),
+                  kNoSysops,
+                  Crlf({"Boss,1:1/1", "", "was: 2,B", "new: 2,B2", ""}),
+                  kComplete, 0, 0, 1},
+        MergeCase{"PlainCommentEndsTheNewSide",
+                  Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", ";",
+                        "Boss,1:1/2", "Point,1,X", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", "; stray comment",
+                        "Point,2,B", ";", "Boss,1:1/2", "Point,1,X", ";"}),
+                  kNoSysops, Crlf({"Boss,1:1/1", "", "del: 2,B", ""}),
+                  kComplete, 0, 1, 0},
+        MergeCase{"EmptyLineEndsTheOldSide",
+                  Crlf({"Boss,1:1/1", "Point,1,A", "", "Point,2,B", ";",
+                        "Boss,1:1/2", "Point,1,X", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", ";",
+                        "Boss,1:1/2", "Point,1,X", ";"}),
+                  kNoSysops, Crlf({"Boss,1:1/1", "", "new: 2,B", ""}),
+                  kComplete, 1, 0, 0},
+        MergeCase{"PointsAfterACommentGoToTheDrain",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", "; stray comment",
+                        "Point,2,B", ";"}),
+                  kNoSysops, Crlf({"new: 2,B"}), kComplete, 1, 0, 0},
+        MergeCase{
+            "BossLineRightAfterTheLastPoint",
+            Crlf({"Boss,1:1/1", "Point,1,A", "Boss,1:1/2", "Point,1,B", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2", "Point,1,B",
+                  ";"}),
+            kNoSysops,
+            Crlf({"Boss,1:1/1", "", "del: :1/2", "del: 1,B", "", "",
+                  "Boss,1:1/2", "", "new: 1,B"}),
+            kComplete, 1, 2, 0},
+        MergeCase{
+            "BossLineRightAfterTheLastPointInBothLists",
+            Crlf({"Boss,1:1/1", "Point,1,A", "Boss,1:1/2", "Point,1,B", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,A", "Boss,1:1/2", "Point,1,B2", ";"}),
+            kNoSysops, Crlf({"Boss,1:1/1", "", "was: 1,B", "new: 1,B2", ""}),
+            kComplete, 0, 0, 1},
+        MergeCase{"LastNodeEndsWithoutComment",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A"}) + "Point,2,B", kNoSysops,
+                  Crlf({"Boss,1:1/1", "", "new: 2,B", ""}), kComplete, 1, 0, 0},
+        MergeCase{"SixCharacterPointLines", Crlf({"Boss,1:1/1", "Point,", ";"}),
+                  Crlf({"Boss,1:1/1", "Point.", ";"}), kNoSysops,
+                  Crlf({"Boss,1:1/1", "", "was: ", "new: ", ""}), kComplete, 0,
+                  0, 1}),
+    CaseName);
+
+// Nodes that only one list holds, and the lists' remainders.
+INSTANTIATE_TEST_SUITE_P(
+    OneSidedNodes, CompareListsTest,
+    ::testing::Values(
+        MergeCase{"BothListsEmpty", "", "", kNoSysops, "", kComplete, 0, 0, 0},
+        MergeCase{"OnlyComments", Crlf({";A", "", ";B"}), Crlf({";C"}),
+                  kNoSysops, "", kComplete, 0, 0, 0},
+        MergeCase{
+            "IdenticalLists",
+            Crlf({";List", "Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2", ";"}),
+            Crlf({";List", "Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2", ";"}),
+            kNoSysops, "", kComplete, 0, 0, 0},
+        MergeCase{"OldListEmpty", "",
+                  Crlf({";List", "Boss,1:1/1", "Point,1,A", "Point,2,B", ";",
+                        "Boss,1:1/2", "Point,1,C", ";"}),
+                  kNoSysops,
+                  Crlf({"", "Boss,1:1/1", "", "new: 1,A", "new: 2,B", "",
+                        "Boss,1:1/2", "", "new: 1,C"}),
+                  kComplete, 3, 0, 0},
+        MergeCase{"NewListEmpty",
+                  Crlf({";List", "Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2",
+                        "Point,1,C", ";"}),
+                  "", kNoSysops,
+                  Crlf({"", "Boss,1:1/1", "", "del: 1,A", "", "Boss,1:1/2", "",
+                        "del: 1,C"}),
+                  kComplete, 0, 2, 0},
+        MergeCase{
+            "PointsBeforeTheFirstBossLineOldListEmpty", "",
+            Crlf({";List", "Point,1,Orphan", "Boss,1:1/1", "Point,1,A", ";"}),
+            kNoSysops,
+            Crlf({"new: 1,Orphan", "", "Boss,1:1/1", "", "new: 1,A"}),
+            kComplete, 2, 0, 0},
+        MergeCase{"PointsBeforeTheFirstBossLineNewListEmpty",
+                  Crlf({"Point,1,Orphan", ";", "Boss,1:1/1", "Point,1,A"}), "",
+                  kNoSysops,
+                  Crlf({"del: 1,Orphan", "", "Boss,1:1/1", "", "del: 1,A"}),
+                  kComplete, 0, 2, 0},
+        MergeCase{"PointsBeforeTheFirstBossLinePassedOverBySeek",
+                  Crlf({"Point,9,Stray", "Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}), kNoSysops, "",
+                  kComplete, 0, 0, 0},
+        MergeCase{"NewNodeBThenOldRemainderC",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/3",
+                        "Point,1,C1", "Point,2,C2", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2",
+                        "Point,1,B1", ";"}),
+                  kNoSysops,
+                  Crlf({"Boss,1:1/2", "", "new: 1,B1", "", "", "Boss,1:1/3", "",
+                        "del: 1,C1", "del: 2,C2"}),
+                  kComplete, 1, 2, 0},
+        MergeCase{"OldNodeInTheMiddle",
+                  Crlf({"Boss,1:1/1", ";", "Boss,1:1/2", "Point,1,B", "",
+                        "Point,2,B2", ";", "Boss,1:1/3", ";"}),
+                  Crlf({"Boss,1:1/1", ";", "Boss,1:1/3", "Point,1,C"}),
+                  kNoSysops,
+                  Crlf({"Boss,1:1/2", "", "del: 1,B", "del: 2,B2", "",
+                        "Boss,1:1/3", "", "new: 1,C", ""}),
+                  kComplete, 1, 2, 0},
+        MergeCase{
+            "NodeOrderIsByteWise",
+            Crlf({"Boss,9:999/9", "Point,1,Nine", ";", "Boss,9:999/10",
+                  "Point,1,Ten", ";"}),
+            Crlf({"Boss,9:999/10", "Point,1,Ten", ";"}), kNoSysops,
+            Crlf({"Boss,9:999/10", "", "new: 1,Ten", "", "", "Boss,9:999/9", "",
+                  "del: 1,Nine", "", "Boss,9:999/10", "", "del: 1,Ten"}),
+            kComplete, 1, 2, 0},
+        MergeCase{"NodeWithoutPointsMetInTheMiddle",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/3",
+                        "Point,1,C", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2", ";",
+                        "Boss,1:1/3", "Point,1,C", ";"}),
+                  kNoSysops, Crlf({"Boss,1:1/2", "", ""}), kComplete, 0, 0, 0},
+        MergeCase{"NodeWithoutPointsMetByTheDrain",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2", ";"}),
+                  kNoSysops, Crlf({"", "Boss,1:1/2", ""}), kComplete, 0, 0, 0},
+        MergeCase{"BossLineLastInOldListIsNotPaired",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2",
+                        "Point,1,B", ";"}),
+                  kNoSysops, Crlf({"", "Boss,1:1/2", "", "new: 1,B"}),
+                  kComplete, 1, 0, 0},
+        MergeCase{"BossLineLastInNewListIsNotPaired",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2",
+                        "Point,1,B", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2"}),
+                  kNoSysops, Crlf({"", "Boss,1:1/2", "", "del: 1,B"}),
+                  kComplete, 0, 1, 0},
+        MergeCase{"BossLineLastInNewListEndsANodeBlock",
+                  Crlf({"Boss,1:1/3", "Point,1,C", ";"}),
+                  Crlf({"Boss,1:1/2", "Point,1,B", ";"}) + "Boss,1:1/3",
+                  kNoSysops,
+                  Crlf({"Boss,1:1/2", "", "new: 1,B", "", "", "Boss,1:1/3", "",
+                        "del: 1,C"}),
+                  kComplete, 1, 1, 0},
+        MergeCase{"BossLineLastReadByTheDrain", "", "Boss,1:1/1", kNoSysops,
+                  Crlf({"", "Boss,1:1/1", ""}), kComplete, 0, 0, 0}),
+    CaseName);
+
+// With a sysop list, headers come from it, read forward only.
+INSTANTIATE_TEST_SUITE_P(
+    SysopHeaders, CompareListsTest,
+    ::testing::Values(
+        MergeCase{
+            "TwoNodesInOrder",
+            Crlf({"Boss,2:5020/100", "Point,1,A", ";", "Boss,2:5020/200",
+                  "Point,1,B", ";"}),
+            Crlf({"Boss,2:5020/100", "Point,1,A2", ";", "Boss,2:5020/200",
+                  "Point,1,B2", ";"}),
+            Crlf({"2:5020/100 John Smith", "2:5020/150 Other",
+                  "2:5020/200 Jane Doe"}),
+            Crlf({"Boss,2:5020/100 John Smith", "", "was: 1,A", "new: 1,A2", "",
+                  "Boss,2:5020/200 Jane Doe", "", "was: 1,B", "new: 1,B2", ""}),
+            kComplete, 0, 0, 2},
+        MergeCase{"ReverseOrderStopsAfterTheFirstNode",
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";", "Boss,2:5020/200",
+                        "Point,1,B", ";"}),
+                  Crlf({"Boss,2:5020/100", "Point,1,A2", ";", "Boss,2:5020/200",
+                        "Point,1,B2", ";"}),
+                  Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith"}),
+                  Crlf({"Boss,2:5020/100 John Smith", "", "was: 1,A",
+                        "new: 1,A2", ""}),
+                  kShort, 0, 0, 1},
+        MergeCase{"IdenticalListsReadNoSysopLine",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}), "", "", kComplete, 0,
+                  0, 0},
+        MergeCase{"UnchangedNodeReadsNoSysopLine",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2",
+                        "Point,1,B", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2",
+                        "Point,1,B2", ";"}),
+                  Crlf({"1:1/2 Only"}),
+                  Crlf({"Boss,1:1/2 Only", "", "was: 1,B", "new: 1,B2", ""}),
+                  kComplete, 0, 0, 1},
+        MergeCase{
+            "LineWithoutSpacePassedOver",
+            Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,A2", ";"}),
+            Crlf({"1:1/1", "1:1/1 With space"}),
+            Crlf({"Boss,1:1/1 With space", "", "was: 1,A", "new: 1,A2", ""}),
+            kComplete, 0, 0, 1},
+        MergeCase{"BossLineWithTrailingSpaceStops",
+                  Crlf({"Boss,1:1/1 ", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1 ", "Point,1,A2", ";"}),
+                  Crlf({"1:1/1 John"}), "", kShort, 0, 0, 0},
+        MergeCase{
+            "EmptyAddressKeepsItsBossLine",
+            Crlf({"Boss,", "Point,1,A", ";", "Boss,2:5020/100", "Point,1,B",
+                  ";"}),
+            Crlf({"Boss,", "Point,1,A2", ";", "Boss,2:5020/100", "Point,1,B2",
+                  ";"}),
+            Crlf({"2:5020/100 John"}),
+            Crlf({"Boss,", "", "was: 1,A", "new: 1,A2", "",
+                  "Boss,2:5020/100 John", "", "was: 1,B", "new: 1,B2", ""}),
+            kComplete, 0, 0, 2},
+        MergeCase{"NewRunFirstGivesTwoBlankLines", Crlf({"Boss,1:1/1", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", ";"}),
+                  Crlf({"1:1/1 John"}),
+                  Crlf({"Boss,1:1/1 John", "", "", "new: 1,A", "new: 2,B", ""}),
+                  kComplete, 2, 0, 0},
+        MergeCase{"OldRunFirstGivesTwoBlankLines",
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
+                  Crlf({"Boss,1:1/1", ";"}), Crlf({"1:1/1 John"}),
+                  Crlf({"Boss,1:1/1 John", "", "", "del: 1,A", ""}), kComplete,
+                  0, 1, 0},
+        MergeCase{"NewRunFirstWithoutSysopListGivesOne",
+                  Crlf({"Boss,1:1/1", ";"}),
+                  Crlf({"Boss,1:1/1", "Point,1,A", ";"}), kNoSysops,
+                  Crlf({"Boss,1:1/1", "", "new: 1,A", ""}), kComplete, 1, 0, 0},
+        MergeCase{
+            "PointStepFirstThenRunGivesOne",
+            Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", "Point,4,D", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", "Point,3,C", ";"}),
+            Crlf({"1:1/1 John"}),
+            Crlf({"Boss,1:1/1 John", "", "new: 3,C", "del: 4,D", ""}),
+            kComplete, 1, 1, 0},
+        MergeCase{
+            "DrainHeadersFromTheSysopList", "",
+            Crlf({"Boss,1:1/1", "Point,1,A", ";", "Boss,1:1/2", "Point,1,B"}),
+            Crlf({"1:1/1 John", "1:1/2 Jane"}),
+            Crlf({"", "Boss,1:1/1 John", "", "new: 1,A", "", "Boss,1:1/2 Jane",
+                  "", "new: 1,B"}),
+            kComplete, 2, 0, 0}),
+    CaseName);
+
+// Where a header is looked up decides the console text of a sysop-list stop.
+const std::string kMissing = Crlf({"2:5020/999 Nobody"});
+
+INSTANTIATE_TEST_SUITE_P(
+    SysopStopForms, CompareListsTest,
+    ::testing::Values(
+        MergeCase{"PointStepShort", Crlf({"Boss,2:5020/100", "Point,1,A", ";"}),
+                  Crlf({"Boss,2:5020/100", "Point,1,A2", ";"}), kMissing, "",
+                  kShort, 0, 0, 0},
+        MergeCase{"NewRunLong", Crlf({"Boss,2:5020/100", ";"}),
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";"}), kMissing, "",
+                  kLong, 0, 0, 0},
+        MergeCase{"OldRunLong", Crlf({"Boss,2:5020/100", "Point,1,A", ";"}),
+                  Crlf({"Boss,2:5020/100", ";"}), kMissing, "", kLong, 0, 0, 0},
+        MergeCase{"NewNodeBlockShort",
+                  Crlf({"Boss,2:5020/200", "Point,1,B", ";"}),
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";"}), kMissing, "",
+                  kShort, 0, 0, 0},
+        MergeCase{"OldNodeBlockShort",
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";"}),
+                  Crlf({"Boss,2:5020/200", "Point,1,B", ";"}), kMissing, "",
+                  kShort, 0, 0, 0},
+        MergeCase{"NewRemainderDrainLong", "",
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";"}), kMissing,
+                  Crlf({""}), kLong, 0, 0, 0},
+        MergeCase{"OldRemainderDrainShort",
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";"}), "", kMissing,
+                  Crlf({""}), kShort, 0, 0, 0},
+        MergeCase{"PendingNewNodeInTheDrainLong",
+                  Crlf({"Boss,2:5020/050", "Point,1,X", ";"}),
+                  Crlf({"Boss,2:5020/100", "Point,1,A", ";"}),
+                  Crlf({"2:5020/050 First"}),
+                  Crlf({"Boss,2:5020/050 First", "", "del: 1,X", "", ""}),
+                  kLong, 0, 1, 0},
+        MergeCase{"EntriesBeforeTheStopStay", "",
+                  Crlf({"Point,1,Orphan", "Boss,2:5020/100", "Point,1,A"}), "",
+                  Crlf({"new: 1,Orphan", ""}), kLong, 1, 0, 0}),
+    CaseName);
+
+TEST(CompareListsPendingErrorTest, PendingErrorEndsTheComparisonAtOnce) {
+  ScratchDir dir;
+  SetPendingIoError(0);
+  std::unique_ptr<TextFile> old_list =
+      OpenWith(dir, "old.pnt", Crlf({"Boss,1:1/1", "Point,1,A", ";"}));
+  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", "");
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  SysopLookup sysop;
+  SetPendingIoError(5);
+  CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
+  SetPendingIoError(0);
+  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), "");
+  EXPECT_EQ(result.end, CompareEnd::kComplete);
+  EXPECT_EQ(result.counts.deleted_count, 0);
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,131 @@
+#include "compare/node_header.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "compare/test_files.h"
+
+namespace quill {
+namespace {
+
+TEST(SysopKeyTest, TextBeforeTheFirstSpace) {
+  struct Case {
+    std::string_view line;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {"2:5020/100 John Smith, Moscow", "2:5020/100"},
+      {"2:5020/100  two spaces", "2:5020/100"},
+      {"2:5020/100", ""},
+      {" 2:5020/100 leading space", ""},
+      {"", ""},
+      {"x ", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SysopKey(c.line), c.key);
+  }
+}
+
+struct HeaderCase {
+  const char* name;
+  std::optional<std::string> sysop_list;  // none: no sysop list configured
+  std::vector<std::string> boss_lines;    // headers asked for, in order
+  int written;                            // calls that succeed before a stop
+  std::string report;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteNodeHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(WriteNodeHeaderTest, WritesHeadersUntilTheSysopListRunsOut) {
+  const HeaderCase& c = GetParam();
+  SetPendingIoError(0);
+  ScratchDir dir;
+  std::unique_ptr<TextFile> list;
+  SysopLookup sysop;
+  if (c.sysop_list) {
+    list = OpenWith(dir, "sysops.txt", *c.sysop_list);
+    sysop.list = list.get();
+  }
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  int written = 0;
+  for (const std::string& boss_line : c.boss_lines) {
+    if (!WriteNodeHeader(*report, sysop, boss_line)) break;
+    ++written;
+  }
+  EXPECT_EQ(written, c.written);
+  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), c.report);
+  EXPECT_EQ(PendingIoError(), 0);
+}
+
+const std::string kLongSysopLine = "2:5020/100 " + std::string(244, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteNodeHeaderTest,
+    ::testing::Values(
+        HeaderCase{"NoSysopListBossLineAsRead",
+                   std::nullopt,
+                   {"Boss,2:5020/100", "Boss,2:5020/200  ", "Boss,"},
+                   3,
+                   Crlf({"Boss,2:5020/100", "Boss,2:5020/200  ", "Boss,"})},
+        HeaderCase{"TwoNodesInOrderWithOthersBetween",
+                   Crlf({"2:5020/50 Skipped", "2:5020/100 John Smith, Moscow",
+                         "2:5020/150 Skipped too", "2:5020/200 Jane Doe"}),
+                   {"Boss,2:5020/100", "Boss,2:5020/200"},
+                   2,
+                   Crlf({"Boss,2:5020/100 John Smith, Moscow",
+                         "Boss,2:5020/200 Jane Doe"})},
+        HeaderCase{"ReverseOrderStopsAtTheSecondNode",
+                   Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith"}),
+                   {"Boss,2:5020/100", "Boss,2:5020/200"},
+                   1,
+                   Crlf({"Boss,2:5020/100 John Smith"})},
+        HeaderCase{"LineWithoutSpaceNeverMatches",
+                   Crlf({"2:5020/100"}),
+                   {"Boss,2:5020/100"},
+                   0,
+                   ""},
+        HeaderCase{
+            "KeyIsCaseSensitive", Crlf({"NODE Upper"}), {"Boss,node"}, 0, ""},
+        HeaderCase{"BossLineWithTrailingSpaceNeverMatches",
+                   Crlf({"2:5020/100 John Smith"}),
+                   {"Boss,2:5020/100 "},
+                   0,
+                   ""},
+        HeaderCase{"EmptyAddressReadsNoSysopLine",
+                   Crlf({"2:5020/100 John Smith"}),
+                   {"Boss,", "B", "Boss,2:5020/100"},
+                   3,
+                   Crlf({"Boss,", "B", "Boss,2:5020/100 John Smith"})},
+        HeaderCase{"EmptyAddressWithEmptySysopList",
+                   "",
+                   {"Boss,", "Boss,2:5020/100"},
+                   1,
+                   Crlf({"Boss,"})},
+        HeaderCase{"EachLineServesOneHeader",
+                   Crlf({"2:5020/100 First", "2:5020/100 Second"}),
+                   {"Boss,2:5020/100", "Boss,2:5020/100", "Boss,2:5020/100"},
+                   2,
+                   Crlf({"Boss,2:5020/100 First", "Boss,2:5020/100 Second"})},
+        HeaderCase{"LastLineWithoutLineEnd",
+                   "2:5020/100 John",
+                   {"Boss,2:5020/100"},
+                   1,
+                   Crlf({"Boss,2:5020/100 John"})},
+        HeaderCase{"HeaderCutTo255Bytes",
+                   Crlf({kLongSysopLine}),
+                   {"Boss,2:5020/100"},
+                   1,
+                   Crlf({"Boss," + kLongSysopLine.substr(0, 250)})}),
+    [](const ::testing::TestParamInfo<HeaderCase>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,61 @@
+#include "report/stat_record.h"
+
+namespace quill {
+namespace {
+
+bool IsMark(char c) { return (c >= '\x01' && c <= '\x08') || c == '\x0B'; }
+
+// Reads the count at the start of `text` up to the next mark or the end;
+// moves `text` past it.
+bool TakeCount(std::string_view& text, int32_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  size_t first_digit = i;
+  int64_t magnitude = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > 2147483648ll) return false;
+    ++i;
+  }
+  if (i == first_digit) return false;
+  if (magnitude > (negative ? 2147483648ll : 2147483647ll)) return false;
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  text.remove_prefix(i);
+  return true;
+}
+
+}  // namespace
+
+void WriteStatRecord(TextFile& stat, const StatRecord& record) {
+  WriteText(stat, record.date_text.view());
+  for (int field = 0; field < kStatFieldCount; ++field) {
+    WriteByte(stat, kStatFieldMarks[field]);
+    WriteInteger(stat, record.values[field]);
+  }
+  WriteLineEnd(stat);
+}
+
+bool ParseStatRecord(std::string_view line, StatRecord& record) {
+  size_t date_end = 0;
+  while (date_end < line.size() && !IsMark(line[date_end])) ++date_end;
+  if (date_end == 0 || date_end > static_cast<size_t>(Str30::kCapacity)) {
+    return false;
+  }
+  StatRecord parsed;
+  Assign(parsed.date_text, line.substr(0, date_end));
+  std::string_view rest = line.substr(date_end);
+  for (int field = 0; field < kStatFieldCount; ++field) {
+    if (rest.empty() || rest[0] != kStatFieldMarks[field]) return false;
+    rest.remove_prefix(1);
+    if (!TakeCount(rest, parsed.values[field])) return false;
+  }
+  if (!rest.empty()) return false;
+  record = parsed;
+  return true;
+}
+
+}  // namespace quill

@@ -1,0 +1,48 @@
+// One line of the statistics file: the date text, then nine counts, each
+// behind its own control byte, then CR LF. The oldest record comes first.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_str.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+// The counts of a record, in the order they stand in it.
+enum StatField : int {
+  kStatNodesOld,
+  kStatNodesNew,
+  kStatPointsOld,
+  kStatPointsNew,
+  kStatDeleted,
+  kStatNew,
+  kStatRealPointsOld,
+  kStatRealPointsNew,
+  kStatChanged,
+  kStatFieldCount
+};
+
+// The byte in front of each count; 9 and 10 are never used, so the ninth
+// mark is 11.
+inline constexpr char kStatFieldMarks[kStatFieldCount] = {
+    '\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x08', '\x0B'};
+
+// A record's contents.
+struct StatRecord {
+  Str30 date_text;
+  int32_t values[kStatFieldCount] = {};  // indexed by StatField
+};
+
+// Writes `record` with its line end.
+void WriteStatRecord(TextFile& stat, const StatRecord& record);
+
+// Reads a line of the statistics file, without its line end, into
+// `record`. False when the line is no record: an empty date text or one
+// holding a mark byte, a mark missing or out of order, a count that is not
+// an optional '-' and decimal digits within 32 bits, or bytes after the
+// last count.
+bool ParseStatRecord(std::string_view line, StatRecord& record);
+
+}  // namespace quill

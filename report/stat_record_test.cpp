@@ -1,0 +1,127 @@
+#include "report/stat_record.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+StatRecord Example() {
+  StatRecord record;
+  Assign(record.date_text, "12/19/00");
+  const int32_t values[kStatFieldCount] = {120, 121, 1500, 1510, 3,
+                                           13,  900, 905,  7};
+  for (int i = 0; i < kStatFieldCount; ++i) record.values[i] = values[i];
+  return record;
+}
+
+const std::string kExampleLine =
+    "12/19/00\x01"
+    "120\x02"
+    "121\x03"
+    "1500\x04"
+    "1510\x05"
+    "3\x06"
+    "13\x07"
+    "900\x08"
+    "905\x0B"
+    "7";
+
+TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
+  ScratchDir dir;
+  SetPendingIoError(0);
+  auto file = std::make_unique<TextFile>();
+  CreateForWriting(*file, dir.File("stat.dat"));
+  WriteStatRecord(*file, Example());
+  CloseTextFile(*file);
+  EXPECT_EQ(dir.Read("stat.dat"), kExampleLine + "\r\n");
+}
+
+TEST(StatRecordTest, ParsesARecordBack) {
+  StatRecord record;
+  ASSERT_TRUE(ParseStatRecord(kExampleLine, record));
+  StatRecord want = Example();
+  EXPECT_EQ(record.date_text.view(), want.date_text.view());
+  for (int i = 0; i < kStatFieldCount; ++i) {
+    EXPECT_EQ(record.values[i], want.values[i]) << i;
+  }
+  ASSERT_TRUE(
+      ParseStatRecord("03.09.00\x01-2147483648\x02"
+                      "2147483647\x03"
+                      "0\x04"
+                      "0\x05"
+                      "0\x06"
+                      "0\x07"
+                      "0\x08"
+                      "0\x0B"
+                      "0",
+                      record));
+  EXPECT_EQ(record.date_text.view(), "03.09.00");
+  EXPECT_EQ(record.values[kStatNodesOld], INT32_MIN);
+  EXPECT_EQ(record.values[kStatNodesNew], INT32_MAX);
+}
+
+TEST(StatRecordTest, RejectsMalformedLines) {
+  const std::string no_date = kExampleLine.substr(8);
+  std::string nine_as_mark = kExampleLine;
+  nine_as_mark[nine_as_mark.find('\x0B')] = '\x09';
+  std::string swapped = kExampleLine;  // marks 5 and 6 exchanged
+  std::swap(swapped[swapped.find('\x05')], swapped[swapped.find('\x06')]);
+  const std::string cases[] = {
+      "",
+      "12/19/00",
+      no_date,
+      nine_as_mark,
+      swapped,
+      kExampleLine.substr(0, kExampleLine.size() - 2),  // ends at a mark
+      kExampleLine + " ",
+      kExampleLine + "\r",
+      kExampleLine + "\x0B" + "1",
+      "12/19/00\x01+120" + kExampleLine.substr(12),
+      "12/19/00\x01 120" + kExampleLine.substr(12),
+      "12/19/00\x01-" + kExampleLine.substr(12),
+      "12/19/00\x01"
+      "2147483648" +
+          kExampleLine.substr(12),
+      "12/19/00\x01"
+      "99999999999999999999" +
+          kExampleLine.substr(12),
+      std::string(31, 'd') + kExampleLine.substr(8),
+  };
+  for (const std::string& line : cases) {
+    StatRecord record;
+    EXPECT_FALSE(ParseStatRecord(line, record)) << testing::PrintToString(line);
+  }
+}
+
+TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
+  StatRecord record = Example();
+  record.values[kStatChanged] = -5;
+  Assign(record.date_text, "2000-09-03");
+  ScratchDir dir;
+  std::string path = dir.File("stat.dat");
+  SetPendingIoError(0);
+  auto file = std::make_unique<TextFile>();
+  CreateForWriting(*file, path);
+  WriteStatRecord(*file, record);
+  CloseTextFile(*file);
+  OpenForReading(*file, path);
+  Str255 line;
+  ReadLine(*file, line);
+  EXPECT_TRUE(AtEndOfFile(*file));
+  CloseTextFile(*file);
+  StatRecord back;
+  ASSERT_TRUE(ParseStatRecord(line.view(), back));
+  EXPECT_EQ(back.date_text.view(), "2000-09-03");
+  for (int i = 0; i < kStatFieldCount; ++i) {
+    EXPECT_EQ(back.values[i], record.values[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,284 @@
+#include "report/statistics.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+TEST(NetTextTest, TakesTheNetByTheFirstColonAndSlash) {
+  struct Case {
+    std::string_view line, net;
+  } cases[] = {
+      {"Boss,2:5020/100", "5020"},
+      {"Boss,1:5020/7", "5020"},
+      {"Boss,5020/100", "Boss,5020"},
+      {"Boss,2:5020", ""},
+      {"Boss,2:/100", ""},
+      {"Boss,50/20:1", ""},
+      {"Boss,2:50:20/1/3", "50:20"},
+      {"Boss", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NetText(c.line), c.net) << c.line;
+}
+
+TEST(SysopFieldTest, TakesTheFifthFieldOnlyWhenAFifthCommaClosesIt) {
+  struct Case {
+    std::string_view line, field;
+  } cases[] = {
+      {"Point,3,My_Station,Some_Town,Some_Sysop,-Unpublished-,9600,XA",
+       "Some_Sysop"},
+      {"Point,3,My_Station,Some_Town,Some_Sysop", ""},
+      {"Point,3,My_Station,Some_Town,,-Unpublished-", ""},
+      {"Point,3,a,b, Jo hn ,x", " Jo hn "},
+      {"Point,3,a,b,c,", "c"},
+      {",,,,,", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SysopField(c.line), c.field) << c.line;
+  }
+}
+
+class CountPointlistTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPendingIoError(0);
+    path_ = dir_.File("list.pnt");
+    list_ = std::make_unique<TextFile>();
+  }
+  void TearDown() override {
+    if (list_->state != FileState::kClosed) CloseTextFile(*list_);
+    SetPendingIoError(0);
+  }
+
+  // Writes `lines`, each ended by CR LF, and opens the file for reading.
+  void OpenList(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    dir_.Write("list.pnt", bytes);
+    OpenForReading(*list_, path_);
+    ASSERT_EQ(list_->state, FileState::kReading);
+  }
+
+  ScratchDir dir_;
+  std::string path_;
+  std::unique_ptr<TextFile> list_;
+  SeenNames seen_;
+};
+
+Str30 Upper30(std::string_view name) {
+  Str30 s = MakeStr<30>(name);
+  UpperCaseAscii(s);
+  return s;
+}
+
+TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
+  const std::string kLong35 = "A_Sysop_With_A_Very_Long_Name_Here!";  // 35
+  const std::string kCut = std::string(250, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> not_points;
+    int32_t nodes, points, real_points;
+  } cases[] = {
+      {"no Boss line: one block",
+       {"Point,1,a,b,Sysop_A,x", "Point,2,a,b,Sysop_B,x",
+        "Point,3,a,b,SYSOP_A,x"},
+       {},
+       0,
+       3,
+       2},
+      {"three points, one name, one net",
+       {"Boss,2:5020/1", "Point,1,a,b,John,x", "Point,2,a,b,John,x",
+        "Point,3,a,b,John,x"},
+       {},
+       1,
+       3,
+       1},
+      {"the same name in two nets",
+       {"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5030/1",
+        "Point,1,a,b,John,x"},
+       {},
+       2,
+       2,
+       2},
+      {"nets 5020, 5030, 5020",
+       {"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5030/1",
+        "Point,1,a,b,John,x", "Boss,2:5020/2", "Point,1,a,b,John,x"},
+       {},
+       3,
+       3,
+       3},
+      {"two nodes of one net",
+       {"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5020/2",
+        "Point,1,a,b,John,x"},
+       {},
+       2,
+       2,
+       1},
+      {"zones 1 and 2 of net 5020",
+       {"Boss,1:5020/1", "Point,1,a,b,John,x", "Boss,2:5020/2",
+        "Point,1,a,b,John,x"},
+       {},
+       2,
+       2,
+       1},
+      {"points before a first net of 9999",
+       {"Point,1,a,b,John,x", "Boss,2:9999/1", "Point,1,a,b,John,x"},
+       {},
+       1,
+       2,
+       1},
+      {"points before a first net of 5020",
+       {"Point,1,a,b,John,x", "Boss,2:5020/1", "Point,1,a,b,John,x"},
+       {},
+       1,
+       2,
+       2},
+      {"points before a first Boss line without a net",
+       {"Point,1,a,b,John,x", "Boss,2:5020", "Point,1,a,b,John,x"},
+       {},
+       1,
+       2,
+       2},
+      {"Some_Sysop and SOME_SYSOP",
+       {"Boss,2:5020/1", "Point,1,a,b,Some_Sysop,x",
+        "Point,2,a,b,SOME_SYSOP,x"},
+       {},
+       1,
+       2,
+       1},
+      {"code page 866 small and capital letters",
+       {"Boss,2:5020/1", "Point,1,a,b,\xA8\xA2\xA0\xAD,x",
+        "Point,2,a,b,\x88\x82\x80\x8D,x"},
+       {},
+       1,
+       2,
+       2},
+      {"spaces are part of the name",
+       {"Boss,2:5020/1", "Point,1,a,b,John,x", "Point,2,a,b, John,x"},
+       {},
+       1,
+       2,
+       2},
+      {"four commas, an empty fifth field",
+       {"Boss,2:5020/1", "Point,1,a,b,John", "Point,2,a,b,,x"},
+       {},
+       1,
+       2,
+       0},
+      {"a NOTPOINT name, in every net",
+       {"Boss,2:5020/1", "Point,1,a,b,Nobody,x", "Point,2,a,b,John,x",
+        "Boss,2:5030/1", "Point,1,a,b,nobody,x"},
+       {"NOBODY"},
+       2,
+       3,
+       1},
+      {"empty lines and comments start no block",
+       {"", "Boss,2:5020/1", "", "Point,1,a,b,John,x", ";", ";A comment",
+        "Point,2,a,b,John,x", ""},
+       {},
+       1,
+       2,
+       1},
+      {"lines beginning with ',' or 'p' or 'b' count nothing",
+       {"Boss,2:5020/1", "Point,1,a,b,John,x", ",1,a,b,Jim,x",
+        "point,2,a,b,Jim,x", "boss,2:5030/1", "Point,3,a,b,John,x",
+        " Point,4,a,b,Jim,x"},
+       {},
+       1,
+       2,
+       1},
+      {"a repeated Boss line counts twice",
+       {"Boss,2:5020/1", "Boss,2:5020/1"},
+       {},
+       2,
+       0,
+       0},
+      {"a long name counts once per net",
+       {"Boss,2:5020/1", "Point,1,a,b," + kLong35 + ",x",
+        "Point,2,a,b," + kLong35 + ",x",
+        "Point,3,a,b," + kLong35.substr(0, 30) + "?,x"},
+       {},
+       1,
+       3,
+       1},
+      {"a long NOTPOINT name matches",
+       {"Boss,2:5020/1", "Point,1,a,b," + kLong35 + ",x"},
+       {kLong35},
+       1,
+       1,
+       0},
+      {"the fifth comma behind the 255-byte cut",
+       {"Boss,2:5020/1", "Point,1," + kCut + ",b,John,x"},
+       {},
+       1,
+       1,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenList(c.lines);
+    std::vector<Str30> not_points;
+    for (const std::string& name : c.not_points) {
+      not_points.push_back(Upper30(name));
+    }
+    ListCounts counts = CountPointlist(*list_, not_points, seen_);
+    EXPECT_TRUE(counts.opened);
+    EXPECT_EQ(counts.nodes, c.nodes);
+    EXPECT_EQ(counts.points, c.points);
+    EXPECT_EQ(counts.real_points, c.real_points);
+    EXPECT_EQ(PendingIoError(), 0);
+    CloseTextFile(*list_);
+  }
+}
+
+TEST_F(CountPointlistTest, CountsFromTheFirstLineWhateverWasReadBefore) {
+  OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5030/1",
+            "Point,1,a,b,Jim,x"});
+  Str255 line;
+  ReadLine(*list_, line);
+  ReadLine(*list_, line);
+  ReadLine(*list_, line);
+  for (int pass = 0; pass < 2; ++pass) {
+    ListCounts counts = CountPointlist(*list_, {}, seen_);
+    EXPECT_EQ(counts.nodes, 2);
+    EXPECT_EQ(counts.points, 2);
+    EXPECT_EQ(counts.real_points, 2);
+  }
+}
+
+TEST_F(CountPointlistTest, AListThatCannotBeOpenedAgainIsNotCounted) {
+  OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x"});
+  std::remove(path_.c_str());
+  ListCounts counts = CountPointlist(*list_, {}, seen_);
+  EXPECT_FALSE(counts.opened);
+  EXPECT_EQ(counts.nodes, 0);
+  EXPECT_EQ(counts.points, 0);
+  EXPECT_EQ(counts.real_points, 0);
+}
+
+TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
+  std::vector<std::string> lines = {"Boss,2:5020/1"};
+  const int kNames = 50000;
+  for (int i = 0; i < kNames; ++i) {
+    lines.push_back("Point," + std::to_string(i) + ",a,b,Sysop" +
+                    std::to_string(i) + ",x");
+  }
+  lines.push_back("Point,1,a,b,SYSOP0,x");
+  OpenList(lines);
+  ListCounts counts = CountPointlist(*list_, {}, seen_);
+  EXPECT_EQ(counts.points, kNames + 1);
+  EXPECT_EQ(counts.real_points, kNames);
+}
+
+}  // namespace
+}  // namespace quill

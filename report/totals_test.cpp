@@ -1,0 +1,175 @@
+#include "report/totals.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+// The counters of the example day: 120/121 nodes, 1500/1510 points, 3
+// deleted, 13 new, 900/905 real points, 7 changed.
+RunCounters ExampleCounters() {
+  RunCounters c;
+  c.nodes_old = 120;
+  c.nodes_new = 121;
+  c.points_old = 1500;
+  c.points_new = 1510;
+  c.deleted_count = 3;
+  c.new_count = 13;
+  c.real_points_old = 900;
+  c.real_points_new = 905;
+  c.changed_count = 7;
+  return c;
+}
+
+const std::string kExampleRecord =
+    "12/19/00\x01"
+    "120\x02"
+    "121\x03"
+    "1500\x04"
+    "1510\x05"
+    "3\x06"
+    "13\x07"
+    "900\x08"
+    "905\x0B"
+    "7\r\n";
+
+// The tail texts in code page 866, spelled out byte by byte.
+const std::string kNoChanges =
+    " \x82\xA8\xA4\xA8\xAC\xEB\xE5 \xA8\xA7\xAC\xA5\xAD\xA5\xAD\xA8\xA9 "
+    "\xAD\xA5\xE2.\r\n";
+const std::string kTotals = "\x88\xE2\xAE\xA3\xAE:\r\n";
+const std::string kNodes = " - \xE3\xA7\xAB\xAE\xA2 (old/new): ";
+const std::string kPoints = " - \xAF\xAE\xA9\xAD\xE2\xAE\xA2 (old/new): ";
+const std::string kRealPoints =
+    " - p\xA5\xA0\xAB\xEC\xAD\xAE \xAF\xAE\xA9\xAD\xE2\xAE\xA2 (old/new): ";
+const std::string kDeleted = " - \xE3\xA4\xA0\xAB\xA5\xAD\xAE: ";
+const std::string kNew = " - \xAD\xAE\xA2\xEB\xE5: ";
+const std::string kChanged = " - \xA8\xA7\xAC\xA5\xAD\xA5\xAD\xAE: ";
+const std::string kClosing = "Have a nice day! =) Quillon/OS2 v0.1.7";
+
+class TotalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPendingIoError(0);
+    report_ = std::make_unique<TextFile>();
+    stat_ = std::make_unique<TextFile>();
+  }
+  void TearDown() override { SetPendingIoError(0); }
+
+  // One run's WriteStatistics into a new report, and into the statistics
+  // file opened for appending when `with_stat` is set.
+  std::string Run(const RunCounters& counters, bool with_stat,
+                  std::string_view date_text = "12/19/00") {
+    CreateForWriting(*report_, dir_.File("report.txt"));
+    if (with_stat) OpenForAppending(*stat_, StatPath());
+    WriteStatistics(*report_, with_stat ? stat_.get() : nullptr, date_text,
+                    counters);
+    CloseTextFile(*report_);
+    if (with_stat) CloseTextFile(*stat_);
+    EXPECT_EQ(PendingIoError(), 0);
+    return dir_.Read("report.txt");
+  }
+  std::string StatPath() { return dir_.File("stat.dat"); }
+  std::string Stat() { return dir_.Read("stat.dat"); }
+
+  ScratchDir dir_;
+  std::unique_ptr<TextFile> report_, stat_;
+};
+
+TEST_F(TotalsTest, AppendsTheRecordAndWritesTheTotals) {
+  dir_.Write("stat.dat", "");
+  std::string report = Run(ExampleCounters(), true);
+  EXPECT_EQ(Stat(), kExampleRecord);
+  EXPECT_EQ(report, "\r\n" + kTotals + kNodes + "120/121\r\n" + kPoints +
+                        "1500/1510\r\n" + kRealPoints + "900/905\r\n" +
+                        kDeleted + "3\r\n" + kNew + "13\r\n" + kChanged +
+                        "7\r\n" + "\r\n" + kClosing);
+}
+
+TEST_F(TotalsTest, TheRecordReplacesAByte26AtTheEndOfTheFile) {
+  dir_.Write("stat.dat", "earlier\r\n\x1A");
+  Run(ExampleCounters(), true);
+  EXPECT_EQ(Stat(), "earlier\r\n" + kExampleRecord);
+}
+
+TEST_F(TotalsTest, TwoRunsAppendTwoRecordsInOrder) {
+  dir_.Write("stat.dat", "");
+  RunCounters second;
+  second.nodes_new = 1;
+  Run(ExampleCounters(), true, "12/19/00");
+  Run(second, true, "12/20/00");
+  EXPECT_EQ(Stat(), kExampleRecord +
+                        "12/20/00\x01"
+                        "0\x02"
+                        "1\x03"
+                        "0\x04"
+                        "0\x05"
+                        "0\x06"
+                        "0\x07"
+                        "0\x08"
+                        "0\x0B"
+                        "0\r\n");
+}
+
+TEST_F(TotalsTest, NoStatisticsFileGivesTheSameReport) {
+  dir_.Write("stat.dat", "");
+  std::string with_stat = Run(ExampleCounters(), true);
+  EXPECT_EQ(Run(ExampleCounters(), false), with_stat);
+  EXPECT_EQ(Stat(), kExampleRecord);
+}
+
+TEST_F(TotalsTest, ARunWithoutChangesEndsWithTheNoChangesLine) {
+  RunCounters c;
+  c.nodes_old = 2;
+  c.nodes_new = 3;
+  c.points_old = 10;
+  c.points_new = 11;
+  c.real_points_old = 4;
+  c.real_points_new = 5;
+  EXPECT_EQ(Run(c, false), kNoChanges + "\r\n" + kTotals + kNodes + "2/3\r\n" +
+                               kPoints + "10/11\r\n" + kRealPoints + "4/5\r\n" +
+                               kDeleted + "0\r\n" + kNew + "0\r\n" + kChanged +
+                               "0\r\n" + "\r\n" + kClosing);
+}
+
+TEST_F(TotalsTest, EmptyListsGiveZeroEverywhere) {
+  dir_.Write("stat.dat", "");
+  EXPECT_EQ(Run(RunCounters(), true, "01/01/01"),
+            kNoChanges + "\r\n" + kTotals + kNodes + "0/0\r\n" + kPoints +
+                "0/0\r\n" + kRealPoints + "0/0\r\n" + kDeleted + "0\r\n" +
+                kNew + "0\r\n" + kChanged + "0\r\n" + "\r\n" + kClosing);
+  EXPECT_EQ(Stat(),
+            "01/01/01\x01"
+            "0\x02"
+            "0\x03"
+            "0\x04"
+            "0\x05"
+            "0\x06"
+            "0\x07"
+            "0\x08"
+            "0\x0B"
+            "0\r\n");
+}
+
+TEST_F(TotalsTest, OneChangeOfAnyKindLeavesOutTheNoChangesLine) {
+  for (int kind = 0; kind < 3; ++kind) {
+    RunCounters c;
+    (kind == 0   ? c.deleted_count
+     : kind == 1 ? c.new_count
+                 : c.changed_count) = 1;
+    std::string report = Run(c, false);
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(report.substr(0, 2 + kTotals.size()), "\r\n" + kTotals);
+    EXPECT_EQ(report.find(kNoChanges), std::string::npos);
+    EXPECT_EQ(report.substr(report.size() - kClosing.size()), kClosing);
+  }
+}
+
+}  // namespace
+}  // namespace quill
