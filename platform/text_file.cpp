@@ -87,13 +87,21 @@ void PassOn(TextFile& file) {
 }
 
 // Refills an empty read buffer; false at the end of the file or on failure.
+// A byte 26 ends the file, so the buffer is cut just behind the first one:
+// it is never consumed, the buffer never runs empty again, and a line scan
+// meets it only as the buffer's last byte.
 bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   for (;;) {
     ssize_t n = ::read(file.fd, file.buffer, kTextBufferSize);
     if (n > 0) {
-      file.fill = static_cast<int>(n);
+      const void* eof =
+          std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
+      file.fill =
+          eof ? static_cast<int>(static_cast<const char*>(eof) - file.buffer) +
+                    1
+              : static_cast<int>(n);
       return true;
     }
     if (n == 0) return false;
@@ -101,6 +109,15 @@ bool Refill(TextFile& file) {
     Fail(errno);
     return false;
   }
+}
+
+// The first CR in [p, stop), or the byte 26 that ends the buffer when it
+// lies in that range, or `stop`. `end` is the end of the buffer's bytes.
+const char* LineStop(const char* p, const char* stop, const char* end) {
+  const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p));
+  if (cr) return static_cast<const char*>(cr);
+  if (stop == end && stop > p && stop[-1] == kEndOfFileByte) return stop - 1;
+  return stop;
 }
 
 bool ReadyToWrite(TextFile& file) {
@@ -235,6 +252,22 @@ void ReadLine(TextFile& file, Str255& line) {
     g_pending_io_error = kErrorNotOpenForReading;
     return;
   }
+  // The common line: its CR LF lies within the buffer and its first 256
+  // bytes (a CR found in the buffer always stands before a byte 26).
+  {
+    const char* p = file.buffer + file.pos;
+    const int avail = file.fill - file.pos;
+    const void* cr = std::memchr(p, '\r', avail < 256 ? avail : 256);
+    if (cr) {
+      const int n = static_cast<int>(static_cast<const char*>(cr) - p);
+      if (n + 1 < avail && p[n + 1] == '\n' && n <= 255) {
+        std::memcpy(line.bytes, p, static_cast<size_t>(n));
+        line.len = static_cast<uint8_t>(n);
+        file.pos += n + 2;
+        return;
+      }
+    }
+  }
   int len = 0;
   // Copy up to CR, byte 26, the end of the file or 255 bytes.
   for (;;) {
@@ -245,8 +278,7 @@ void ReadLine(TextFile& file, Str255& line) {
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
     const char* stop = p + (255 - len) < end ? p + (255 - len) : end;
-    const char* q = p;
-    while (q < stop && *q != '\r' && *q != kEndOfFileByte) ++q;
+    const char* q = LineStop(p, stop, end);
     std::memcpy(line.bytes + len, p, static_cast<size_t>(q - p));
     len += static_cast<int>(q - p);
     file.pos += static_cast<int>(q - p);
@@ -258,7 +290,7 @@ void ReadLine(TextFile& file, Str255& line) {
     if (file.pos == file.fill && !Refill(file)) return;
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
-    while (p < end && *p != '\r' && *p != kEndOfFileByte) ++p;
+    p = LineStop(p, end, end);
     file.pos = static_cast<int>(p - file.buffer);
     if (p == end) continue;
     if (*p == kEndOfFileByte) return;
