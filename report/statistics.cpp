@@ -1,5 +1,9 @@
 #include "report/statistics.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace quill {
 namespace {
 
@@ -25,15 +29,34 @@ std::string_view NetText(std::string_view boss_line) {
 }
 
 std::string_view SysopField(std::string_view point_line) {
+  // Eight bytes at a time: a word with the high bit set in each comma byte,
+  // so that only words holding commas take the slower steps.
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const char* p = point_line.data();
+  const size_t n = point_line.size();
+  int commas = 0;
   size_t start = 0;
-  for (int comma = 0; comma < 4; ++comma) {
-    size_t at = point_line.find(',', start);
-    if (at == std::string_view::npos) return {};
-    start = at + 1;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, n - i < 8 ? n - i : 8);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    uint64_t x = word ^ kCommas;
+    uint64_t found = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+    while (found != 0) {
+      size_t at = i + static_cast<size_t>(std::countr_zero(found) >> 3);
+      found &= found - 1;
+      ++commas;
+      if (commas == 4) {
+        start = at + 1;
+      } else if (commas == 5) {
+        return point_line.substr(start, at - start);
+      }
+    }
   }
-  size_t end = point_line.find(',', start);
-  if (end == std::string_view::npos) return {};
-  return point_line.substr(start, end - start);
+  return {};
 }
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
@@ -60,8 +83,14 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
       }
     } else if (line.first() == 'P') {
       ++counts.points;
-      Str30 name = MakeStr<30>(SysopField(line.view()));
-      UpperCaseAscii(name);
+      // Cut to 30 bytes and upper-cased in one pass.
+      std::string_view field = SysopField(line.view());
+      Str30 name;
+      name.len = static_cast<uint8_t>(
+          field.size() < Str30::kCapacity ? field.size() : Str30::kCapacity);
+      for (int i = 0; i < name.len; ++i) {
+        name.bytes[i] = UpperCaseByte(field[i]);
+      }
       if (!IsNotPoint(not_points, name.view()) &&
           !FindOrAddName(seen, name.view())) {
         ++counts.real_points;
