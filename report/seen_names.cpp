@@ -8,13 +8,40 @@ namespace {
 
 constexpr size_t kMaxNameBytes = sizeof(SeenSlot::bytes);
 
-// FNV-1a over the bytes, then a multiply that spreads them to the high
-// bits, which pick the slot.
+// Mixes one word into the hash.
+uint64_t Mix(uint64_t h, uint64_t word) {
+  h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
+
+uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+uint32_t Load4(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The name read eight bytes at a time (the last word overlapping the one
+// before it; short names by overlapping smaller pieces) and its length mixed
+// together, then a multiply that spreads the bits to the top, which pick the
+// slot. Only the name's own bytes are read.
 uint64_t HashName(std::string_view name) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) h = Mix(h, Load8(p + i));
+    h = Mix(h, Load8(p + n - 8));
+  } else if (n >= 4) {
+    h = Mix(h, Load4(p) | uint64_t{Load4(p + n - 4)} << 32);
+  } else if (n > 0) {
+    auto byte = [&](size_t i) { return uint64_t{static_cast<uint8_t>(p[i])}; };
+    h = Mix(h, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
   }
   return h * 0x9E3779B97F4A7C15ull;
 }
