@@ -25,8 +25,10 @@ std::string_view EntryText(std::string_view point_line) {
 
 int32_t PointNumber(std::string_view line) {
   std::string_view rest = PieceFrom(line, 7);
-  int comma = Find(",", rest);
-  return ParseInteger(comma ? Piece(rest, 1, comma - 1) : rest);
+  // The number is short: a plain scan beats a library search here.
+  size_t comma = 0;
+  while (comma < rest.size() && rest[comma] != ',') ++comma;
+  return ParseInteger(rest.substr(0, comma));
 }
 
 }  // namespace quill
