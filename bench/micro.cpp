@@ -1,15 +1,23 @@
 // Micro-benchmarks of the functions every pointlist line passes through:
-// reading a line and reading a point number.
+// reading a line and reading a point number; and, on a pair made by
+// quill_gen (directory in QUILL_MICRO_PAIR, default out/bench/p1m), the
+// comparison and the counting pass alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "compare/merge.h"
+#include "compare/node_header.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
+#include "report/seen_names.h"
+#include "report/statistics.h"
 
 namespace {
 
@@ -60,6 +68,56 @@ void BM_ParseInteger(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseInteger);
+
+// The directory of the generated pair.
+std::string PairDir() {
+  const char* dir = std::getenv("QUILL_MICRO_PAIR");
+  return dir ? dir : "out/bench/p1m";
+}
+
+void BM_CompareLists(benchmark::State& state) {
+  auto old_list = std::make_unique<quill::TextFile>();
+  auto new_list = std::make_unique<quill::TextFile>();
+  auto report = std::make_unique<quill::TextFile>();
+  std::string dir = PairDir();
+  for (auto _ : state) {
+    quill::SetPendingIoError(0);
+    quill::OpenForReading(*old_list, dir + "/OLD.PNT");
+    quill::OpenForReading(*new_list, dir + "/NEW.PNT");
+    quill::CreateForWriting(*report, "/tmp/quill-micro-report.txt");
+    if (quill::PendingIoError() != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    quill::SysopLookup sysop;
+    quill::CompareResult r =
+        quill::CompareLists(*old_list, *new_list, *report, sysop);
+    benchmark::DoNotOptimize(r.counts.changed_count);
+    quill::CloseTextFile(*old_list);
+    quill::CloseTextFile(*new_list);
+    quill::CloseTextFile(*report);
+  }
+}
+BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
+
+void BM_CountPointlist(benchmark::State& state) {
+  auto list = std::make_unique<quill::TextFile>();
+  std::vector<quill::Str30> not_points{quill::MakeStr<30>("RESERVED")};
+  quill::SeenNames seen;
+  std::string dir = PairDir();
+  for (auto _ : state) {
+    quill::SetPendingIoError(0);
+    quill::OpenForReading(*list, dir + "/OLD.PNT");
+    if (quill::PendingIoError() != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    quill::ListCounts c = quill::CountPointlist(*list, not_points, seen);
+    benchmark::DoNotOptimize(c.real_points);
+    quill::CloseTextFile(*list);
+  }
+}
+BENCHMARK(BM_CountPointlist)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
