@@ -29,17 +29,24 @@ std::string_view NetText(std::string_view boss_line) {
 }
 
 std::string_view SysopField(std::string_view point_line) {
-  // Eight bytes at a time: a word with the high bit set in each comma byte,
-  // so that only words holding commas take the slower steps.
-  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const char* p = point_line.data();
   const size_t n = point_line.size();
   int commas = 0;
   size_t start = 0;
-  for (size_t i = 0; i < n; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, p + i, n - i < 8 ? n - i : 8);
+  // True at the fifth comma; the field then runs from `start` to `at`.
+  auto at_comma = [&](size_t at) {
+    ++commas;
+    if (commas == 4) start = at + 1;
+    return commas == 5;
+  };
+  // Eight bytes at a time: a word with the high bit set in each comma byte,
+  // so that only words holding commas take the slower steps.
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
     if constexpr (std::endian::native == std::endian::big) {
       word = __builtin_bswap64(word);
     }
@@ -48,13 +55,11 @@ std::string_view SysopField(std::string_view point_line) {
     while (found != 0) {
       size_t at = i + static_cast<size_t>(std::countr_zero(found) >> 3);
       found &= found - 1;
-      ++commas;
-      if (commas == 4) {
-        start = at + 1;
-      } else if (commas == 5) {
-        return point_line.substr(start, at - start);
-      }
+      if (at_comma(at)) return point_line.substr(start, at - start);
     }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == ',' && at_comma(i)) return point_line.substr(start, i - start);
   }
   return {};
 }
