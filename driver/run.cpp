@@ -1,7 +1,242 @@
 #include "driver/run.h"
 
+#include <clocale>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "compare/merge.h"
+#include "compare/node_header.h"
+#include "driver/config.h"
+#include "driver/console_texts.h"
+#include "platform/dates.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+#include "report/report_head.h"
+#include "report/report_texts.h"
+#include "report/seen_names.h"
+#include "report/statistics.h"
+#include "report/totals.h"
+
 namespace quill {
 
-int RunQuill(int, char**) { return 0; }
+namespace {
+
+constexpr int32_t kDayMs = 24 * 60 * 60 * 1000;
+
+// Passes on what the report and the statistics file still hold in their
+// buffers, so that a stop loses nothing already written.
+void FlushOutputFiles(RunState& state) {
+  if (state.report.state == FileState::kWriting) FlushTextFile(state.report);
+  if (state.stat_file.state == FileState::kWriting) {
+    FlushTextFile(state.stat_file);
+  }
+}
+
+// Ends the run with exit code 0 after the console line `text`.
+[[noreturn]] void StopWithLine(RunState& state, std::string_view text,
+                               std::string_view name = {}) {
+  FlushOutputFiles(state);
+  WriteText(state.console, text);
+  WriteText(state.console, name);
+  WriteLineEnd(state.console);
+  StopProgram(0, state.input, state.console);
+}
+
+// The banner: an empty line, the program's name and version, an empty line.
+void WriteBanner(TextFile& console) {
+  WriteLineEnd(console);
+  WriteText(console, kProgramBanner);
+  WriteLineEnd(console);
+  WriteLineEnd(console);
+}
+
+bool IsHelpRequest(std::string_view argument) {
+  return argument == "/?" || argument == "?" || argument == "-?";
+}
+
+// Stops when the configuration lacked one of the keywords a run needs;
+// `config_name` is the configuration file's name as typed.
+void StopOnMissingKeyword(RunState& state, const Str255& config_name) {
+  Keyword missing = Keyword::kNone;
+  if (!state.old_list_seen) {
+    missing = Keyword::kOldList;
+  } else if (!state.new_list_seen) {
+    missing = Keyword::kNewList;
+  } else if (!state.report_file_seen) {
+    missing = Keyword::kReportFile;
+  }
+  if (missing == Keyword::kNone) return;
+  std::string_view keyword = KeywordText(missing);
+  keyword.remove_suffix(1);  // the matched text's trailing space
+  Str255 line = MakeStr(kMissing);
+  Append(line, keyword);
+  Append(line, kMissingIn);
+  Append(line, config_name.view());
+  StopWithLine(state, line.view());
+}
+
+void WriteHead(RunState& state) {
+  HeadInput input;
+  input.old_path = state.old_list_path.view();
+  input.new_path = state.new_list_path.view();
+  input.old_name = state.old_list_name.view();
+  input.new_name = state.new_list_name.view();
+  switch (WriteReportHead(input, state.formats, state.report, state.console)) {
+    case HeadEnd::kWritten:
+      break;
+    case HeadEnd::kBadDate:
+      FailureReport("EConvertError", "Invalid argument to date encode", 0);
+    case HeadEnd::kBadTime:
+      FailureReport("EConvertError", "Invalid argument to time encode", 0);
+  }
+}
+
+// Appends to an existing statistics file that may be written, else creates
+// it; stops when neither works.
+void OpenStatFile(RunState& state) {
+  if (!state.stat_file_configured) return;
+  std::string_view name = state.stat_file_name.view();
+  if (CanOpenFile(name)) {
+    OpenForAppending(state.stat_file, name);
+  } else {
+    CreateForWriting(state.stat_file, name);
+  }
+  if (state.stat_file.state != FileState::kWriting) {
+    FatalStop(state, StopKind::kCannotOpen, name);
+  }
+}
+
+void Compare(RunState& state) {
+  SysopLookup sysop;
+  if (state.sysop_list_configured) sysop.list = &state.sysop_list;
+  CompareResult result =
+      CompareLists(state.old_list, state.new_list, state.report, sysop);
+  switch (result.end) {
+    case CompareEnd::kComplete:
+      break;
+    case CompareEnd::kSysopEndedLong:
+      FatalStop(state, StopKind::kSysopListEnded);
+    case CompareEnd::kSysopEndedShort:
+      FlushOutputFiles(state);
+      WriteText(state.console, kSysopListEndedShort);
+      StopProgram(0, state.input, state.console);
+  }
+  state.counters.new_count = result.counts.new_count;
+  state.counters.deleted_count = result.counts.deleted_count;
+  state.counters.changed_count = result.counts.changed_count;
+}
+
+// Counts one list again from its first line; stops when it cannot be
+// opened again.
+ListCounts CountList(RunState& state, TextFile& list, const Str255& path,
+                     SeenNames& seen) {
+  ListCounts counts = CountPointlist(list, state.not_point_names, seen);
+  if (!counts.opened) {
+    FatalStop(state, StopKind::kCannotOpen, path.view());
+  }
+  return counts;
+}
+
+void CountLists(RunState& state) {
+  auto seen = std::make_unique<SeenNames>();
+  ListCounts old_counts =
+      CountList(state, state.old_list, state.old_list_path, *seen);
+  ListCounts new_counts =
+      CountList(state, state.new_list, state.new_list_path, *seen);
+  CloseTextFile(state.old_list);
+  CloseTextFile(state.new_list);
+  state.counters.nodes_old = old_counts.nodes;
+  state.counters.nodes_new = new_counts.nodes;
+  state.counters.points_old = old_counts.points;
+  state.counters.points_new = new_counts.points;
+  state.counters.real_points_old = old_counts.real_points;
+  state.counters.real_points_new = new_counts.real_points;
+}
+
+// "Complete [", the elapsed seconds, " sec]." and the farewell lines.
+void WriteElapsed(RunState& state) {
+  WriteText(state.console, kCompleteOpen);
+  int32_t elapsed_ms = ElapsedMs(state.run_start_ms, TimeOfDayMs());
+  WriteFixed(state.console, elapsed_ms / 1000.0, 5, 3);
+  WriteText(state.console, kCompleteClose);
+  WriteLineEnd(state.console);
+  WriteLineEnd(state.console);
+  WriteText(state.console, kGoodbye);
+  WriteLineEnd(state.console);
+}
+
+}  // namespace
+
+int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
+  int32_t elapsed_ms = now_ms - start_ms;
+  return elapsed_ms < 0 ? elapsed_ms + kDayMs : elapsed_ms;
+}
+
+void FatalStop(RunState& state, StopKind kind, std::string_view name) {
+  switch (kind) {
+    case StopKind::kUsage:
+      StopWithLine(state, kUsageLine);
+    case StopKind::kCannotOpen:
+      SetPendingIoError(0);
+      StopWithLine(state, kUnableToOpen, name);
+    case StopKind::kSysopListEnded:
+      StopWithLine(state, kSysopListEndedLong);
+  }
+  StopWithLine(state, {});
+}
+
+int RunQuill(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  static std::unique_ptr<RunState> run = std::make_unique<RunState>();
+  RunState& state = *run;
+  state.formats = NationalFormatsFromLocale();
+  InstallFailureHandlers();
+  SetArguments(argc, argv);
+  OpenForReading(state.input, "");
+  CreateForWriting(state.console, "");
+
+  state.run_start_ms = TimeOfDayMs();
+  WriteBanner(state.console);
+
+  if (ArgumentCount() > 1) FatalStop(state, StopKind::kUsage);
+  if (ArgumentCount() == 1 && IsHelpRequest(ArgumentText(1).view())) {
+    FatalStop(state, StopKind::kUsage);
+  }
+
+  state.stat_file_configured = false;
+  state.sysop_list_configured = false;
+  Assign(state.work_line, kDefaultConfigName);
+  if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
+  const Str255 config_name = state.work_line;
+  if (CanOpenFile(config_name.view())) {
+    OpenForReading(state.config, config_name.view());
+  }
+  if (state.config.state != FileState::kReading) {
+    FatalStop(state, StopKind::kCannotOpen, config_name.view());
+  }
+
+  ConfigResult config = ReadConfiguration(state);
+  if (config.end == ConfigEnd::kCannotOpen) {
+    FatalStop(state, StopKind::kCannotOpen, config.name.view());
+  }
+  CloseTextFile(state.config);
+  StopOnMissingKeyword(state, config_name);
+
+  WriteText(state.console, kPleaseWait);
+  WriteHead(state);
+  OpenStatFile(state);
+  Compare(state);
+  CountLists(state);
+  WriteStatistics(
+      state.report, state.stat_file_configured ? &state.stat_file : nullptr,
+      DateText(CurrentDateTime(), state.formats).view(), state.counters);
+
+  if (state.stat_file_configured) CloseTextFile(state.stat_file);
+  CloseTextFile(state.report);
+  if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
+  WriteElapsed(state);
+  StopProgram(0, state.input, state.console);
+}
 
 }  // namespace quill

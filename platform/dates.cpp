@@ -266,7 +266,9 @@ StampStatus CheckStampFields(const DateTime& s) {
 StampResult LastWriteDateTime(std::string_view path) {
   StampResult result;
   std::string resolved = ResolvePath(path);
-  int fd = path.empty() ? -1 : ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = path.empty()
+               ? -1
+               : ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     result.status = StampStatus::kOpenFailed;
     result.error_code = path.empty() ? ENOENT : (errno ? errno : EIO);

@@ -62,7 +62,7 @@ struct StampResult {
 StampStatus CheckStampFields(const DateTime& stamp);
 
 // The last-write stamp of `path` in local time, seconds rounded down to even.
-// Does not touch the pending error.
+// Does not touch the pending error, and never waits for a FIFO's writer.
 StampResult LastWriteDateTime(std::string_view path);
 
 }  // namespace quill

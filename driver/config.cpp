@@ -1,0 +1,134 @@
+#include "driver/config.h"
+
+#include <string_view>
+
+#include "platform/file_names.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+namespace {
+
+struct KeywordEntry {
+  Keyword keyword;
+  std::string_view text;
+};
+
+// Testing order; every text but "COMPLETE." ends with its space.
+constexpr KeywordEntry kKeywords[] = {
+    {Keyword::kComplete, "COMPLETE."},    {Keyword::kNotPoint, "NOTPOINT "},
+    {Keyword::kOldList, "OLDPOINTLIST "}, {Keyword::kNewList, "NEWPOINTLIST "},
+    {Keyword::kSysopList, "SYSOPLIST "},  {Keyword::kStatFile, "STATFILE "},
+    {Keyword::kReportFile, "OUTFILE "},
+};
+
+ConfigResult CannotOpen(std::string_view name) {
+  ConfigResult result;
+  result.end = ConfigEnd::kCannotOpen;
+  Assign(result.name, name);
+  return result;
+}
+
+// Tests and opens a pointlist or the sysop list under `value`; false when
+// it cannot be opened.
+bool OpenList(TextFile& file, std::string_view value) {
+  if (!CanOpenFile(value)) return false;
+  OpenForReading(file, value);
+  return file.state == FileState::kReading;
+}
+
+}  // namespace
+
+Keyword FindKeyword(std::string_view line) {
+  for (const KeywordEntry& entry : kKeywords) {
+    if (Find(entry.text, line) > 0) return entry.keyword;
+  }
+  return Keyword::kNone;
+}
+
+std::string_view KeywordText(Keyword keyword) {
+  for (const KeywordEntry& entry : kKeywords) {
+    if (entry.keyword == keyword) return entry.text;
+  }
+  return {};
+}
+
+void CutToValue(Str255& line, Keyword keyword) {
+  Delete(line, 1, static_cast<int>(KeywordText(keyword).size()));
+  RemoveSpaces(line);
+}
+
+void CutToNotPointName(Str255& line) {
+  int space = Find(" \"", line.view());
+  Delete(line, 1, space + 1);
+  int quote = Find("\"", line.view());
+  if (quote > 0) Delete(line, quote, line.size());
+}
+
+std::string_view NameWithoutDirectory(std::string_view path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool CanOpenFile(std::string_view name) {
+  bool can_open = !name.empty() && ProbeReadWrite(name) == 0;
+  SetPendingIoError(0);
+  return can_open;
+}
+
+ConfigResult ReadConfiguration(RunState& state) {
+  Str255& line = state.work_line;
+  while (!AtEndOfFile(state.config)) {
+    ReadLine(state.config, line);
+    if (line.first() == ';') continue;
+    UpperCaseAscii(line);
+    Keyword keyword = FindKeyword(line.view());
+    switch (keyword) {
+      case Keyword::kNone:
+        break;
+      case Keyword::kComplete:
+        return {};
+      case Keyword::kNotPoint: {
+        CutToNotPointName(line);
+        state.not_point_names.push_back(MakeStr<30>(line.view()));
+        break;
+      }
+      case Keyword::kOldList:
+      case Keyword::kNewList: {
+        bool old = keyword == Keyword::kOldList;
+        CutToValue(line, keyword);
+        (old ? state.old_list_path : state.new_list_path) = line;
+        if (!OpenList(old ? state.old_list : state.new_list, line.view())) {
+          return CannotOpen(line.view());
+        }
+        Assign(line, NameWithoutDirectory(line.view()));
+        (old ? state.old_list_name : state.new_list_name) = line;
+        (old ? state.old_list_seen : state.new_list_seen) = true;
+        break;
+      }
+      case Keyword::kSysopList:
+        CutToValue(line, keyword);
+        if (!OpenList(state.sysop_list, line.view())) {
+          return CannotOpen(line.view());
+        }
+        state.sysop_list_configured = true;
+        break;
+      case Keyword::kStatFile:
+        CutToValue(line, keyword);
+        state.stat_file_configured = true;
+        state.stat_file_name = line;
+        break;
+      case Keyword::kReportFile:
+        CutToValue(line, keyword);
+        CreateForWriting(state.report, line.view());
+        if (state.report.state != FileState::kWriting) {
+          return CannotOpen(line.view());
+        }
+        state.report_file_seen = true;
+        break;
+    }
+  }
+  return {};
+}
+
+}  // namespace quill

@@ -1,0 +1,61 @@
+// The configuration file: keyword lines that name the pointlists, the sysop
+// list, the report and the statistics file, and the NOTPOINT sysop names.
+#pragma once
+
+#include <string_view>
+
+#include "driver/run_state.h"
+#include "platform/fixed_str.h"
+
+namespace quill {
+
+// The keywords of a configuration line, in the order they are tested.
+enum class Keyword {
+  kNone,
+  kComplete,    // "COMPLETE."
+  kNotPoint,    // "NOTPOINT "
+  kOldList,     // "OLDPOINTLIST "
+  kNewList,     // "NEWPOINTLIST "
+  kSysopList,   // "SYSOPLIST "
+  kStatFile,    // "STATFILE "
+  kReportFile,  // "OUTFILE "
+};
+
+// The first keyword, in testing order, whose text occurs anywhere in the
+// upper-cased `line`; kNone when there is none.
+Keyword FindKeyword(std::string_view line);
+
+// The keyword's text as matched ("OUTFILE " with its space).
+std::string_view KeywordText(Keyword keyword);
+
+// Turns a file keyword's line into its value: drops as many bytes from the
+// front as the keyword's text is long, then every space.
+void CutToValue(Str255& line, Keyword keyword);
+
+// Turns a NOTPOINT line into its name: drops everything up to the first
+// space-and-double-quote pair and the quote (only the first byte without
+// such a pair), then the first remaining double quote and all after it.
+void CutToNotPointName(Str255& line);
+
+// `path` after its last '\' or '/'.
+std::string_view NameWithoutDirectory(std::string_view path);
+
+// True when `name` is not empty and can be opened for reading and writing
+// (no directory, no file without write permission). Clears the pending
+// error afterwards, whatever it was.
+bool CanOpenFile(std::string_view name);
+
+// How reading the configuration ended.
+enum class ConfigEnd { kDone, kCannotOpen };
+
+struct ConfigResult {
+  ConfigEnd end = ConfigEnd::kDone;
+  Str255 name;  // kCannotOpen: the value that could not be opened
+};
+
+// Reads state.config (open for reading) line by line into state.work_line
+// up to a COMPLETE. line or its end, opening the lists and creating the
+// report as their lines come. Stops at the first file that cannot be opened.
+ConfigResult ReadConfiguration(RunState& state);
+
+}  // namespace quill

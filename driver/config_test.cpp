@@ -1,0 +1,365 @@
+#include "driver/config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "driver/run_state.h"
+#include "platform/text_file.h"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FindKeywordTest, FirstKeywordOfTheOrderAnywhereInTheLine) {
+  struct Case {
+    const char* line;
+    Keyword expected;
+  };
+  const Case cases[] = {
+      {"COMPLETE.", Keyword::kComplete},
+      {"OLDPOINTLIST A\\COMPLETE.PNT", Keyword::kComplete},
+      {"NOTPOINT \"COMPLETE.\"", Keyword::kComplete},
+      {"COMPLETE", Keyword::kNone},
+      {"OUTFILE NOTPOINT X", Keyword::kNotPoint},
+      {"SYSOPLIST NEWPOINTLIST A", Keyword::kNewList},
+      {"NEWPOINTLIST OLDPOINTLIST A", Keyword::kOldList},
+      {"XOLDPOINTLIST A", Keyword::kOldList},
+      {"OUTFILE STATFILE ", Keyword::kStatFile},
+      {"SYSOPLIST S", Keyword::kSysopList},
+      {"  OUTFILE R", Keyword::kReportFile},
+      {"OUTFILE\tR", Keyword::kNone},
+      {"OUTFILE", Keyword::kNone},
+      {"outfile r", Keyword::kNone},  // lines are upper-cased before the test
+      {"", Keyword::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindKeyword(c.line), c.expected) << c.line;
+  }
+}
+
+TEST(CutToValueTest, CutsTheKeywordLengthFromTheFrontThenSpaces) {
+  struct Case {
+    const char* line;
+    Keyword keyword;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"OUTFILE REPORT.TXT", Keyword::kReportFile, "REPORT.TXT"},
+      {" OUTFILE REPORT.TXT", Keyword::kReportFile, "REPORT.TXT"},
+      {"  OUTFILE REPORT.TXT", Keyword::kReportFile, "EREPORT.TXT"},
+      {"  OLDPOINTLIST OLD.PNT", Keyword::kOldList, "TOLD.PNT"},
+      {"XX OUTFILE R", Keyword::kReportFile, "LER"},
+      {"OLDPOINTLIST C:\\MY PNT\\OLD .PNT ", Keyword::kOldList,
+       "C:\\MYPNT\\OLD.PNT"},
+      {"NEWPOINTLIST N", Keyword::kNewList, "N"},
+      {"SYSOPLIST  S L", Keyword::kSysopList, "SL"},
+      {"STATFILE S\tT", Keyword::kStatFile, "S\tT"},
+      {"OUTFILE ", Keyword::kReportFile, ""},
+      {"STATFILE    ", Keyword::kStatFile, ""},
+  };
+  for (const Case& c : cases) {
+    Str255 line = MakeStr(c.line);
+    CutToValue(line, c.keyword);
+    EXPECT_EQ(line.view(), c.value) << c.line;
+  }
+}
+
+TEST(CutToNotPointNameTest, TakesTheTextBetweenTheQuotes) {
+  struct Case {
+    const char* line;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"NOTPOINT \"JOHN SMITH\"", "JOHN SMITH"},
+      {"NOTPOINT \"  SPACED  \" TRAIL", "  SPACED  "},
+      {"NOTPOINT \"UNCLOSED NAME", "UNCLOSED NAME"},
+      {"NOTPOINT \"\"", ""},
+      {"NOTPOINT A \"B\" \"C\"", "B"},
+      // Without a space directly before a quote only the first byte goes.
+      {"NOTPOINT X\"Y\"", "OTPOINT X"},
+      {"NOTPOINT NAME", "OTPOINT NAME"},
+      {"NOTPOINT  \"\x8F\xA5\xE2\xE0\"", "\x8F\xA5\xE2\xE0"},
+  };
+  for (const Case& c : cases) {
+    Str255 line = MakeStr(c.line);
+    CutToNotPointName(line);
+    EXPECT_EQ(line.view(), c.name) << c.line;
+  }
+}
+
+TEST(NameWithoutDirectoryTest, KeepsWhatFollowsTheLastSeparator) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"C:\\PNT\\OLD.PNT", "OLD.PNT"},
+      {"C:OLD.PNT", "C:OLD.PNT"},
+      {"A/B\\C.PNT", "C.PNT"},
+      {"A\\B/C.PNT", "C.PNT"},
+      {"LISTS/", ""},
+      {"OLD.PNT", "OLD.PNT"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameWithoutDirectory(c.path), c.name) << c.path;
+  }
+}
+
+// Each test runs in a fresh directory of its own.
+class InDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quill_config_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    SetPendingIoError(0);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+    SetPendingIoError(0);
+  }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_, old_dir_;
+};
+
+using CanOpenFileTest = InDirectoryTest;
+
+TEST_F(CanOpenFileTest, NeedsAnExistingFileThatMayBeWritten) {
+  Put("plain.txt", "x");
+  Put("readonly.txt", "x");
+  ASSERT_EQ(chmod("readonly.txt", 0444), 0);
+  fs::create_directory("dir");
+  struct Case {
+    const char* name;
+    bool can_open;
+  };
+  const Case cases[] = {
+      {"plain.txt", true}, {"PLAIN.TXT", true}, {"readonly.txt", false},
+      {"dir", false},      {"missing", false},  {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CanOpenFile(c.name), c.can_open) << c.name;
+    EXPECT_EQ(PendingIoError(), 0) << c.name;
+  }
+}
+
+TEST_F(CanOpenFileTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
+  Put("plain.txt", "x");
+  SetPendingIoError(kErrorNotOpenForWriting);
+  EXPECT_TRUE(CanOpenFile("plain.txt"));
+  EXPECT_EQ(PendingIoError(), 0);
+  SetPendingIoError(kErrorNotOpenForWriting);
+  EXPECT_FALSE(CanOpenFile("missing"));
+  EXPECT_EQ(PendingIoError(), 0);
+}
+
+class ReadConfigurationTest : public InDirectoryTest {
+ protected:
+  void SetUp() override {
+    InDirectoryTest::SetUp();
+    state_ = std::make_unique<RunState>();
+    Put("old.pnt", "Boss,2:5020/1\r\n");
+    Put("new.pnt", "Boss,2:5020/2\r\n");
+    Put("sysops.txt", "2:5020/1 Sysop\r\n");
+  }
+  ConfigResult Read(const std::string& config) {
+    Put("quill.cfg", config);
+    OpenForReading(state_->config, "quill.cfg");
+    return ReadConfiguration(*state_);
+  }
+
+  std::unique_ptr<RunState> state_;
+};
+
+TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
+  ConfigResult result = Read(
+      "; OUTFILE commented.txt\r\n"
+      "oldPointList lists\\Old.Pnt\r\n"
+      "Ignored line\r\n"
+      "NewPointList NEW.PNT\r\n"
+      "SysopList sysops.txt\r\n"
+      "NotPoint \"John Smith\"\r\n"
+      "NOTPOINT \"\xA8\xA2\xA0\xAD ivanov\"\r\n"
+      "StatFile  stat s.dat\r\n"
+      "OutFile report.txt\r\n"
+      "Complete.\r\n"
+      "OUTFILE after.txt\r\n");
+  // lists\Old.Pnt names a directory that is not there.
+  ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
+  EXPECT_EQ(result.name.view(), "LISTS\\OLD.PNT");
+
+  fs::create_directory("Lists");
+  Put("Lists/old.pnt", "Boss,2:5020/1\r\n");
+  state_ = std::make_unique<RunState>();
+  result = Read(
+      "; OUTFILE commented.txt\r\n"
+      "oldPointList lists\\Old.Pnt\r\n"
+      "Ignored line\r\n"
+      "NewPointList NEW.PNT\r\n"
+      "SysopList sysops.txt\r\n"
+      "NotPoint \"John Smith\"\r\n"
+      "NOTPOINT \"\xA8\xA2\xA0\xAD ivanov\"\r\n"
+      "StatFile  stat s.dat\r\n"
+      "OutFile report.txt\r\n"
+      "Complete. more\r\n"
+      "OUTFILE after.txt\r\n");
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  const RunState& s = *state_;
+  EXPECT_EQ(s.old_list_path.view(), "LISTS\\OLD.PNT");
+  EXPECT_EQ(s.old_list_name.view(), "OLD.PNT");
+  EXPECT_EQ(s.new_list_path.view(), "NEW.PNT");
+  EXPECT_EQ(s.new_list_name.view(), "NEW.PNT");
+  EXPECT_EQ(s.old_list.state, FileState::kReading);
+  EXPECT_EQ(s.new_list.state, FileState::kReading);
+  EXPECT_TRUE(s.sysop_list_configured);
+  EXPECT_EQ(s.sysop_list.state, FileState::kReading);
+  EXPECT_TRUE(s.stat_file_configured);
+  EXPECT_EQ(s.stat_file_name.view(), "STATS.DAT");
+  EXPECT_EQ(s.stat_file.state, FileState::kClosed);
+  EXPECT_TRUE(s.old_list_seen && s.new_list_seen && s.report_file_seen);
+  ASSERT_EQ(s.not_point_names.size(), 2u);
+  EXPECT_EQ(s.not_point_names[0].view(), "JOHN SMITH");
+  // Only the ASCII letters are upper-cased.
+  EXPECT_EQ(s.not_point_names[1].view(), "\xA8\xA2\xA0\xAD IVANOV");
+  EXPECT_EQ(s.report.state, FileState::kWriting);
+  EXPECT_TRUE(fs::exists("REPORT.TXT"));
+  EXPECT_EQ(s.work_line.view(), "COMPLETE. MORE");
+  // Nothing after the COMPLETE. line and nothing in a comment is handled.
+  EXPECT_FALSE(fs::exists("AFTER.TXT"));
+  EXPECT_FALSE(fs::exists("COMMENTED.TXT"));
+}
+
+TEST_F(ReadConfigurationTest, WithoutKeywordsNothingIsSeenOrOpened) {
+  ConfigResult result = Read("\r\nOUTFILE\treport.txt\r\nOLDPOINTLIST\r\n");
+  EXPECT_EQ(result.end, ConfigEnd::kDone);
+  EXPECT_FALSE(state_->old_list_seen);
+  EXPECT_FALSE(state_->new_list_seen);
+  EXPECT_FALSE(state_->report_file_seen);
+  EXPECT_FALSE(state_->stat_file_configured);
+  EXPECT_FALSE(state_->sysop_list_configured);
+  EXPECT_TRUE(state_->not_point_names.empty());
+  EXPECT_EQ(state_->report.state, FileState::kClosed);
+}
+
+TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
+  Put("second.pnt", "");
+  ConfigResult result = Read(
+      "OLDPOINTLIST old.pnt\r\n"
+      "OLDPOINTLIST c:\\dir\\second.pnt\r\n");
+  // The second value names a directory C:\DIR that does not exist.
+  ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
+  EXPECT_EQ(result.name.view(), "C:\\DIR\\SECOND.PNT");
+
+  state_ = std::make_unique<RunState>();
+  result = Read("OLDPOINTLIST old.pnt\r\nOLDPOINTLIST second.pnt\r\n");
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  EXPECT_EQ(state_->old_list_path.view(), "SECOND.PNT");
+  Str255 line;
+  ReadLine(state_->old_list, line);
+  EXPECT_TRUE(line.empty());  // second.pnt is empty, old.pnt is not
+  EXPECT_TRUE(AtEndOfFile(state_->old_list));
+
+  state_ = std::make_unique<RunState>();
+  result = Read(
+      "OLDPOINTLIST missing.pnt\r\n"
+      "OLDPOINTLIST old.pnt\r\n"
+      "OUTFILE report.txt\r\n");
+  ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
+  EXPECT_EQ(result.name.view(), "MISSING.PNT");
+  EXPECT_FALSE(fs::exists("REPORT.TXT"));  // the lines after it are not read
+}
+
+TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
+  fs::create_directory("dir");
+  Put("locked.pnt", "Boss,2:5020/1\r\n");
+  ASSERT_EQ(chmod("locked.pnt", 0444), 0);
+  struct Case {
+    const char* config;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"OLDPOINTLIST locked.pnt\r\n", "LOCKED.PNT"},
+      {"NEWPOINTLIST dir\r\n", "DIR"},
+      {"SYSOPLIST missing.txt\r\n", "MISSING.TXT"},
+      {"SYSOPLIST \r\n", ""},
+      {"OUTFILE dir\r\n", "DIR"},
+      {"OUTFILE nodir/report.txt\r\n", "NODIR/REPORT.TXT"},
+  };
+  for (const Case& c : cases) {
+    state_ = std::make_unique<RunState>();
+    ConfigResult result = Read(c.config);
+    EXPECT_EQ(result.end, ConfigEnd::kCannotOpen) << c.config;
+    EXPECT_EQ(result.name.view(), c.name) << c.config;
+    EXPECT_FALSE(state_->sysop_list_configured) << c.config;
+    EXPECT_FALSE(state_->report_file_seen) << c.config;
+    SetPendingIoError(0);
+  }
+}
+
+TEST_F(ReadConfigurationTest, AnEarlierReportStaysEmptyAndTheLastIsUsed) {
+  Put("first.txt", "old contents");
+  ConfigResult result = Read("OUTFILE first.txt\r\n OUTFILE second.txt\r\n");
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  WriteText(state_->report, "text");
+  CloseTextFile(state_->report);
+  EXPECT_EQ(Get("first.txt"), "");
+  EXPECT_EQ(Get("SECOND.TXT"), "text");
+}
+
+TEST_F(ReadConfigurationTest, IndentsAndSpacesBeforeASemicolon) {
+  ConfigResult result = Read(
+      "  OUTFILE report.txt\r\n"  // two spaces: the name gains an E
+      " ;OUTFILE x\r\n");         // no comment: " ;OUTFIL" is cut
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  EXPECT_TRUE(fs::exists("EREPORT.TXT"));
+  EXPECT_TRUE(fs::exists("EX"));
+  EXPECT_FALSE(fs::exists("REPORT.TXT"));
+}
+
+TEST_F(ReadConfigurationTest, EveryNotPointLineAddsAnEntryCutTo30Bytes) {
+  std::string config;
+  for (int i = 0; i < 150; ++i) {
+    config += "NOTPOINT \"sysop " + std::to_string(i) + "\"\r\n";
+  }
+  config += "NOTPOINT \"a name that runs on past thirty bytes\"\r\n";
+  config += "NOTPOINT \"\"\r\n";
+  ConfigResult result = Read(config);
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  const auto& names = state_->not_point_names;
+  ASSERT_EQ(names.size(), 152u);
+  EXPECT_EQ(names[0].view(), "SYSOP 0");
+  EXPECT_EQ(names[149].view(), "SYSOP 149");
+  EXPECT_EQ(names[150].view(), "A NAME THAT RUNS ON PAST THIRT");
+  EXPECT_EQ(names[151].view(), "");
+}
+
+TEST_F(ReadConfigurationTest, AStatFileWithoutValueIsStillConfigured) {
+  ConfigResult result = Read("STATFILE stats.dat\r\nSTATFILE \r\n");
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  EXPECT_TRUE(state_->stat_file_configured);
+  EXPECT_TRUE(state_->stat_file_name.empty());
+  EXPECT_FALSE(fs::exists("STATS.DAT"));  // nothing is opened yet
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,26 @@
+// The console texts of a run, byte for byte.
+#pragma once
+
+#include <string_view>
+
+namespace quill {
+
+// Written without a line end; the next console text continues the line.
+inline constexpr std::string_view kPleaseWait = " Please, wait... ";
+inline constexpr std::string_view kUsageLine = " Usage: quill [config]";
+// Followed at once by the file name.
+inline constexpr std::string_view kUnableToOpen = " Error! Unable to open ";
+inline constexpr std::string_view kSysopListEndedLong =
+    " Error! Unexpected end of SysopsList.";
+// Written without a line end.
+inline constexpr std::string_view kSysopListEndedShort =
+    "Error! Unexpected end of SysopsList.";
+// " Error! Missing <keyword> in <configuration file>".
+inline constexpr std::string_view kMissing = " Error! Missing ";
+inline constexpr std::string_view kMissingIn = " in ";
+inline constexpr std::string_view kCompleteOpen = "Complete [";
+inline constexpr std::string_view kCompleteClose = " sec].";
+inline constexpr std::string_view kGoodbye = "Have a nice day! =)";
+inline constexpr std::string_view kDefaultConfigName = "quill.cfg";
+
+}  // namespace quill

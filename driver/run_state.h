@@ -1,0 +1,47 @@
+// The state of one run: the files, the names and flags the configuration
+// leaves, the counters and the national formats. It holds eight text files
+// with large buffers, so a run allocates it once on the heap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dates.h"
+#include "platform/fixed_str.h"
+#include "platform/text_file.h"
+#include "report/totals.h"
+
+namespace quill {
+
+// Everything a run keeps from its start to its end.
+struct RunState {
+  int32_t run_start_ms = 0;  // TimeOfDayMs at the start of the run
+  // The configuration file name, then the configuration line being read.
+  Str255 work_line;
+  bool stat_file_configured = false;   // a STATFILE line was read
+  bool sysop_list_configured = false;  // a SYSOPLIST line opened its file
+
+  // Which of the required keywords the configuration had.
+  bool old_list_seen = false;     // OLDPOINTLIST
+  bool new_list_seen = false;     // NEWPOINTLIST
+  bool report_file_seen = false;  // OUTFILE
+
+  Str255 old_list_path, new_list_path;  // as the configuration gives them
+  Str255 old_list_name, new_list_name;  // the same without directory
+  Str255 stat_file_name;                // empty without a STATFILE line
+
+  TextFile config;
+  TextFile old_list, new_list;
+  TextFile sysop_list;
+  TextFile report;
+  TextFile stat_file;
+  TextFile input;    // standard input
+  TextFile console;  // standard output
+
+  // Upper-cased sysop names of the NOTPOINT lines, in file order.
+  std::vector<Str30> not_point_names;
+  RunCounters counters;
+  NationalFormats formats;  // read once at the start
+};
+
+}  // namespace quill
