@@ -28,40 +28,71 @@ std::string_view NetText(std::string_view boss_line) {
   return Piece(boss_line, colon + 1, slash - colon - 1);
 }
 
-std::string_view SysopField(std::string_view point_line) {
-  const char* p = point_line.data();
-  const size_t n = point_line.size();
+namespace {
+
+constexpr uint64_t kCommaBytes = 0x2C2C2C2C2C2C2C2Cull;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// Eight bytes of a line as a word, the first byte lowest.
+uint64_t LoadWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// Bit k set when byte k of `word` is a comma.
+uint64_t CommaBits(uint64_t word) {
+  uint64_t x = word ^ kCommaBytes;
+  uint64_t high = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+  return ((high >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// The sysop field by a plain walk over the commas; for lines whose fifth
+// comma is not among their first 64 bytes.
+std::string_view SysopFieldSlowly(std::string_view point_line) {
   int commas = 0;
   size_t start = 0;
-  // True at the fifth comma; the field then runs from `start` to `at`.
-  auto at_comma = [&](size_t at) {
+  for (size_t i = 0; i < point_line.size(); ++i) {
+    if (point_line[i] != ',') continue;
     ++commas;
-    if (commas == 4) start = at + 1;
-    return commas == 5;
-  };
-  // Eight bytes at a time: a word with the high bit set in each comma byte,
-  // so that only words holding commas take the slower steps.
-  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-      word = __builtin_bswap64(word);
+    if (commas == 4) {
+      start = i + 1;
+    } else if (commas == 5) {
+      return point_line.substr(start, i - start);
     }
-    uint64_t x = word ^ kCommas;
-    uint64_t found = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-    while (found != 0) {
-      size_t at = i + static_cast<size_t>(std::countr_zero(found) >> 3);
-      found &= found - 1;
-      if (at_comma(at)) return point_line.substr(start, at - start);
-    }
-  }
-  for (; i < n; ++i) {
-    if (p[i] == ',' && at_comma(i)) return point_line.substr(start, i - start);
   }
   return {};
+}
+
+}  // namespace
+
+std::string_view SysopField(std::string_view point_line) {
+  // A mask of the commas among the first 64 bytes, eight bytes at a time
+  // and without a branch per comma; the short last piece is read as the
+  // line's last eight bytes, shifted.
+  const char* p = point_line.data();
+  const size_t n = point_line.size();
+  if (n < 8) return SysopFieldSlowly(point_line);
+  const size_t window = n < 64 ? n : 64;
+  uint64_t mask = 0;
+  size_t i = 0;
+  for (; i + 8 <= window; i += 8) mask |= CommaBits(LoadWord(p + i)) << i;
+  if (i < window) {
+    uint64_t tail = LoadWord(p + window - 8) >> (8 * (i + 8 - window));
+    mask |= CommaBits(tail) << i;
+  }
+  mask &= mask - 1;
+  mask &= mask - 1;
+  mask &= mask - 1;
+  const size_t start = static_cast<size_t>(std::countr_zero(mask)) + 1;
+  mask &= mask - 1;
+  // Fewer than five commas in the window: a longer line, or no field.
+  if (mask == 0) return SysopFieldSlowly(point_line);
+  const size_t end = static_cast<size_t>(std::countr_zero(mask));
+  return point_line.substr(start, end - start);
 }
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
