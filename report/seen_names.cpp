@@ -6,7 +6,13 @@
 namespace quill {
 namespace {
 
-constexpr size_t kMaxNameBytes = sizeof(SeenSlot::bytes);
+constexpr size_t kMaxNameBytes = Str30::kCapacity;
+// A slot's entry: the name's index in its low bits, hash bits above.
+constexpr int kIndexBits = 24;
+constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
+// Names one block can hold; further new names of the block are counted
+// every time they are met (a block of sixteen million points).
+constexpr int32_t kMaxNames = static_cast<int32_t>(kIndexMask) + 1;
 
 // Mixes one word into the hash.
 uint64_t Mix(uint64_t h, uint64_t word) {
@@ -52,22 +58,22 @@ size_t SlotOf(uint64_t hash, size_t slot_count) {
   return static_cast<size_t>(hash >> (64 - std::countr_zero(slot_count)));
 }
 
-bool Holds(const SeenSlot& slot, std::string_view name) {
-  return slot.len == name.size() &&
-         std::memcmp(slot.bytes, name.data(), name.size()) == 0;
+// The bits of a hash that a slot keeps beside the index, to pass over most
+// other names without reading them: bits 32 to 39, apart from the top bits
+// that pick the slot.
+uint32_t TagOf(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 8) & ~kIndexMask;
 }
 
-// Places `name` in the first free slot of its probe run; the caller knows
-// it is not there yet.
-void Place(std::vector<SeenSlot>& slots, uint32_t generation,
-           std::string_view name) {
+// Places the entry of a name with `hash` in the first free slot of its probe
+// run; the caller knows the name is not there yet.
+void Place(std::vector<SeenSlot>& slots, uint32_t generation, uint64_t hash,
+           uint32_t index) {
   size_t mask = slots.size() - 1;
-  size_t i = SlotOf(HashName(name), slots.size());
+  size_t i = SlotOf(hash, slots.size());
   while (slots[i].generation == generation) i = (i + 1) & mask;
-  SeenSlot& slot = slots[i];
-  slot.generation = generation;
-  slot.len = static_cast<uint8_t>(name.size());
-  if (!name.empty()) std::memcpy(slot.bytes, name.data(), name.size());
+  slots[i].generation = generation;
+  slots[i].entry = TagOf(hash) | index;
 }
 
 // Doubles the table, keeping the names of the current generation.
@@ -75,7 +81,8 @@ void Grow(SeenNames& seen) {
   std::vector<SeenSlot> bigger(seen.slots.size() * 2);
   for (const SeenSlot& slot : seen.slots) {
     if (slot.generation == seen.generation) {
-      Place(bigger, 1, std::string_view(slot.bytes, slot.len));
+      uint32_t index = slot.entry & kIndexMask;
+      Place(bigger, 1, HashName(seen.names[index].view()), index);
     }
   }
   seen.slots.swap(bigger);
@@ -105,20 +112,32 @@ bool FindOrAddName(SeenNames& seen, std::string_view name) {
   if (name.size() > kMaxNameBytes) name = name.substr(0, kMaxNameBytes);
   if (seen.slots.empty()) ResetSeenNames(seen);
 
+  const uint64_t hash = HashName(name);
+  const uint32_t tag = TagOf(hash);
   size_t mask = seen.slots.size() - 1;
-  size_t i = SlotOf(HashName(name), seen.slots.size());
+  size_t i = SlotOf(hash, seen.slots.size());
   while (seen.slots[i].generation == seen.generation) {
-    if (Holds(seen.slots[i], name)) return true;
+    uint32_t entry = seen.slots[i].entry;
+    if ((entry & ~kIndexMask) == tag &&
+        seen.names[entry & kIndexMask].view() == name) {
+      return true;
+    }
     i = (i + 1) & mask;
+  }
+  if (seen.count == kMaxNames) return false;
+
+  const auto index = static_cast<uint32_t>(seen.count);
+  if (index < seen.names.size()) {
+    Assign(seen.names[index], name);
+  } else {
+    seen.names.push_back(MakeStr<30>(name));
   }
   if (static_cast<size_t>(seen.count + 1) * 2 > seen.slots.size()) {
     Grow(seen);
-    Place(seen.slots, seen.generation, name);
+    Place(seen.slots, seen.generation, hash, index);
   } else {
-    SeenSlot& slot = seen.slots[i];
-    slot.generation = seen.generation;
-    slot.len = static_cast<uint8_t>(name.size());
-    std::memcpy(slot.bytes, name.data(), name.size());
+    seen.slots[i].generation = seen.generation;
+    seen.slots[i].entry = tag | index;
   }
   ++seen.count;
   return false;

@@ -6,24 +6,27 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fixed_str.h"
+
 namespace quill {
 
 // One place of the table; it holds a name of the current block only when
 // its generation is the table's.
 struct SeenSlot {
   uint32_t generation = 0;  // 0: never used
-  uint8_t len = 0;
-  char bytes[30];
+  uint32_t entry = 0;  // index into SeenNames::names, 8 bits of hash on top
 };
 
-// Open addressing with linear probing over a power-of-two table. A new
-// block only moves the generation on, so emptying costs nothing; the table
-// doubles when it is half full, which is the only allocation after the
-// first reset.
+// Open addressing with linear probing over a power-of-two table of small
+// slots; the names themselves lie in the order met in `names`. A new block
+// only moves the generation on, so emptying costs nothing; the table doubles
+// when it is half full and `names` grows when a block brings more names
+// than any before, which are the only allocations after the first reset.
 struct SeenNames {
   std::vector<SeenSlot> slots;
-  uint32_t generation = 1;  // names of older generations are gone
-  int32_t count = 0;        // names stored in the current block
+  std::vector<Str30> names;  // entries 0 to count - 1 are the block's
+  uint32_t generation = 1;   // names of older generations are gone
+  int32_t count = 0;         // names stored in the current block
 };
 
 // Slots of a table before its first growth.
