@@ -2,7 +2,10 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quill {
 namespace {
@@ -30,26 +33,6 @@ std::string_view NetText(std::string_view boss_line) {
 
 namespace {
 
-constexpr uint64_t kCommaBytes = 0x2C2C2C2C2C2C2C2Cull;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-
-// Eight bytes of a line as a word, the first byte lowest.
-uint64_t LoadWord(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  return word;
-}
-
-// Bit k set when byte k of `word` is a comma.
-uint64_t CommaBits(uint64_t word) {
-  uint64_t x = word ^ kCommaBytes;
-  uint64_t high = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-  return ((high >> 7) * 0x0102040810204080ull) >> 56;
-}
-
 // The sysop field by a plain walk over the commas; for lines whose fifth
 // comma is not among their first 64 bytes.
 std::string_view SysopFieldSlowly(std::string_view point_line) {
@@ -70,19 +53,25 @@ std::string_view SysopFieldSlowly(std::string_view point_line) {
 }  // namespace
 
 std::string_view SysopField(std::string_view point_line) {
-  // A mask of the commas among the first 64 bytes, eight bytes at a time
+#if defined(__SSE2__)
+  // A mask of the commas among the first 64 bytes, sixteen bytes at a time
   // and without a branch per comma; the short last piece is read as the
-  // line's last eight bytes, shifted.
+  // window's last sixteen bytes, shifted.
   const char* p = point_line.data();
   const size_t n = point_line.size();
-  if (n < 8) return SysopFieldSlowly(point_line);
+  if (n < 16) return SysopFieldSlowly(point_line);
   const size_t window = n < 64 ? n : 64;
+  const __m128i commas = _mm_set1_epi8(',');
+  auto comma_bits = [&](const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas))));
+  };
   uint64_t mask = 0;
   size_t i = 0;
-  for (; i + 8 <= window; i += 8) mask |= CommaBits(LoadWord(p + i)) << i;
+  for (; i + 16 <= window; i += 16) mask |= comma_bits(p + i) << i;
   if (i < window) {
-    uint64_t tail = LoadWord(p + window - 8) >> (8 * (i + 8 - window));
-    mask |= CommaBits(tail) << i;
+    mask |= comma_bits(p + window - 16) >> (i + 16 - window) << i;
   }
   mask &= mask - 1;
   mask &= mask - 1;
@@ -93,6 +82,9 @@ std::string_view SysopField(std::string_view point_line) {
   if (mask == 0) return SysopFieldSlowly(point_line);
   const size_t end = static_cast<size_t>(std::countr_zero(mask));
   return point_line.substr(start, end - start);
+#else
+  return SysopFieldSlowly(point_line);
+#endif
 }
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
