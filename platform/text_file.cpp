@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_names.h"
 #include "platform/numbers.h"
@@ -118,6 +123,47 @@ const char* LineStop(const char* p, const char* stop, const char* end) {
   if (cr) return static_cast<const char*>(cr);
   if (stop == end && stop > p && stop[-1] == kEndOfFileByte) return stop - 1;
   return stop;
+}
+
+// Reads the common line, whose CR LF lies within the buffer and within its
+// first 240 bytes; false, having consumed nothing, for any other. A CR found
+// among the buffer's bytes always stands before a byte 26.
+bool ReadCommonLine(TextFile& file, Str255& line) {
+  constexpr int kCommonLine = 240;
+  const char* p = file.buffer + file.pos;
+  const int avail = file.fill - file.pos;
+  int n = -1;
+#if defined(__SSE2__)
+  if (file.pos + kCommonLine <= kTextBufferSize) {
+    // Sixteen bytes at a time, copied while the CR is looked for. Bytes past
+    // the fill are stale but inside the buffer; a CR among them is refused
+    // below.
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < kCommonLine; k += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line.bytes + k), bytes);
+      auto mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+      if (mask != 0) {
+        n = k + std::countr_zero(mask);
+        break;
+      }
+    }
+    if (n < 0 || n + 1 >= avail || p[n + 1] != '\n') return false;
+    line.len = static_cast<uint8_t>(n);
+    file.pos += n + 2;
+    return true;
+  }
+#endif
+  const void* cr =
+      std::memchr(p, '\r', avail < kCommonLine ? avail : kCommonLine);
+  if (!cr) return false;
+  n = static_cast<int>(static_cast<const char*>(cr) - p);
+  if (n + 1 >= avail || p[n + 1] != '\n') return false;
+  std::memcpy(line.bytes, p, static_cast<size_t>(n));
+  line.len = static_cast<uint8_t>(n);
+  file.pos += n + 2;
+  return true;
 }
 
 bool ReadyToWrite(TextFile& file) {
@@ -252,22 +298,7 @@ void ReadLine(TextFile& file, Str255& line) {
     g_pending_io_error = kErrorNotOpenForReading;
     return;
   }
-  // The common line: its CR LF lies within the buffer and its first 256
-  // bytes (a CR found in the buffer always stands before a byte 26).
-  {
-    const char* p = file.buffer + file.pos;
-    const int avail = file.fill - file.pos;
-    const void* cr = std::memchr(p, '\r', avail < 256 ? avail : 256);
-    if (cr) {
-      const int n = static_cast<int>(static_cast<const char*>(cr) - p);
-      if (n + 1 < avail && p[n + 1] == '\n' && n <= 255) {
-        std::memcpy(line.bytes, p, static_cast<size_t>(n));
-        line.len = static_cast<uint8_t>(n);
-        file.pos += n + 2;
-        return;
-      }
-    }
-  }
+  if (ReadCommonLine(file, line)) return;
   int len = 0;
   // Copy up to CR, byte 26, the end of the file or 255 bytes.
   for (;;) {
