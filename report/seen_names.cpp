@@ -66,38 +66,17 @@ uint32_t TagOf(uint64_t hash) {
 }
 
 // Places the entry of a name with `hash` in the first free slot of its probe
-// run; the caller knows the name is not there yet.
-void Place(std::vector<SeenSlot>& slots, uint32_t generation, uint64_t hash,
-           uint32_t index) {
-  size_t mask = slots.size() - 1;
-  size_t i = SlotOf(hash, slots.size());
-  while (slots[i].generation == generation) i = (i + 1) & mask;
-  slots[i].generation = generation;
-  slots[i].entry = TagOf(hash) | index;
+// run among the active slots; the caller knows the name is not there yet.
+void Place(SeenNames& seen, uint64_t hash, uint32_t index) {
+  size_t mask = seen.active - 1;
+  size_t i = SlotOf(hash, seen.active);
+  while (seen.slots[i].generation == seen.generation) i = (i + 1) & mask;
+  seen.slots[i].generation = seen.generation;
+  seen.slots[i].entry = TagOf(hash) | index;
 }
 
-// Doubles the table, keeping the names of the current generation.
-void Grow(SeenNames& seen) {
-  std::vector<SeenSlot> bigger(seen.slots.size() * 2);
-  for (const SeenSlot& slot : seen.slots) {
-    if (slot.generation == seen.generation) {
-      uint32_t index = slot.entry & kIndexMask;
-      Place(bigger, 1, HashName(seen.names[index].view()), index);
-    }
-  }
-  seen.slots.swap(bigger);
-  seen.generation = 1;
-}
-
-}  // namespace
-
-void ResetSeenNames(SeenNames& seen) {
-  seen.count = 0;
-  if (seen.slots.empty()) {
-    seen.slots.resize(kSeenNamesInitialSlots);
-    seen.generation = 1;
-    return;
-  }
+// Moves the generation on, which empties every slot.
+void NextGeneration(SeenNames& seen) {
   if (seen.generation == UINT32_MAX) {
     // Every generation number has been used: clear the slots once.
     for (SeenSlot& slot : seen.slots) slot.generation = 0;
@@ -107,6 +86,30 @@ void ResetSeenNames(SeenNames& seen) {
   ++seen.generation;
 }
 
+// Doubles the active slots and places the block's names there again.
+void Grow(SeenNames& seen) {
+  seen.active *= 2;
+  if (seen.active > seen.slots.size()) seen.slots.resize(seen.active);
+  NextGeneration(seen);
+  for (int32_t k = 0; k < seen.count; ++k) {
+    const auto index = static_cast<uint32_t>(k);
+    Place(seen, HashName(seen.names[index].view()), index);
+  }
+}
+
+}  // namespace
+
+void ResetSeenNames(SeenNames& seen) {
+  seen.count = 0;
+  seen.active = kSeenNamesInitialSlots;
+  if (seen.slots.empty()) {
+    seen.slots.resize(kSeenNamesInitialSlots);
+    seen.generation = 1;
+    return;
+  }
+  NextGeneration(seen);
+}
+
 bool FindOrAddName(SeenNames& seen, std::string_view name) {
   if (name.empty()) return true;
   if (name.size() > kMaxNameBytes) name = name.substr(0, kMaxNameBytes);
@@ -114,8 +117,8 @@ bool FindOrAddName(SeenNames& seen, std::string_view name) {
 
   const uint64_t hash = HashName(name);
   const uint32_t tag = TagOf(hash);
-  size_t mask = seen.slots.size() - 1;
-  size_t i = SlotOf(hash, seen.slots.size());
+  size_t mask = seen.active - 1;
+  size_t i = SlotOf(hash, seen.active);
   while (seen.slots[i].generation == seen.generation) {
     uint32_t entry = seen.slots[i].entry;
     if ((entry & ~kIndexMask) == tag &&
@@ -132,9 +135,9 @@ bool FindOrAddName(SeenNames& seen, std::string_view name) {
   } else {
     seen.names.push_back(MakeStr<30>(name));
   }
-  if (static_cast<size_t>(seen.count + 1) * 2 > seen.slots.size()) {
+  if (static_cast<size_t>(seen.count + 1) * 2 > seen.active) {
     Grow(seen);
-    Place(seen.slots, seen.generation, hash, index);
+    Place(seen, hash, index);
   } else {
     seen.slots[i].generation = seen.generation;
     seen.slots[i].entry = tag | index;

@@ -18,19 +18,22 @@ struct SeenSlot {
 };
 
 // Open addressing with linear probing over a power-of-two table of small
-// slots; the names themselves lie in the order met in `names`. A new block
-// only moves the generation on, so emptying costs nothing; the table doubles
-// when it is half full and `names` grows when a block brings more names
-// than any before, which are the only allocations after the first reset.
+// slots; the names themselves lie in the order met in `names`. Each block
+// uses only the first `active` slots, starting small so that an ordinary
+// block stays in the fastest cache; when they are half full the block moves
+// to twice as many under a new generation. A new block only moves the
+// generation on, so emptying costs nothing. The vectors grow only when a
+// block brings more names than any before.
 struct SeenNames {
   std::vector<SeenSlot> slots;
   std::vector<Str30> names;  // entries 0 to count - 1 are the block's
   uint32_t generation = 1;   // names of older generations are gone
   int32_t count = 0;         // names stored in the current block
+  uint32_t active = 0;       // slots the current block uses, a power of two
 };
 
-// Slots of a table before its first growth.
-inline constexpr int kSeenNamesInitialSlots = 1024;
+// Slots a block uses before its first growth.
+inline constexpr int kSeenNamesInitialSlots = 4096;
 
 // Empties the set for a new net block; allocates the table on first use.
 void ResetSeenNames(SeenNames& seen);
