@@ -20,6 +20,37 @@ bool IsNotPoint(const std::vector<Str30>& not_points, std::string_view name) {
   return false;
 }
 
+// `field`, a piece of `line`, cut to 30 bytes and upper-cased in one pass
+// into `name`.
+void UpperCaseName(const Str255& line, std::string_view field, Str30& name) {
+  name.len = static_cast<uint8_t>(
+      field.size() < Str30::kCapacity ? field.size() : Str30::kCapacity);
+#if defined(__SSE2__)
+  // Thirty bytes as two overlapping sixteen-byte pieces when the line holds
+  // them; the bytes behind the name are left as they come.
+  static_assert(Str30::kCapacity == 30);
+  if (!field.empty() && field.data() - line.bytes + 30 <= Str255::kCapacity) {
+    auto upper = [](__m128i bytes) {
+      // Signed compares: bytes from 128 up are negative and stay.
+      __m128i small =
+          _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+      return _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8(32)));
+    };
+    __m128i head =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data()));
+    __m128i tail =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + 14));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.bytes), upper(head));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.bytes + 14), upper(tail));
+    return;
+  }
+#else
+  (void)line;
+#endif
+  for (int i = 0; i < name.len; ++i) name.bytes[i] = UpperCaseByte(field[i]);
+}
+
 }  // namespace
 
 std::string_view NetText(std::string_view boss_line) {
@@ -111,14 +142,8 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
       }
     } else if (line.first() == 'P') {
       ++counts.points;
-      // Cut to 30 bytes and upper-cased in one pass.
-      std::string_view field = SysopField(line.view());
       Str30 name;
-      name.len = static_cast<uint8_t>(
-          field.size() < Str30::kCapacity ? field.size() : Str30::kCapacity);
-      for (int i = 0; i < name.len; ++i) {
-        name.bytes[i] = UpperCaseByte(field[i]);
-      }
+      UpperCaseName(line, SysopField(line.view()), name);
       if (!IsNotPoint(not_points, name.view()) &&
           !FindOrAddName(seen, name.view())) {
         ++counts.real_points;
