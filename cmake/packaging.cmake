@@ -5,18 +5,24 @@
 
 include(GNUInstallDirs)
 
-# The man page goes in compressed, as Debian wants it; man reads it either way.
+# The man pages go in compressed, as Debian wants them; man reads them
+# either way.
+set(QUILL_MAN_PAGES_GZ)
+foreach(page quill.1 quill-stats.1)
+  set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(
+    OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page}
+            ${PROJECT_BINARY_DIR}/man/${page}
+    COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/man/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+    COMMENT "Compressing the man page ${page}"
+    VERBATIM)
+  list(APPEND QUILL_MAN_PAGES_GZ ${gz})
+endforeach()
 set(QUILL_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/quill.1)
-set(QUILL_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/man/quill.1.gz)
-add_custom_command(
-  OUTPUT ${QUILL_MAN_PAGE_GZ}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-  COMMAND ${CMAKE_COMMAND} -E copy ${QUILL_MAN_PAGE} ${PROJECT_BINARY_DIR}/man/quill.1
-  COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/man/quill.1
-  DEPENDS ${QUILL_MAN_PAGE}
-  COMMENT "Compressing the man page"
-  VERBATIM)
-add_custom_target(quill_man_page ALL DEPENDS ${QUILL_MAN_PAGE_GZ})
+add_custom_target(quill_man_page ALL DEPENDS ${QUILL_MAN_PAGES_GZ})
 
 # The example, file by file: a run in examples/ leaves its report and
 # statistics file there, and those are not part of the example.
@@ -27,7 +33,7 @@ set(QUILL_EXAMPLE_FILES
     ${PROJECT_SOURCE_DIR}/examples/sysops.lst)
 
 install(TARGETS quill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QUILL_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QUILL_MAN_PAGES_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QUILL_EXAMPLE_FILES}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

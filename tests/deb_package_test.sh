@@ -64,13 +64,15 @@ expect_entry() {
   fi
 }
 expect_entry -rwxr-xr-x usr/bin/quill
+expect_entry -rwxr-xr-x usr/bin/quill-stats
 expect_entry -rw-r--r-- usr/share/man/man1/quill.1.gz
+expect_entry -rw-r--r-- usr/share/man/man1/quill-stats.1.gz
 for file in quill.cfg old.pnt new.pnt sysops.lst; do
   expect_entry -rw-r--r-- "usr/share/doc/quill/examples/$file"
 done
 files=$(grep -c '^-' "$work/contents" || true)
-if [ "$files" -ne 6 ]; then
-  echo "FAIL: the package holds $files files, expected 6:"
+if [ "$files" -ne 8 ]; then
+  echo "FAIL: the package holds $files files, expected 8:"
   cat "$work/contents"
   fail=1
 fi
@@ -99,6 +101,11 @@ usage=$(cd "$work" && "$work/root/usr/bin/quill" "-?" | tr -d '\r') || true
 if ! grep -qxF " Usage: quill [config]" <<<"$usage"; then
   echo "FAIL: the packaged quill does not answer -? with its usage line:"
   printf '%s\n' "$usage"
+  fail=1
+fi
+version=$("$work/root/usr/bin/quill-stats" --version) || true
+if [ "$version" != "quill-stats 0.1.7" ]; then
+  echo "FAIL: the packaged quill-stats answers --version with '$version'"
   fail=1
 fi
 
