@@ -111,11 +111,24 @@ void ResetSeenNames(SeenNames& seen) {
 }
 
 bool FindOrAddName(SeenNames& seen, std::string_view name) {
+  return FindOrAddHashedName(seen, name, SeenNameHash(name));
+}
+
+uint64_t SeenNameHash(std::string_view name) {
+  return HashName(name.substr(0, kMaxNameBytes));
+}
+
+void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
+  if (seen.active == 0) return;
+  __builtin_prefetch(&seen.slots[SlotOf(hash, seen.active)]);
+}
+
+bool FindOrAddHashedName(SeenNames& seen, std::string_view name,
+                         uint64_t hash) {
   if (name.empty()) return true;
   if (name.size() > kMaxNameBytes) name = name.substr(0, kMaxNameBytes);
   if (seen.slots.empty()) ResetSeenNames(seen);
 
-  const uint64_t hash = HashName(name);
   const uint32_t tag = TagOf(hash);
   size_t mask = seen.active - 1;
   size_t i = SlotOf(hash, seen.active);

@@ -42,4 +42,14 @@ void ResetSeenNames(SeenNames& seen);
 // stores it and returns false. The empty name is always found.
 bool FindOrAddName(SeenNames& seen, std::string_view name);
 
+// The hash by which the set places `name` (taken by its first 30 bytes).
+uint64_t SeenNameHash(std::string_view name);
+
+// Asks the cache for the slot where the lookup of a name of `hash` begins,
+// so that a lookup made a little later does not wait for memory.
+void PrefetchSeenName(const SeenNames& seen, uint64_t hash);
+
+// FindOrAddName for a name whose SeenNameHash is already known.
+bool FindOrAddHashedName(SeenNames& seen, std::string_view name, uint64_t hash);
+
 }  // namespace quill

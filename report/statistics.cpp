@@ -118,6 +118,28 @@ std::string_view SysopField(std::string_view point_line) {
 #endif
 }
 
+namespace {
+
+// A line read one step ahead of its counting; for a point line, its sysop
+// name, upper-cased and cut, and the name's hash.
+struct AheadLine {
+  Str255 line;
+  Str30 name;
+  uint64_t hash = 0;
+};
+
+// Reads the next line of `list` into `ahead` and, for a point line, takes its
+// name and asks for the name's slot.
+void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
+  ReadLine(list, ahead.line);
+  if (ahead.line.first() != 'P') return;
+  UpperCaseName(ahead.line, SysopField(ahead.line.view()), ahead.name);
+  ahead.hash = SeenNameHash(ahead.name.view());
+  PrefetchSeenName(seen, ahead.hash);
+}
+
+}  // namespace
+
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
                           SeenNames& seen) {
   ListCounts counts;
@@ -128,9 +150,19 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
   }
   Str255 current_net = MakeStr(kStartNet);
   ResetSeenNames(seen);
-  Str255 line;
-  while (!AtEndOfFile(list)) {
-    ReadLine(list, line);
+  // Each line is read one step before it is counted, so that the slot of its
+  // sysop name is on its way into the cache while the line before it counts.
+  // The reads and end tests come in the same order as without.
+  AheadLine ahead[2];
+  int at = 0;
+  bool more = !AtEndOfFile(list);
+  if (more) ReadAhead(list, seen, ahead[at]);
+  while (more) {
+    const AheadLine& current = ahead[at];
+    more = !AtEndOfFile(list);
+    if (more) ReadAhead(list, seen, ahead[at ^ 1]);
+    at ^= 1;
+    const Str255& line = current.line;
     // Comments, empty lines and point lines not beginning with 'P' count
     // nothing.
     if (line.first() == 'B') {
@@ -142,10 +174,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
       }
     } else if (line.first() == 'P') {
       ++counts.points;
-      Str30 name;
-      UpperCaseName(line, SysopField(line.view()), name);
-      if (!IsNotPoint(not_points, name.view()) &&
-          !FindOrAddName(seen, name.view())) {
+      std::string_view name = current.name.view();
+      if (!IsNotPoint(not_points, name) &&
+          !FindOrAddHashedName(seen, name, current.hash)) {
         ++counts.real_points;
       }
     }
