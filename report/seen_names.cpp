@@ -86,14 +86,25 @@ void NextGeneration(SeenNames& seen) {
   ++seen.generation;
 }
 
-// Doubles the active slots and places the block's names there again.
+// Doubles the active slots and places the block's names there again. The
+// hashes run a few names ahead of the placing, and each name's slot is
+// fetched into the cache while the names before it are placed.
 void Grow(SeenNames& seen) {
   seen.active *= 2;
   if (seen.active > seen.slots.size()) seen.slots.resize(seen.active);
   NextGeneration(seen);
+  constexpr int32_t kAhead = 16;
+  uint64_t ahead[kAhead];
+  auto hash_ahead = [&](int32_t k) {
+    uint64_t hash = HashName(seen.names[static_cast<size_t>(k)].view());
+    __builtin_prefetch(&seen.slots[SlotOf(hash, seen.active)], 1);
+    ahead[k % kAhead] = hash;
+  };
+  for (int32_t k = 0; k < kAhead && k < seen.count; ++k) hash_ahead(k);
   for (int32_t k = 0; k < seen.count; ++k) {
-    const auto index = static_cast<uint32_t>(k);
-    Place(seen, HashName(seen.names[index].view()), index);
+    uint64_t hash = ahead[k % kAhead];
+    if (k + kAhead < seen.count) hash_ahead(k + kAhead);
+    Place(seen, hash, static_cast<uint32_t>(k));
   }
 }
 
