@@ -100,6 +100,27 @@ void BM_CompareLists(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
 
+// Only the line loop of a pass, with no work per line: what reading costs.
+void BM_ReadPointlist(benchmark::State& state) {
+  auto list = std::make_unique<quill::TextFile>();
+  std::string dir = PairDir();
+  quill::Str255 line;
+  for (auto _ : state) {
+    quill::SetPendingIoError(0);
+    quill::OpenForReading(*list, dir + "/OLD.PNT");
+    if (quill::PendingIoError() != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    while (!quill::AtEndOfFile(*list)) {
+      quill::ReadLine(*list, line);
+      benchmark::DoNotOptimize(line.bytes[0]);
+    }
+    quill::CloseTextFile(*list);
+  }
+}
+BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
+
 void BM_CountPointlist(benchmark::State& state) {
   auto list = std::make_unique<quill::TextFile>();
   std::vector<quill::Str30> not_points{quill::MakeStr<30>("RESERVED")};
