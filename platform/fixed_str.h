@@ -79,7 +79,9 @@ void Delete(FixedStr<N>& s, int p, int n) {
 int Compare(std::string_view a, std::string_view b);
 
 // Turns the bytes 'a'..'z' into 'A'..'Z'; every other byte stays.
-char UpperCaseByte(char c);
+inline char UpperCaseByte(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // UpperCaseAscii applied to every byte of `s`, in place.
 template <int N>

@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_names.h"
 #include "platform/numbers.h"
@@ -92,13 +97,21 @@ void PassOn(TextFile& file) {
 }
 
 // Refills an empty read buffer; false at the end of the file or on failure.
+// A byte 26 ends the file, so the buffer is cut just behind the first one:
+// it is never consumed, the buffer never runs empty again, and a line scan
+// meets it only as the buffer's last byte.
 bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   for (;;) {
     ssize_t n = ::read(file.fd, file.buffer, kTextBufferSize);
     if (n > 0) {
-      file.fill = static_cast<int>(n);
+      const void* eof =
+          std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
+      file.fill =
+          eof ? static_cast<int>(static_cast<const char*>(eof) - file.buffer) +
+                    1
+              : static_cast<int>(n);
       return true;
     }
     if (n == 0) return false;
@@ -106,6 +119,56 @@ bool Refill(TextFile& file) {
     Fail(errno);
     return false;
   }
+}
+
+// The first CR in [p, stop), or the byte 26 that ends the buffer when it
+// lies in that range, or `stop`. `end` is the end of the buffer's bytes.
+const char* LineStop(const char* p, const char* stop, const char* end) {
+  const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p));
+  if (cr) return static_cast<const char*>(cr);
+  if (stop == end && stop > p && stop[-1] == kEndOfFileByte) return stop - 1;
+  return stop;
+}
+
+// Reads the common line, whose CR LF lies within the buffer and within its
+// first 240 bytes; false, having consumed nothing, for any other. A CR found
+// among the buffer's bytes always stands before a byte 26.
+bool ReadCommonLine(TextFile& file, Str255& line) {
+  constexpr int kCommonLine = 240;
+  const char* p = file.buffer + file.pos;
+  const int avail = file.fill - file.pos;
+  int n = -1;
+#if defined(__SSE2__)
+  if (file.pos + kCommonLine <= kTextBufferSize) {
+    // Sixteen bytes at a time, copied while the CR is looked for. Bytes past
+    // the fill are stale but inside the buffer; a CR among them is refused
+    // below.
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < kCommonLine; k += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line.bytes + k), bytes);
+      auto mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+      if (mask != 0) {
+        n = k + std::countr_zero(mask);
+        break;
+      }
+    }
+    if (n < 0 || n + 1 >= avail || p[n + 1] != '\n') return false;
+    line.len = static_cast<uint8_t>(n);
+    file.pos += n + 2;
+    return true;
+  }
+#endif
+  const void* cr =
+      std::memchr(p, '\r', avail < kCommonLine ? avail : kCommonLine);
+  if (!cr) return false;
+  n = static_cast<int>(static_cast<const char*>(cr) - p);
+  if (n + 1 >= avail || p[n + 1] != '\n') return false;
+  std::memcpy(line.bytes, p, static_cast<size_t>(n));
+  line.len = static_cast<uint8_t>(n);
+  file.pos += n + 2;
+  return true;
 }
 
 bool ReadyToWrite(TextFile& file) {
@@ -240,6 +303,7 @@ void ReadLine(TextFile& file, Str255& line) {
     g_pending_io_error = kErrorNotOpenForReading;
     return;
   }
+  if (ReadCommonLine(file, line)) return;
   int len = 0;
   // Copy up to CR, byte 26, the end of the file or 255 bytes.
   for (;;) {
@@ -250,8 +314,7 @@ void ReadLine(TextFile& file, Str255& line) {
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
     const char* stop = p + (255 - len) < end ? p + (255 - len) : end;
-    const char* q = p;
-    while (q < stop && *q != '\r' && *q != kEndOfFileByte) ++q;
+    const char* q = LineStop(p, stop, end);
     std::memcpy(line.bytes + len, p, static_cast<size_t>(q - p));
     len += static_cast<int>(q - p);
     file.pos += static_cast<int>(q - p);
@@ -263,7 +326,7 @@ void ReadLine(TextFile& file, Str255& line) {
     if (file.pos == file.fill && !Refill(file)) return;
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
-    while (p < end && *p != '\r' && *p != kEndOfFileByte) ++p;
+    p = LineStop(p, end, end);
     file.pos = static_cast<int>(p - file.buffer);
     if (p == end) continue;
     if (*p == kEndOfFileByte) return;

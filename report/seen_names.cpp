@@ -6,15 +6,48 @@
 namespace quill {
 namespace {
 
-constexpr size_t kMaxNameBytes = sizeof(SeenSlot::bytes);
+constexpr size_t kMaxNameBytes = Str30::kCapacity;
+// A slot's entry: the name's index in its low bits, hash bits above.
+constexpr int kIndexBits = 24;
+constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
+// Names one block can hold; further new names of the block are counted
+// every time they are met (a block of sixteen million points).
+constexpr int32_t kMaxNames = static_cast<int32_t>(kIndexMask) + 1;
 
-// FNV-1a over the bytes, then a multiply that spreads them to the high
-// bits, which pick the slot.
+// Mixes one word into the hash.
+uint64_t Mix(uint64_t h, uint64_t word) {
+  h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
+
+uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+uint32_t Load4(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The name read eight bytes at a time (the last word overlapping the one
+// before it; short names by overlapping smaller pieces) and its length mixed
+// together, then a multiply that spreads the bits to the top, which pick the
+// slot. Only the name's own bytes are read.
 uint64_t HashName(std::string_view name) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) h = Mix(h, Load8(p + i));
+    h = Mix(h, Load8(p + n - 8));
+  } else if (n >= 4) {
+    h = Mix(h, Load4(p) | uint64_t{Load4(p + n - 4)} << 32);
+  } else if (n > 0) {
+    auto byte = [&](size_t i) { return uint64_t{static_cast<uint8_t>(p[i])}; };
+    h = Mix(h, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
   }
   return h * 0x9E3779B97F4A7C15ull;
 }
@@ -25,45 +58,25 @@ size_t SlotOf(uint64_t hash, size_t slot_count) {
   return static_cast<size_t>(hash >> (64 - std::countr_zero(slot_count)));
 }
 
-bool Holds(const SeenSlot& slot, std::string_view name) {
-  return slot.len == name.size() &&
-         std::memcmp(slot.bytes, name.data(), name.size()) == 0;
+// The bits of a hash that a slot keeps beside the index, to pass over most
+// other names without reading them: bits 32 to 39, apart from the top bits
+// that pick the slot.
+uint32_t TagOf(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 8) & ~kIndexMask;
 }
 
-// Places `name` in the first free slot of its probe run; the caller knows
-// it is not there yet.
-void Place(std::vector<SeenSlot>& slots, uint32_t generation,
-           std::string_view name) {
-  size_t mask = slots.size() - 1;
-  size_t i = SlotOf(HashName(name), slots.size());
-  while (slots[i].generation == generation) i = (i + 1) & mask;
-  SeenSlot& slot = slots[i];
-  slot.generation = generation;
-  slot.len = static_cast<uint8_t>(name.size());
-  if (!name.empty()) std::memcpy(slot.bytes, name.data(), name.size());
+// Places the entry of a name with `hash` in the first free slot of its probe
+// run among the active slots; the caller knows the name is not there yet.
+void Place(SeenNames& seen, uint64_t hash, uint32_t index) {
+  size_t mask = seen.active - 1;
+  size_t i = SlotOf(hash, seen.active);
+  while (seen.slots[i].generation == seen.generation) i = (i + 1) & mask;
+  seen.slots[i].generation = seen.generation;
+  seen.slots[i].entry = TagOf(hash) | index;
 }
 
-// Doubles the table, keeping the names of the current generation.
-void Grow(SeenNames& seen) {
-  std::vector<SeenSlot> bigger(seen.slots.size() * 2);
-  for (const SeenSlot& slot : seen.slots) {
-    if (slot.generation == seen.generation) {
-      Place(bigger, 1, std::string_view(slot.bytes, slot.len));
-    }
-  }
-  seen.slots.swap(bigger);
-  seen.generation = 1;
-}
-
-}  // namespace
-
-void ResetSeenNames(SeenNames& seen) {
-  seen.count = 0;
-  if (seen.slots.empty()) {
-    seen.slots.resize(kSeenNamesInitialSlots);
-    seen.generation = 1;
-    return;
-  }
+// Moves the generation on, which empties every slot.
+void NextGeneration(SeenNames& seen) {
   if (seen.generation == UINT32_MAX) {
     // Every generation number has been used: clear the slots once.
     for (SeenSlot& slot : seen.slots) slot.generation = 0;
@@ -73,25 +86,85 @@ void ResetSeenNames(SeenNames& seen) {
   ++seen.generation;
 }
 
+// Doubles the active slots and places the block's names there again. The
+// hashes run a few names ahead of the placing, and each name's slot is
+// fetched into the cache while the names before it are placed.
+void Grow(SeenNames& seen) {
+  seen.active *= 2;
+  if (seen.active > seen.slots.size()) seen.slots.resize(seen.active);
+  NextGeneration(seen);
+  constexpr int32_t kAhead = 16;
+  uint64_t ahead[kAhead];
+  auto hash_ahead = [&](int32_t k) {
+    uint64_t hash = HashName(seen.names[static_cast<size_t>(k)].view());
+    __builtin_prefetch(&seen.slots[SlotOf(hash, seen.active)], 1);
+    ahead[k % kAhead] = hash;
+  };
+  for (int32_t k = 0; k < kAhead && k < seen.count; ++k) hash_ahead(k);
+  for (int32_t k = 0; k < seen.count; ++k) {
+    uint64_t hash = ahead[k % kAhead];
+    if (k + kAhead < seen.count) hash_ahead(k + kAhead);
+    Place(seen, hash, static_cast<uint32_t>(k));
+  }
+}
+
+}  // namespace
+
+void ResetSeenNames(SeenNames& seen) {
+  seen.count = 0;
+  seen.active = kSeenNamesInitialSlots;
+  if (seen.slots.empty()) {
+    seen.slots.resize(kSeenNamesInitialSlots);
+    seen.generation = 1;
+    return;
+  }
+  NextGeneration(seen);
+}
+
 bool FindOrAddName(SeenNames& seen, std::string_view name) {
+  return FindOrAddHashedName(seen, name, SeenNameHash(name));
+}
+
+uint64_t SeenNameHash(std::string_view name) {
+  return HashName(name.substr(0, kMaxNameBytes));
+}
+
+void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
+  if (seen.active == 0) return;
+  __builtin_prefetch(&seen.slots[SlotOf(hash, seen.active)]);
+}
+
+bool FindOrAddHashedName(SeenNames& seen, std::string_view name,
+                         uint64_t hash) {
   if (name.empty()) return true;
   if (name.size() > kMaxNameBytes) name = name.substr(0, kMaxNameBytes);
   if (seen.slots.empty()) ResetSeenNames(seen);
 
-  size_t mask = seen.slots.size() - 1;
-  size_t i = SlotOf(HashName(name), seen.slots.size());
+  const uint32_t tag = TagOf(hash);
+  size_t mask = seen.active - 1;
+  size_t i = SlotOf(hash, seen.active);
   while (seen.slots[i].generation == seen.generation) {
-    if (Holds(seen.slots[i], name)) return true;
+    uint32_t entry = seen.slots[i].entry;
+    if ((entry & ~kIndexMask) == tag &&
+        seen.names[entry & kIndexMask].view() == name) {
+      return true;
+    }
     i = (i + 1) & mask;
   }
-  if (static_cast<size_t>(seen.count + 1) * 2 > seen.slots.size()) {
-    Grow(seen);
-    Place(seen.slots, seen.generation, name);
+  if (seen.count == kMaxNames) return false;
+
+  const auto index = static_cast<uint32_t>(seen.count);
+  if (index < seen.names.size()) {
+    Assign(seen.names[index], name);
   } else {
-    SeenSlot& slot = seen.slots[i];
-    slot.generation = seen.generation;
-    slot.len = static_cast<uint8_t>(name.size());
-    std::memcpy(slot.bytes, name.data(), name.size());
+    seen.names.push_back(MakeStr<30>(name));
+  }
+  if (static_cast<size_t>(seen.count + 1) * 2 > seen.active) {
+    Grow(seen);
+    Place(seen, hash, index);
+  } else {
+    seen.slots[i].generation = seen.generation;
+    seen.slots[i].entry = tag | index;
   }
   ++seen.count;
   return false;

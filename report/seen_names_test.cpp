@@ -39,6 +39,22 @@ TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {
   EXPECT_FALSE(FindOrAddName(seen, std::string(29, 'A')));
 }
 
+TEST(SeenNamesTest, AHashTakenAheadFindsWhatThePlainLookupStored) {
+  SeenNames seen;
+  PrefetchSeenName(seen, SeenNameHash("BEFORE_ANY_RESET"));
+  ResetSeenNames(seen);
+  std::string thirty(30, 'B');
+  PrefetchSeenName(seen, SeenNameHash(thirty + "CD"));
+  EXPECT_FALSE(
+      FindOrAddHashedName(seen, thirty + "CD", SeenNameHash(thirty + "CD")));
+  EXPECT_TRUE(FindOrAddName(seen, thirty));
+  EXPECT_FALSE(FindOrAddName(seen, "JOHN_SMITH"));
+  EXPECT_TRUE(
+      FindOrAddHashedName(seen, "JOHN_SMITH", SeenNameHash("JOHN_SMITH")));
+  EXPECT_TRUE(FindOrAddHashedName(seen, "", SeenNameHash("")));
+  EXPECT_EQ(seen.count, 2);
+}
+
 TEST(SeenNamesTest, AResetForgetsTheBlock) {
   SeenNames seen;
   ResetSeenNames(seen);

@@ -1,5 +1,12 @@
 #include "report/statistics.h"
 
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 namespace {
 
@@ -13,6 +20,37 @@ bool IsNotPoint(const std::vector<Str30>& not_points, std::string_view name) {
   return false;
 }
 
+// `field`, a piece of `line`, cut to 30 bytes and upper-cased in one pass
+// into `name`.
+void UpperCaseName(const Str255& line, std::string_view field, Str30& name) {
+  name.len = static_cast<uint8_t>(
+      field.size() < Str30::kCapacity ? field.size() : Str30::kCapacity);
+#if defined(__SSE2__)
+  // Thirty bytes as two overlapping sixteen-byte pieces when the line holds
+  // them; the bytes behind the name are left as they come.
+  static_assert(Str30::kCapacity == 30);
+  if (!field.empty() && field.data() - line.bytes + 30 <= Str255::kCapacity) {
+    auto upper = [](__m128i bytes) {
+      // Signed compares: bytes from 128 up are negative and stay.
+      __m128i small =
+          _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+      return _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8(32)));
+    };
+    __m128i head =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data()));
+    __m128i tail =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + 14));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.bytes), upper(head));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.bytes + 14), upper(tail));
+    return;
+  }
+#else
+  (void)line;
+#endif
+  for (int i = 0; i < name.len; ++i) name.bytes[i] = UpperCaseByte(field[i]);
+}
+
 }  // namespace
 
 std::string_view NetText(std::string_view boss_line) {
@@ -24,17 +62,83 @@ std::string_view NetText(std::string_view boss_line) {
   return Piece(boss_line, colon + 1, slash - colon - 1);
 }
 
-std::string_view SysopField(std::string_view point_line) {
+namespace {
+
+// The sysop field by a plain walk over the commas; for lines whose fifth
+// comma is not among their first 64 bytes.
+std::string_view SysopFieldSlowly(std::string_view point_line) {
+  int commas = 0;
   size_t start = 0;
-  for (int comma = 0; comma < 4; ++comma) {
-    size_t at = point_line.find(',', start);
-    if (at == std::string_view::npos) return {};
-    start = at + 1;
+  for (size_t i = 0; i < point_line.size(); ++i) {
+    if (point_line[i] != ',') continue;
+    ++commas;
+    if (commas == 4) {
+      start = i + 1;
+    } else if (commas == 5) {
+      return point_line.substr(start, i - start);
+    }
   }
-  size_t end = point_line.find(',', start);
-  if (end == std::string_view::npos) return {};
-  return point_line.substr(start, end - start);
+  return {};
 }
+
+}  // namespace
+
+std::string_view SysopField(std::string_view point_line) {
+#if defined(__SSE2__)
+  // A mask of the commas among the first 64 bytes, sixteen bytes at a time
+  // and without a branch per comma; the short last piece is read as the
+  // window's last sixteen bytes, shifted.
+  const char* p = point_line.data();
+  const size_t n = point_line.size();
+  if (n < 16) return SysopFieldSlowly(point_line);
+  const size_t window = n < 64 ? n : 64;
+  const __m128i commas = _mm_set1_epi8(',');
+  auto comma_bits = [&](const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas))));
+  };
+  uint64_t mask = 0;
+  size_t i = 0;
+  for (; i + 16 <= window; i += 16) mask |= comma_bits(p + i) << i;
+  if (i < window) {
+    mask |= comma_bits(p + window - 16) >> (i + 16 - window) << i;
+  }
+  mask &= mask - 1;
+  mask &= mask - 1;
+  mask &= mask - 1;
+  const size_t start = static_cast<size_t>(std::countr_zero(mask)) + 1;
+  mask &= mask - 1;
+  // Fewer than five commas in the window: a longer line, or no field.
+  if (mask == 0) return SysopFieldSlowly(point_line);
+  const size_t end = static_cast<size_t>(std::countr_zero(mask));
+  return point_line.substr(start, end - start);
+#else
+  return SysopFieldSlowly(point_line);
+#endif
+}
+
+namespace {
+
+// A line read one step ahead of its counting; for a point line, its sysop
+// name, upper-cased and cut, and the name's hash.
+struct AheadLine {
+  Str255 line;
+  Str30 name;
+  uint64_t hash = 0;
+};
+
+// Reads the next line of `list` into `ahead` and, for a point line, takes its
+// name and asks for the name's slot.
+void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
+  ReadLine(list, ahead.line);
+  if (ahead.line.first() != 'P') return;
+  UpperCaseName(ahead.line, SysopField(ahead.line.view()), ahead.name);
+  ahead.hash = SeenNameHash(ahead.name.view());
+  PrefetchSeenName(seen, ahead.hash);
+}
+
+}  // namespace
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
                           SeenNames& seen) {
@@ -46,9 +150,19 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
   }
   Str255 current_net = MakeStr(kStartNet);
   ResetSeenNames(seen);
-  Str255 line;
-  while (!AtEndOfFile(list)) {
-    ReadLine(list, line);
+  // Each line is read one step before it is counted, so that the slot of its
+  // sysop name is on its way into the cache while the line before it counts.
+  // The reads and end tests come in the same order as without.
+  AheadLine ahead[2];
+  int at = 0;
+  bool more = !AtEndOfFile(list);
+  if (more) ReadAhead(list, seen, ahead[at]);
+  while (more) {
+    const AheadLine& current = ahead[at];
+    more = !AtEndOfFile(list);
+    if (more) ReadAhead(list, seen, ahead[at ^ 1]);
+    at ^= 1;
+    const Str255& line = current.line;
     // Comments, empty lines and point lines not beginning with 'P' count
     // nothing.
     if (line.first() == 'B') {
@@ -60,10 +174,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
       }
     } else if (line.first() == 'P') {
       ++counts.points;
-      Str30 name = MakeStr<30>(SysopField(line.view()));
-      UpperCaseAscii(name);
-      if (!IsNotPoint(not_points, name.view()) &&
-          !FindOrAddName(seen, name.view())) {
+      std::string_view name = current.name.view();
+      if (!IsNotPoint(not_points, name) &&
+          !FindOrAddHashedName(seen, name, current.hash)) {
         ++counts.real_points;
       }
     }

@@ -47,6 +47,18 @@ TEST(SysopFieldTest, TakesTheFifthFieldOnlyWhenAFifthCommaClosesIt) {
   }
 }
 
+TEST(SysopFieldTest, FindsTheFieldWhereverItsCommasStand) {
+  // The field's commas move across every byte position up to past 100,
+  // through lines of every length from 29 bytes on.
+  for (int pad = 0; pad <= 90; ++pad) {
+    std::string name = "Name" + std::to_string(pad);
+    std::string head = "Point,3," + std::string(pad, 's') + ",Town," + name;
+    EXPECT_EQ(SysopField(head + ",-Unpublished-,9600,XA"), name) << pad;
+    EXPECT_EQ(SysopField(head + ","), name) << pad;
+    EXPECT_EQ(SysopField(head), "") << pad;
+  }
+}
+
 class CountPointlistTest : public ::testing::Test {
  protected:
   void SetUp() override {

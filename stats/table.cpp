@@ -27,7 +27,9 @@ std::string PointsChange(const StatRecord* before, const StatRecord& record) {
   if (before == nullptr) return "-";
   const int64_t change = int64_t{record.values[kStatPointsNew]} -
                          int64_t{before->values[kStatPointsNew]};
-  return (change > 0 ? "+" : "") + std::to_string(change);
+  std::string text = std::to_string(change);
+  if (change > 0) text.insert(0, 1, '+');
+  return text;
 }
 
 Row MakeRow(const StatRecord* before, const StatRecord& record) {

@@ -1,0 +1,145 @@
+// Micro-benchmarks of the functions every pointlist line passes through:
+// reading a line and reading a point number; and, on a pair made by
+// quill_gen (directory in QUILL_MICRO_PAIR, default out/bench/p1m), the
+// comparison and the counting pass alone.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compare/merge.h"
+#include "compare/node_header.h"
+#include "platform/numbers.h"
+#include "platform/text_file.h"
+#include "report/seen_names.h"
+#include "report/statistics.h"
+
+namespace {
+
+// A file of `lines` point lines of about 65 bytes, ended in CR LF.
+std::string MakeListFile(int lines) {
+  char pattern[] = "/tmp/quill-micro-XXXXXX";
+  int fd = ::mkstemp(pattern);
+  std::string text;
+  for (int i = 1; i <= lines; ++i) {
+    text += "Point," + std::to_string(i % 500 + 1) +
+            ",Shadow_Station,St.Petersburg,Ivan_Kuznetsov,-Unpublished-,"
+            "33600,V34,XA\r\n";
+  }
+  ssize_t written = ::write(fd, text.data(), text.size());
+  ::close(fd);
+  if (written != static_cast<ssize_t>(text.size())) std::abort();
+  return pattern;
+}
+
+void BM_ReadLine(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  std::string path = MakeListFile(lines);
+  auto file = std::make_unique<quill::TextFile>();
+  quill::Str255 line;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    quill::OpenForReading(*file, path);
+    while (!quill::AtEndOfFile(*file)) {
+      quill::ReadLine(*file, line);
+      bytes += line.len + 2;
+      benchmark::DoNotOptimize(line.bytes[0]);
+    }
+    quill::CloseTextFile(*file);
+  }
+  state.SetBytesProcessed(bytes);
+  state.SetItemsProcessed(state.iterations() * lines);
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_ReadLine)->Arg(100000);
+
+void BM_ParseInteger(benchmark::State& state) {
+  const char* const texts[] = {"1", "12", " 345", "6789", "-3", "$1F", "x"};
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quill::ParseInteger(texts[i]));
+    i = i == 6 ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseInteger);
+
+// The directory of the generated pair.
+std::string PairDir() {
+  const char* dir = std::getenv("QUILL_MICRO_PAIR");
+  return dir ? dir : "out/bench/p1m";
+}
+
+void BM_CompareLists(benchmark::State& state) {
+  auto old_list = std::make_unique<quill::TextFile>();
+  auto new_list = std::make_unique<quill::TextFile>();
+  auto report = std::make_unique<quill::TextFile>();
+  std::string dir = PairDir();
+  for (auto _ : state) {
+    quill::SetPendingIoError(0);
+    quill::OpenForReading(*old_list, dir + "/OLD.PNT");
+    quill::OpenForReading(*new_list, dir + "/NEW.PNT");
+    quill::CreateForWriting(*report, "/tmp/quill-micro-report.txt");
+    if (quill::PendingIoError() != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    quill::SysopLookup sysop;
+    quill::CompareResult r =
+        quill::CompareLists(*old_list, *new_list, *report, sysop);
+    benchmark::DoNotOptimize(r.counts.changed_count);
+    quill::CloseTextFile(*old_list);
+    quill::CloseTextFile(*new_list);
+    quill::CloseTextFile(*report);
+  }
+}
+BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
+
+// Only the line loop of a pass, with no work per line: what reading costs.
+void BM_ReadPointlist(benchmark::State& state) {
+  auto list = std::make_unique<quill::TextFile>();
+  std::string dir = PairDir();
+  quill::Str255 line;
+  for (auto _ : state) {
+    quill::SetPendingIoError(0);
+    quill::OpenForReading(*list, dir + "/OLD.PNT");
+    if (quill::PendingIoError() != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    while (!quill::AtEndOfFile(*list)) {
+      quill::ReadLine(*list, line);
+      benchmark::DoNotOptimize(line.bytes[0]);
+    }
+    quill::CloseTextFile(*list);
+  }
+}
+BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
+
+void BM_CountPointlist(benchmark::State& state) {
+  auto list = std::make_unique<quill::TextFile>();
+  std::vector<quill::Str30> not_points{quill::MakeStr<30>("RESERVED")};
+  quill::SeenNames seen;
+  std::string dir = PairDir();
+  for (auto _ : state) {
+    quill::SetPendingIoError(0);
+    quill::OpenForReading(*list, dir + "/OLD.PNT");
+    if (quill::PendingIoError() != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    quill::ListCounts c = quill::CountPointlist(*list, not_points, seen);
+    benchmark::DoNotOptimize(c.real_points);
+    quill::CloseTextFile(*list);
+  }
+}
+BENCHMARK(BM_CountPointlist)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
