@@ -52,7 +52,8 @@ render() {
 expect() {
   local name=$1 text=$2
   # Justified lines may widen a space.
-  if ! tr -s ' ' <"$work/$name.txt" | grep -qF -- "$text"; then
+  tr -s ' ' <"$work/$name.txt" >"$work/$name.squeezed"
+  if ! grep -qF -- "$text" "$work/$name.squeezed"; then
     echo "FAIL: the page rendered under $name lacks: $text"
     fail=1
   fi
