@@ -80,7 +80,8 @@ bool CanOpenFile(std::string_view name) {
 
 ConfigResult ReadConfiguration(RunState& state) {
   Str255& line = state.work_line;
-  state.input_files = InputFilesOf(state.config.name.view());
+  state.input_files =
+      InputFilesOf(state.config.name.view(), state.history_files);
   while (!AtEndOfFile(state.config)) {
     ReadLine(state.config, line);
     if (line.first() == ';') continue;
@@ -124,8 +125,10 @@ ConfigResult ReadConfiguration(RunState& state) {
         break;
       case Keyword::kReportFile:
         CutToValue(line, keyword);
-        // An input is never emptied to take the report.
-        if (IsOneOf(line.view(), state.input_files)) {
+        // An input or a statistics history is never emptied to take the
+        // report.
+        if (IsOneOf(line.view(), state.input_files) ||
+            IsOneOf(line.view(), state.history_files)) {
           return CannotOpen(line.view());
         }
         CreateForWriting(state.report, line.view());

@@ -33,6 +33,8 @@ struct RunState {
 
   // The configuration file and the lists it names: never written to.
   std::vector<FileId> input_files;
+  // The existing statistics files of its STATFILE lines: never a report.
+  std::vector<FileId> history_files;
   // The files created by OUTFILE lines so far: never read as lists.
   std::vector<FileId> report_files;
 

@@ -31,7 +31,8 @@ bool IsOneOf(std::string_view name, const std::vector<FileId>& files) {
   return false;
 }
 
-std::vector<FileId> InputFilesOf(std::string_view config_name) {
+std::vector<FileId> InputFilesOf(std::string_view config_name,
+                                 std::vector<FileId>& stat_files) {
   std::vector<FileId> files;
   FileId id;
   if (!FileIdOf(config_name, id)) return files;
@@ -53,11 +54,12 @@ std::vector<FileId> InputFilesOf(std::string_view config_name) {
     Keyword keyword = FindKeyword(line.view());
     if (keyword == Keyword::kComplete) break;
     if (keyword != Keyword::kOldList && keyword != Keyword::kNewList &&
-        keyword != Keyword::kSysopList) {
+        keyword != Keyword::kSysopList && keyword != Keyword::kStatFile) {
       continue;
     }
     CutToValue(line, keyword);
-    if (FileIdOf(line.view(), id)) files.push_back(id);
+    if (!FileIdOf(line.view(), id)) continue;
+    (keyword == Keyword::kStatFile ? stat_files : files).push_back(id);
   }
   if (config->state != FileState::kClosed) CloseTextFile(*config);
   SetPendingIoError(pending);

@@ -88,16 +88,20 @@ TEST(InputFilesOfTest, TheConfigurationAndTheListsItNamesBeforeComplete) {
                                      "COMPLETE.\r\n"
                                      "OLDPOINTLIST " +
                                      dir.path + "/f.pnt\r\n");  // after the end
-  ExpectSame(InputFilesOf(config),
+  std::vector<FileId> stat_files;
+  ExpectSame(InputFilesOf(config, stat_files),
              Ids(dir, {"quill.cfg", "a.pnt", "b.pnt", "s.lst"}));
+  ExpectSame(stat_files, Ids(dir, {"d.pnt"}));
 }
 
 TEST(InputFilesOfTest, AFifoConfigurationIsNotReadAgain) {
   ScratchDir dir;
   std::string fifo = dir.File("quill.cfg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  ExpectSame(InputFilesOf(fifo), Ids(dir, {"quill.cfg"}));
-  EXPECT_TRUE(InputFilesOf(dir.File("missing.cfg")).empty());
+  std::vector<FileId> stat_files;
+  ExpectSame(InputFilesOf(fifo, stat_files), Ids(dir, {"quill.cfg"}));
+  EXPECT_TRUE(InputFilesOf(dir.File("missing.cfg"), stat_files).empty());
+  EXPECT_TRUE(stat_files.empty());
 }
 
 TEST(InputFilesOfTest, LeavesThePendingErrorAsItWas) {
@@ -105,12 +109,13 @@ TEST(InputFilesOfTest, LeavesThePendingErrorAsItWas) {
   dir.Write("a.pnt", kList);
   std::string config =
       dir.Write("quill.cfg", "OLDPOINTLIST " + dir.path + "/a.pnt\r\n");
+  std::vector<FileId> stat_files;
   SetPendingIoError(0);
-  EXPECT_EQ(InputFilesOf(config).size(), 2u);
+  EXPECT_EQ(InputFilesOf(config, stat_files).size(), 2u);
   EXPECT_EQ(PendingIoError(), 0);
   // Read although an error is pending, which then stays.
   SetPendingIoError(kErrorNotOpen);
-  EXPECT_EQ(InputFilesOf(config).size(), 2u);
+  EXPECT_EQ(InputFilesOf(config, stat_files).size(), 2u);
   EXPECT_EQ(PendingIoError(), kErrorNotOpen);
   SetPendingIoError(0);
 }

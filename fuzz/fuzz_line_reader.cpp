@@ -35,9 +35,30 @@ std::vector<std::string> ModelLines(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// The first input byte, when odd, asks for filler lines in front of the rest,
+// so that the rest straddles the end of the first read block; the second and
+// third bytes say how close to that end it starts.
+std::string Compose(const uint8_t* data, size_t size) {
+  if (size < 3 || (data[0] & 1) == 0) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+  }
+  size_t before_end = (data[1] | (data[2] << 8)) % 600;
+  size_t filler = quill::kTextBufferSize > before_end
+                      ? quill::kTextBufferSize - before_end
+                      : 0;
+  std::string bytes;
+  while (bytes.size() + 62 <= filler) bytes += std::string(60, 'f') + "\r\n";
+  bytes += std::string(filler - bytes.size(), 'g');
+  bytes.append(reinterpret_cast<const char*>(data + 3), size - 3);
+  return bytes;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
   static int fd = ::memfd_create("fuzz-list", 0);
   static auto file = std::make_unique<quill::TextFile>();
+  const std::string bytes = Compose(raw, raw_size);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t size = bytes.size();
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) < 0) abort();
   std::string name = "/proc/self/fd/" + std::to_string(fd);
 

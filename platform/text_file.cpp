@@ -59,16 +59,13 @@ int OpenNamed(std::string_view name, int flags, bool for_writing) {
       return -1;
     }
   }
-  // A FIFO opened for reading does not wait for a writer: without one it
-  // reads as empty, so reading a list again never hangs. Reads block again
-  // once it is open.
-  if (!for_writing) flags |= O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  if (!for_writing) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Reads block again once the file is open.
+  if (flags & O_NONBLOCK) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -224,14 +221,12 @@ void CutEndOfFileByte(int fd) {
   }
 }
 
-}  // namespace
-
-int32_t PendingIoError() { return g_pending_io_error; }
-void SetPendingIoError(int32_t code) { g_pending_io_error = code; }
-
-void OpenForReading(TextFile& file, std::string_view name) {
+// Opens `name` for reading; `wait_for_writer` says whether a FIFO's open
+// waits for its writer, as a first open does.
+void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
   BeginOpen(file, name);
-  int fd = name.empty() ? 0 : OpenNamed(name, O_RDONLY, false);
+  int flags = wait_for_writer ? O_RDONLY : O_RDONLY | O_NONBLOCK;
+  int fd = name.empty() ? 0 : OpenNamed(name, flags, false);
   if (fd < 0) {
     Fail(errno);
     return;
@@ -239,6 +234,11 @@ void OpenForReading(TextFile& file, std::string_view name) {
   file.fd = fd;
   file.state = FileState::kReading;
 }
+
+}  // namespace
+
+int32_t PendingIoError() { return g_pending_io_error; }
+void SetPendingIoError(int32_t code) { g_pending_io_error = code; }
 
 void CreateForWriting(TextFile& file, std::string_view name) {
   BeginOpen(file, name);
@@ -274,10 +274,16 @@ void OpenForAppending(TextFile& file, std::string_view name) {
   file.state = FileState::kWriting;
 }
 
+void OpenForReading(TextFile& file, std::string_view name) {
+  OpenReading(file, name, true);
+}
+
 void ReopenForReading(TextFile& file) {
   if (file.state != FileState::kClosed) CloseTextFile(file);
   Str255 name = file.name;
-  OpenForReading(file, name.view());
+  // A FIFO read again does not wait: its writer may be gone, and then it
+  // reads as empty.
+  OpenReading(file, name.view(), false);
 }
 
 void CloseTextFile(TextFile& file) {
