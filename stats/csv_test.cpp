@@ -4,15 +4,10 @@
 
 #include <vector>
 
+#include "stats/test_records.h"
+
 namespace quill {
 namespace {
-
-StatRecord MakeRecord(std::string_view date, std::vector<int32_t> values) {
-  StatRecord record;
-  Assign(record.date_text, date);
-  for (int i = 0; i < kStatFieldCount; ++i) record.values[i] = values[i];
-  return record;
-}
 
 TEST(StatCsvTest, ListsBeforeChangesAndDatesAsTheFileHasThem) {
   const std::vector<StatRecord> records = {

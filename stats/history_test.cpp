@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "platform/scratch_dir.h"
+#include "stats/test_records.h"
 
 namespace quill {
 namespace {
-
-StatRecord MakeRecord(std::string_view date, std::vector<int32_t> values) {
-  StatRecord record;
-  Assign(record.date_text, date);
-  for (int i = 0; i < kStatFieldCount; ++i) record.values[i] = values[i];
-  return record;
-}
 
 void ExpectSameRecord(const StatRecord& got, const StatRecord& want) {
   EXPECT_EQ(got.date_text.view(), want.date_text.view());

@@ -4,17 +4,10 @@
 
 #include <vector>
 
+#include "stats/test_records.h"
+
 namespace quill {
 namespace {
-
-// A record from its counts in the order of the file: nodes, points,
-// deleted, new, real points, changed.
-StatRecord MakeRecord(std::string_view date, std::vector<int32_t> values) {
-  StatRecord record;
-  Assign(record.date_text, date);
-  for (int i = 0; i < kStatFieldCount; ++i) record.values[i] = values[i];
-  return record;
-}
 
 TEST(StatTableTest, AlignsAThreeRunHistory) {
   const std::vector<StatRecord> records = {
