@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,12 +159,66 @@ struct Files {
   quill::SeenNames seen;
 };
 
+// The net of a Boss line, by the first ':' and the first '/'.
+std::string ModelNet(const std::string& line) {
+  size_t colon = line.find(':'), slash = line.find('/');
+  if (slash == std::string::npos) return "";
+  if (colon == std::string::npos) return line.substr(0, slash);
+  if (slash < colon) return "";
+  return line.substr(colon + 1, slash - colon - 1);
+}
+
+// The fifth comma field, cut to 30 bytes and upper-cased; empty when the
+// line has fewer than five commas.
+std::string ModelSysop(const std::string& line) {
+  size_t at = 0;
+  for (int commas = 0; commas < 4; ++commas) {
+    at = line.find(',', at);
+    if (at == std::string::npos) return "";
+    ++at;
+  }
+  size_t end = line.find(',', at);
+  if (end == std::string::npos) return "";
+  std::string name = line.substr(at, end - at).substr(0, 30);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return name;
+}
+
+// Real points by the plain rules: distinct names per net block, the
+// NOTPOINT names and the empty name left out.
+int32_t ModelRealPoints(const std::vector<std::string>& lines,
+                        const std::vector<quill::Str30>& not_points) {
+  std::string net = "9999";
+  std::set<std::string> seen;
+  int32_t real = 0;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (line[0] == 'B') {
+      std::string this_net = ModelNet(line);
+      if (this_net != net) {
+        net = this_net;
+        seen.clear();
+      }
+    } else if (line[0] == 'P') {
+      std::string name = ModelSysop(line);
+      if (name.empty()) continue;
+      bool listed = false;
+      for (const quill::Str30& n : not_points) listed |= n.view() == name;
+      if (!listed && seen.insert(name).second) ++real;
+    }
+  }
+  return real;
+}
+
 void CheckCounts(const quill::ListCounts& counts,
-                 const std::vector<std::string>& lines) {
+                 const std::vector<std::string>& lines,
+                 const std::vector<quill::Str30>& not_points) {
   if (!counts.opened) Fail("list not opened again");
   if (counts.nodes != CountFirstByte(lines, 'B')) Fail("node count");
   if (counts.points != CountFirstByte(lines, 'P')) Fail("point count");
-  if (counts.real_points < 0 || counts.real_points > counts.points) {
+  if (counts.real_points != ModelRealPoints(lines, not_points)) {
     Fail("real point count");
   }
 }
@@ -173,7 +228,8 @@ void CheckCounts(const quill::ListCounts& counts,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto files = std::make_unique<Files>();
   static const std::vector<quill::Str30> not_points = {
-      quill::MakeStr<30>("-UNPUBLISHED-"), quill::MakeStr<30>("")};
+      quill::MakeStr<30>("-UNPUBLISHED-"), quill::MakeStr<30>(""),
+      quill::MakeStr<30>("SYSOP")};
   Files& f = *files;
 
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -230,8 +286,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("sysop stop without a sysop list");
   }
 
-  CheckCounts(quill::CountPointlist(f.old_list, not_points, f.seen), old_lines);
-  CheckCounts(quill::CountPointlist(f.new_list, not_points, f.seen), new_lines);
+  CheckCounts(quill::CountPointlist(f.old_list, not_points, f.seen), old_lines,
+              not_points);
+  CheckCounts(quill::CountPointlist(f.new_list, not_points, f.seen), new_lines,
+              not_points);
   quill::CloseTextFile(f.old_list);
   quill::CloseTextFile(f.new_list);
   if (quill::PendingIoError() != 0) Fail("error pending after the counting");
