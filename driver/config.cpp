@@ -72,6 +72,13 @@ std::string_view NameWithoutDirectory(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+Keyword ReadKeywordLine(TextFile& config, Str255& line) {
+  ReadLine(config, line);
+  if (line.first() == ';') return Keyword::kNone;
+  UpperCaseAscii(line);
+  return FindKeyword(line.view());
+}
+
 bool CanOpenFile(std::string_view name) {
   bool can_open = !name.empty() && ProbeReadWrite(name) == 0;
   SetPendingIoError(0);
@@ -83,10 +90,7 @@ ConfigResult ReadConfiguration(RunState& state) {
   state.input_files =
       InputFilesOf(state.config.name.view(), state.history_files);
   while (!AtEndOfFile(state.config)) {
-    ReadLine(state.config, line);
-    if (line.first() == ';') continue;
-    UpperCaseAscii(line);
-    Keyword keyword = FindKeyword(line.view());
+    Keyword keyword = ReadKeywordLine(state.config, line);
     switch (keyword) {
       case Keyword::kNone:
         break;

@@ -45,6 +45,11 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // error afterwards, whatever it was.
 bool CanOpenFile(std::string_view name);
 
+// Reads the next line of `config` into `line` and says which keyword it
+// holds: a comment (first byte ';') stays as read and holds none; any other
+// line is upper-cased first.
+Keyword ReadKeywordLine(TextFile& config, Str255& line);
+
 // How reading the configuration ended.
 enum class ConfigEnd { kDone, kCannotOpen };
 

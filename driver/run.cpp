@@ -28,10 +28,8 @@ constexpr int32_t kDayMs = 24 * 60 * 60 * 1000;
 // Passes on what the report and the statistics file still hold in their
 // buffers, so that a stop loses nothing already written.
 void FlushOutputFiles(RunState& state) {
-  if (state.report.state == FileState::kWriting) FlushTextFile(state.report);
-  if (state.stat_file.state == FileState::kWriting) {
-    FlushTextFile(state.stat_file);
-  }
+  FlushTextFile(state.report);
+  FlushTextFile(state.stat_file);
 }
 
 // Ends the run with exit code 0 after the console line `text`.

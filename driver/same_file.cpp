@@ -48,10 +48,7 @@ std::vector<FileId> InputFilesOf(std::string_view config_name,
   OpenForReading(*config, config_name);
   Str255 line;
   while (!AtEndOfFile(*config)) {
-    ReadLine(*config, line);
-    if (line.first() == ';') continue;
-    UpperCaseAscii(line);
-    Keyword keyword = FindKeyword(line.view());
+    Keyword keyword = ReadKeywordLine(*config, line);
     if (keyword == Keyword::kComplete) break;
     if (keyword != Keyword::kOldList && keyword != Keyword::kNewList &&
         keyword != Keyword::kSysopList && keyword != Keyword::kStatFile) {
