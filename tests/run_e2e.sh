@@ -10,6 +10,7 @@
 #                     (chmod, touch -d for file stamps, ...)
 #   expected/console  the bytes quill writes to standard output
 #   expected/exit_code
+#   expected/stderr   optional; the bytes quill writes to standard error
 #   expected/files/   each file in it must exist in the run directory with
 #                     the same bytes (subfolders included)
 #   expected/absent   optional; names, one per line, that must not exist
@@ -70,6 +71,9 @@ check() {
 
 check "$fixture/expected/console" "$work/console" console
 check "$fixture/expected/exit_code" "$work/exit_code" exit_code
+if [ -f "$fixture/expected/stderr" ]; then
+  check "$fixture/expected/stderr" "$work/stderr" stderr
+fi
 if [ -d "$fixture/expected/files" ]; then
   while IFS= read -r -d '' file; do
     name=${file#"$fixture/expected/files/"}
