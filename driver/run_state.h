@@ -21,6 +21,8 @@ struct RunState {
   Str255 work_line;
   bool stat_file_configured = false;   // a STATFILE line was read
   bool sysop_list_configured = false;  // a SYSOPLIST line opened its file
+  // An ANYORDER line: the lists are compared in canonical order.
+  bool any_order = false;
 
   // Which of the required keywords the configuration had.
   bool old_list_seen = false;     // OLDPOINTLIST
