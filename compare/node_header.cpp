@@ -5,17 +5,28 @@
 
 namespace quill {
 
-std::string_view SysopKey(std::string_view sysop_line) {
-  int space = Find(" ", sysop_line);
-  return space > 1 ? Piece(sysop_line, 1, space - 1) : std::string_view{};
-}
-
 namespace {
 
 // Reads the next sysop-list line; false when the list has run out.
 bool ReadSysopLine(SysopLookup& sysop) {
   if (AtEndOfFile(*sysop.list)) return false;
   ReadLine(*sysop.list, sysop.line);
+  return true;
+}
+
+// Puts the node's sysop-list line for `address` into sysop.line: from the
+// table, or reading the list forward from where it stands. False when there
+// is none.
+bool TakeSysopLine(SysopLookup& sysop, std::string_view address) {
+  if (sysop.table != nullptr) {
+    std::string_view line = FindSysopLine(*sysop.table, address);
+    Assign(sysop.line, line);
+    return !line.empty();
+  }
+  if (!ReadSysopLine(sysop)) return false;
+  while (Compare(SysopKey(sysop.line.view()), address) != 0) {
+    if (!ReadSysopLine(sysop)) return false;
+  }
   return true;
 }
 
@@ -31,10 +42,7 @@ bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
     WriteLineEnd(report);
     return true;
   }
-  if (!ReadSysopLine(sysop)) return false;
-  while (Compare(SysopKey(sysop.line.view()), address) != 0) {
-    if (!ReadSysopLine(sysop)) return false;
-  }
+  if (!TakeSysopLine(sysop, address)) return false;
   Str255 header = MakeStr(kBossPrefix);
   Append(header, sysop.line.view());
   WriteText(report, header.view());

@@ -1,10 +1,11 @@
 // Node headers of the change report: the Boss line as read, or "Boss,"
 // followed by the node's line from the sysop list, which is read forward
-// only.
+// only, or looked up by key in the sysop list held in memory.
 #pragma once
 
 #include <string_view>
 
+#include "compare/sysop_table.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
 
@@ -15,16 +16,16 @@ namespace quill {
 struct SysopLookup {
   TextFile* list = nullptr;
   Str255 line;  // the sysop-list line read last
+  // Set: the list was read into this table, and each header takes the first
+  // line with its key, whatever the order.
+  const SysopTable* table = nullptr;
 };
-
-// The text of a sysop-list line before its first space; empty when the line
-// has no space or begins with one.
-std::string_view SysopKey(std::string_view sysop_line);
 
 // Writes the header of `boss_line` with its line end: "Boss," and the node's
 // sysop-list line, cut to 255 bytes; the Boss line as read when no sysop list
 // is configured or the line has no address. Returns false, having written
-// nothing, when the sysop list ran out before the node's line.
+// nothing, when the sysop list ran out before the node's line, or when the
+// table has no line for it.
 bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
                      std::string_view boss_line);
 

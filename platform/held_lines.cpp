@@ -1,0 +1,64 @@
+#include "platform/held_lines.h"
+
+#include <sys/stat.h>
+
+#include <new>
+
+namespace quill {
+namespace {
+
+// The size of the open file on disk; -1 for a pipe, a device or a failure.
+int64_t SizeOnDisk(const TextFile& file) {
+  struct stat st;
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return -1;
+  }
+  return st.st_size;
+}
+
+void Release(HeldLines& lines) {
+  lines.bytes = {};
+  lines.starts = {};
+}
+
+}  // namespace
+
+bool HoldLines(TextFile& file, uint64_t limit, HeldLines& lines) {
+  if (limit > kMaxHeldSize) limit = kMaxHeldSize;
+  Release(lines);
+  const int64_t size = SizeOnDisk(file);
+  if (size > 0 && static_cast<uint64_t>(size) > limit) return false;
+  try {
+    // A file's lines never take more bytes than the file does.
+    if (size > 0) lines.bytes.reserve(static_cast<size_t>(size));
+    lines.starts.push_back(0);
+    Str255 line;
+    uint64_t held = 0;
+    while (!AtEndOfFile(file)) {
+      ReadLine(file, line);
+      held += static_cast<uint64_t>(line.size()) + 1;
+      if (held > limit) {
+        Release(lines);
+        return false;
+      }
+      lines.bytes.insert(lines.bytes.end(), line.bytes,
+                         line.bytes + line.size());
+      lines.starts.push_back(static_cast<uint32_t>(lines.bytes.size()));
+    }
+  } catch (const std::bad_alloc&) {
+    Release(lines);
+    return false;
+  }
+  return true;
+}
+
+size_t LineCount(const HeldLines& lines) {
+  return lines.starts.empty() ? 0 : lines.starts.size() - 1;
+}
+
+std::string_view HeldLine(const HeldLines& lines, size_t index) {
+  const uint32_t start = lines.starts[index];
+  return {lines.bytes.data() + start, lines.starts[index + 1] - start};
+}
+
+}  // namespace quill
