@@ -7,6 +7,7 @@
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
+#include "driver/any_order.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
 #include "driver/same_file.h"
@@ -113,8 +114,19 @@ void OpenStatFile(RunState& state) {
 void Compare(RunState& state) {
   SysopLookup sysop;
   if (state.sysop_list_configured) sysop.list = &state.sysop_list;
+  TextFile* old_list = &state.old_list;
+  TextFile* new_list = &state.new_list;
+  if (state.any_order) {
+    AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
+    if (!canonical.held) {
+      FatalStop(state, StopKind::kNotEnoughMemory, canonical.name.view());
+    }
+    old_list = &state.old_canonical;
+    new_list = &state.new_canonical;
+  }
   CompareResult result =
-      CompareLists(state.old_list, state.new_list, state.report, sysop);
+      CompareLists(*old_list, *new_list, state.report, sysop);
+  if (state.any_order) CloseCanonicalPair(state);
   switch (result.end) {
     case CompareEnd::kComplete:
       break;
@@ -206,6 +218,8 @@ void FatalStop(RunState& state, StopKind kind, std::string_view name) {
       StopWithLine(state, kUnableToOpen, name);
     case StopKind::kSysopListEnded:
       StopWithLine(state, kSysopListEndedLong);
+    case StopKind::kNotEnoughMemory:
+      StopWithLine(state, kNotEnoughMemory, name);
   }
   StopWithLine(state, {});
 }

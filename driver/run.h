@@ -17,15 +17,17 @@ int32_t ElapsedMs(int32_t start_ms, int32_t now_ms);
 
 // Why a run stops early with a console line.
 enum class StopKind {
-  kUsage,           // " Usage: quill [config]"
-  kCannotOpen,      // " Error! Unable to open " and the name
-  kSysopListEnded,  // " Error! Unexpected end of SysopsList."
+  kUsage,            // " Usage: quill [config]"
+  kCannotOpen,       // " Error! Unable to open " and the name
+  kSysopListEnded,   // " Error! Unexpected end of SysopsList."
+  kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
 };
 
 // Passes the buffered bytes of the report and the statistics file on to
-// their files, writes the console line of `kind` (only kCannotOpen shows
-// `name`) and ends the run with exit code 0. A kCannotOpen stop first
-// clears the pending error left by the failed open, so its line is shown.
+// their files, writes the console line of `kind` (kCannotOpen and
+// kNotEnoughMemory show `name`) and ends the run with exit code 0. A
+// kCannotOpen stop first clears the pending error left by the failed open, so
+// its line is shown.
 [[noreturn]] void FatalStop(RunState& state, StopKind kind,
                             std::string_view name = {});
 

@@ -1,11 +1,12 @@
 // The state of one run: the files, the names and flags the configuration
-// leaves, the counters and the national formats. It holds eight text files
+// leaves, the counters and the national formats. It holds ten text files
 // with large buffers, so a run allocates it once on the heap.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "compare/sysop_table.h"
 #include "driver/same_file.h"
 #include "platform/dates.h"
 #include "platform/fixed_str.h"
@@ -45,6 +46,10 @@ struct RunState {
   TextFile sysop_list;
   TextFile report;
   TextFile stat_file;
+  // With ANYORDER: the lists in canonical order, files in memory, and the
+  // sysop list held as a table.
+  TextFile old_canonical, new_canonical;
+  SysopTable sysop_table;
   TextFile input;    // standard input
   TextFile console;  // standard output
 
