@@ -1,63 +1,48 @@
 #include "compare/canonical_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
-#include <vector>
 
 #include "compare/line_model.h"
-#include "platform/held_lines.h"
-#include "platform/memory_file.h"
 
 namespace quill {
 namespace {
 
-// One node block: its Boss line and its point lines, a range of
-// Layout::points.
-struct Block {
-  uint32_t boss = 0;
-  uint32_t begin = 0;
-  uint32_t end = 0;
-  bool points_in_order = true;
-};
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kClosingLine = ";";
 
-// An edition cut into its heading, its blocks and their points, by line
-// numbers of the held lines.
-struct Layout {
-  uint32_t heading = 0;  // the lines before the first Boss line
-  std::vector<Block> blocks;
-  std::vector<uint32_t> points;
-};
-
-// Cuts the held lines into the layout and counts what is out of order.
-void CutIntoBlocks(const HeldLines& lines, Layout& layout,
-                   CanonicalResult& result) {
+// Cuts the held lines into heading, blocks and points, and counts what is
+// out of order.
+void CutIntoBlocks(CanonicalEdition& edition, CanonicalResult& result) {
+  const HeldLines& lines = edition.lines;
   const size_t count = LineCount(lines);
   size_t i = 0;
   while (i < count && KindOf(HeldLine(lines, i)) != LineKind::kBoss) ++i;
-  layout.heading = static_cast<uint32_t>(i);
+  edition.heading = static_cast<uint32_t>(i);
   int32_t last_number = 0;
   for (; i < count; ++i) {
     std::string_view line = HeldLine(lines, i);
     switch (KindOf(line)) {
       case LineKind::kBoss: {
-        if (!layout.blocks.empty() &&
-            Compare(line, HeldLine(lines, layout.blocks.back().boss)) < 0) {
+        if (!edition.blocks.empty() &&
+            Compare(line, HeldLine(lines, edition.blocks.back().boss)) < 0) {
           ++result.nodes_out_of_order;
         }
-        const auto at = static_cast<uint32_t>(layout.points.size());
-        layout.blocks.push_back({static_cast<uint32_t>(i), at, at, true});
+        const auto at = static_cast<uint32_t>(edition.points.size());
+        edition.blocks.push_back({static_cast<uint32_t>(i), at, at, true});
         break;
       }
       case LineKind::kPoint: {
-        Block& block = layout.blocks.back();
+        CanonicalBlock& block = edition.blocks.back();
         const int32_t number = PointNumber(line);
         if (block.end > block.begin && number < last_number) {
           ++result.points_out_of_order;
           block.points_in_order = false;
         }
         last_number = number;
-        layout.points.push_back(static_cast<uint32_t>(i));
+        edition.points.push_back(static_cast<uint32_t>(i));
         ++block.end;
         break;
       }
@@ -69,58 +54,40 @@ void CutIntoBlocks(const HeldLines& lines, Layout& layout,
 
 // Orders the points of a block by number; equal numbers keep their file
 // order, as the line number breaks the tie. `keys` is scratch space.
-void OrderPoints(const HeldLines& lines, Layout& layout, const Block& block,
+void OrderPoints(CanonicalEdition& edition, const CanonicalBlock& block,
                  std::vector<uint64_t>& keys) {
   keys.clear();
   for (uint32_t k = block.begin; k < block.end; ++k) {
-    const uint32_t line = layout.points[k];
+    const uint32_t line = edition.points[k];
     // The sign bit flipped, so that unsigned order is signed order.
     const uint32_t number =
-        static_cast<uint32_t>(PointNumber(HeldLine(lines, line))) ^ 0x80000000u;
+        static_cast<uint32_t>(PointNumber(HeldLine(edition.lines, line))) ^
+        0x80000000u;
     keys.push_back(static_cast<uint64_t>(number) << 32 | line);
   }
   std::sort(keys.begin(), keys.end());
   for (uint32_t k = block.begin; k < block.end; ++k) {
-    layout.points[k] = static_cast<uint32_t>(keys[k - block.begin]);
+    edition.points[k] = static_cast<uint32_t>(keys[k - block.begin]);
   }
 }
 
-void PutLine(TextFile& file, std::string_view line) {
-  WriteText(file, line);
-  WriteLineEnd(file);
-}
-
-void WriteLayout(const HeldLines& lines, const Layout& layout,
-                 TextFile& canonical) {
-  for (uint32_t i = 0; i < layout.heading; ++i) {
-    PutLine(canonical, HeldLine(lines, i));
-  }
-  for (const Block& block : layout.blocks) {
-    PutLine(canonical, HeldLine(lines, block.boss));
-    for (uint32_t k = block.begin; k < block.end; ++k) {
-      PutLine(canonical, HeldLine(lines, layout.points[k]));
-    }
-    PutLine(canonical, ";");
-  }
-}
-
-// Holds the edition and works out its canonical layout; false when the
-// memory for it cannot be had.
-bool MakeLayout(TextFile& list, uint64_t limit, HeldLines& lines,
-                Layout& layout, CanonicalResult& result) {
-  if (!HoldLines(list, limit, lines)) return false;
+// Works out the canonical layout of the held lines; false when the memory
+// for it cannot be had.
+bool OrderEdition(CanonicalEdition& edition, CanonicalResult& result) {
   try {
-    CutIntoBlocks(lines, layout, result);
+    CutIntoBlocks(edition, result);
     std::vector<uint64_t> keys;
-    for (const Block& block : layout.blocks) {
-      if (!block.points_in_order) OrderPoints(lines, layout, block, keys);
+    for (const CanonicalBlock& block : edition.blocks) {
+      if (!block.points_in_order) OrderPoints(edition, block, keys);
     }
     if (result.nodes_out_of_order > 0) {
-      std::stable_sort(layout.blocks.begin(), layout.blocks.end(),
-                       [&lines](const Block& a, const Block& b) {
-                         return Compare(HeldLine(lines, a.boss),
-                                        HeldLine(lines, b.boss)) < 0;
-                       });
+      const HeldLines& lines = edition.lines;
+      std::stable_sort(
+          edition.blocks.begin(), edition.blocks.end(),
+          [&lines](const CanonicalBlock& a, const CanonicalBlock& b) {
+            return Compare(HeldLine(lines, a.boss), HeldLine(lines, b.boss)) <
+                   0;
+          });
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -128,28 +95,56 @@ bool MakeLayout(TextFile& list, uint64_t limit, HeldLines& lines,
   return true;
 }
 
+// The next line of the canonical layout; false after the last.
+bool NextLine(CanonicalEdition& e, std::string_view& line) {
+  if (e.next_heading < e.heading) {
+    line = HeldLine(e.lines, e.next_heading++);
+    return true;
+  }
+  if (e.next_block == e.blocks.size()) return false;
+  const CanonicalBlock& block = e.blocks[e.next_block];
+  if (e.at_boss) {
+    e.at_boss = false;
+    e.next_point = block.begin;
+    line = HeldLine(e.lines, block.boss);
+  } else if (e.next_point < block.end) {
+    line = HeldLine(e.lines, e.points[e.next_point++]);
+  } else {
+    line = kClosingLine;
+    e.at_boss = true;
+    ++e.next_block;
+  }
+  return true;
+}
+
+// The ByteSource of a canonical edition: as many whole lines, each with its
+// CR LF, as the room takes.
+int FillCanonical(void* context, char* buffer, int room) {
+  auto& edition = *static_cast<CanonicalEdition*>(context);
+  constexpr int kLongestLine = 255 + static_cast<int>(kLineEnd.size());
+  int filled = 0;
+  std::string_view line;
+  while (room - filled >= kLongestLine && NextLine(edition, line)) {
+    std::memcpy(buffer + filled, line.data(), line.size());
+    filled += static_cast<int>(line.size());
+    std::memcpy(buffer + filled, kLineEnd.data(), kLineEnd.size());
+    filled += static_cast<int>(kLineEnd.size());
+  }
+  return filled;
+}
+
 }  // namespace
 
-CanonicalResult WriteCanonicalEdition(TextFile& list, TextFile& canonical,
-                                      uint64_t limit) {
+CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
+                                     TextFile& canonical, uint64_t limit) {
   CanonicalResult result;
-  {
-    HeldLines lines;
-    Layout layout;
-    if (!MakeLayout(list, limit, lines, layout, result)) return result;
-    const int32_t error_before = PendingIoError();
-    CreateMemoryFile(canonical, list.name.view());
-    if (canonical.state == FileState::kWriting) {
-      WriteLayout(lines, layout, canonical);
-    }
-    // The edition did not fit where it was to go: memory ran out.
-    if (error_before == 0 && PendingIoError() != 0) {
-      if (canonical.state != FileState::kClosed) CloseTextFile(canonical);
-      SetPendingIoError(0);
-      return result;
-    }
+  edition = {};
+  if (!HoldLines(list, limit, edition.lines) ||
+      !OrderEdition(edition, result)) {
+    edition = {};
+    return result;
   }
-  ReadMemoryFileFromStart(canonical);
+  OpenForReadingFrom(canonical, {FillCanonical, &edition}, list.name.view());
   result.held = true;
   return result;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/held_lines.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -16,16 +18,40 @@ struct CanonicalResult {
                                     // them in their node
 };
 
-// Reads `list` from where it stands to its end, holding at most `limit`
-// bytes (as HoldLines counts them), and writes its canonical layout to
-// `canonical`, a new file in memory, then opens that for reading from its
-// start. The layout: the lines before the first Boss line as they are; the
-// node blocks in byte-wise order of their Boss lines, equal ones in file
-// order; each block its Boss line, its point lines in order of PointNumber,
-// equal numbers in file order, and one ";" line. Comment lines inside the
-// blocks are dropped. When the edition cannot be held, `canonical` is left
-// closed and no error pending.
-CanonicalResult WriteCanonicalEdition(TextFile& list, TextFile& canonical,
-                                      uint64_t limit);
+// One node block of a held edition: its Boss line and its point lines, a
+// range of CanonicalEdition::points.
+struct CanonicalBlock {
+  uint32_t boss = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  bool points_in_order = true;
+};
+
+// An edition held in memory in canonical order, by line numbers of its held
+// lines, and how far a text file reading it has come.
+struct CanonicalEdition {
+  HeldLines lines;
+  uint32_t heading = 0;  // the lines before the first Boss line
+  std::vector<CanonicalBlock> blocks;
+  std::vector<uint32_t> points;
+  // The next line to give: the heading's lines, then block by block its
+  // Boss line (while `at_boss`), its points, its ";".
+  uint32_t next_heading = 0;
+  size_t next_block = 0;
+  uint32_t next_point = 0;
+  bool at_boss = true;
+};
+
+// Reads `list` from where it stands to its end into `edition`, holding at
+// most `limit` bytes (as HoldLines counts them), and opens `canonical` for
+// reading its canonical layout from memory, as long as `edition` lives. The
+// layout: the lines before the first Boss line as they are; the node blocks
+// in byte-wise order of their Boss lines, equal ones in file order; each
+// block its Boss line, its point lines in order of PointNumber, equal
+// numbers in file order, and one ";" line, all ended by CR LF. Comment
+// lines inside the blocks are dropped. When the edition cannot be held,
+// `canonical` is left closed and `edition` empty.
+CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
+                                     TextFile& canonical, uint64_t limit);
 
 }  // namespace quill

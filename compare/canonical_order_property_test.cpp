@@ -91,13 +91,16 @@ Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
   }
   auto old_canonical = std::make_unique<TextFile>();
   auto new_canonical = std::make_unique<TextFile>();
+  CanonicalEdition old_edition, new_edition;
   TextFile* old_side = old_list.get();
   TextFile* new_side = new_list.get();
   if (canonical) {
-    EXPECT_TRUE(
-        WriteCanonicalEdition(*old_list, *old_canonical, kMaxHeldSize).held);
-    EXPECT_TRUE(
-        WriteCanonicalEdition(*new_list, *new_canonical, kMaxHeldSize).held);
+    EXPECT_TRUE(OpenCanonicalEdition(*old_list, old_edition, *old_canonical,
+                                     kMaxHeldSize)
+                    .held);
+    EXPECT_TRUE(OpenCanonicalEdition(*new_list, new_edition, *new_canonical,
+                                     kMaxHeldSize)
+                    .held);
     old_side = old_canonical.get();
     new_side = new_canonical.get();
   }

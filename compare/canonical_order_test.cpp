@@ -37,8 +37,9 @@ Canonical MakeCanonical(const std::string& bytes,
   ScratchDir dir;
   std::unique_ptr<TextFile> list = OpenWith(dir, "list.pnt", bytes);
   auto canonical = std::make_unique<TextFile>();
+  CanonicalEdition edition;
   Canonical out;
-  out.result = WriteCanonicalEdition(*list, *canonical, limit);
+  out.result = OpenCanonicalEdition(*list, edition, *canonical, limit);
   if (out.result.held) {
     EXPECT_EQ(canonical->state, FileState::kReading);
     out.bytes = ReadAll(*canonical);
@@ -164,10 +165,13 @@ Compared CompareCanonical(const std::string& old_bytes,
   std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", new_bytes);
   auto old_canonical = std::make_unique<TextFile>();
   auto new_canonical = std::make_unique<TextFile>();
+  CanonicalEdition old_edition, new_edition;
   EXPECT_TRUE(
-      WriteCanonicalEdition(*old_list, *old_canonical, kMaxHeldSize).held);
+      OpenCanonicalEdition(*old_list, old_edition, *old_canonical, kMaxHeldSize)
+          .held);
   EXPECT_TRUE(
-      WriteCanonicalEdition(*new_list, *new_canonical, kMaxHeldSize).held);
+      OpenCanonicalEdition(*new_list, new_edition, *new_canonical, kMaxHeldSize)
+          .held);
   std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
   SysopLookup no_sysops;
   CompareResult result =

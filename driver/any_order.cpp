@@ -22,21 +22,28 @@ AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop) {
     sysop.table = &state.sysop_table;
   }
   AnyOrderResult result;
-  result.old_list =
-      WriteCanonicalEdition(state.old_list, state.old_canonical, kMaxHeldSize);
+  result.old_list = OpenCanonicalEdition(state.old_list, state.old_edition,
+                                         state.old_canonical, kMaxHeldSize);
   if (!result.old_list.held) return NotHeld(state.old_list);
-  result.new_list =
-      WriteCanonicalEdition(state.new_list, state.new_canonical, kMaxHeldSize);
+  result.new_list = OpenCanonicalEdition(state.new_list, state.new_edition,
+                                         state.new_canonical, kMaxHeldSize);
   if (!result.new_list.held) {
-    CloseTextFile(state.old_canonical);
+    CloseCanonicalPair(state);
     return NotHeld(state.new_list);
   }
   return result;
 }
 
 void CloseCanonicalPair(RunState& state) {
-  CloseTextFile(state.old_canonical);
-  CloseTextFile(state.new_canonical);
+  if (state.old_canonical.state != FileState::kClosed) {
+    CloseTextFile(state.old_canonical);
+  }
+  if (state.new_canonical.state != FileState::kClosed) {
+    CloseTextFile(state.new_canonical);
+  }
+  state.old_edition = {};
+  state.new_edition = {};
+  state.sysop_table = {};
 }
 
 }  // namespace quill

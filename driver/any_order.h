@@ -19,11 +19,13 @@ struct AnyOrderResult {
 
 // Reads the sysop list (when configured, into state.sysop_table and
 // `sysop`) and both lists, and leaves their canonical editions open for
-// reading in state.old_canonical and state.new_canonical. Stops at the
-// first file that cannot be held.
+// reading in state.old_canonical and state.new_canonical, which read them
+// from state.old_edition and state.new_edition. Stops at the first file that
+// cannot be held.
 AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop);
 
-// Closes the canonical editions, which frees their memory.
+// Closes the canonical editions and frees what they and the sysop table
+// held.
 void CloseCanonicalPair(RunState& state);
 
 }  // namespace quill

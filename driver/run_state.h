@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compare/canonical_order.h"
 #include "compare/sysop_table.h"
 #include "driver/same_file.h"
 #include "platform/dates.h"
@@ -46,8 +47,9 @@ struct RunState {
   TextFile sysop_list;
   TextFile report;
   TextFile stat_file;
-  // With ANYORDER: the lists in canonical order, files in memory, and the
-  // sysop list held as a table.
+  // With ANYORDER: the lists held in canonical order and the files that
+  // read them, and the sysop list held as a table.
+  CanonicalEdition old_edition, new_edition;
   TextFile old_canonical, new_canonical;
   SysopTable sysop_table;
   TextFile input;    // standard input

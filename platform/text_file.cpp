@@ -32,12 +32,14 @@ void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
 // Starts a new opening: the earlier one is abandoned, its buffered bytes
 // dropped.
 void BeginOpen(TextFile& file, std::string_view name) {
-  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd)) {
+  if (file.state != FileState::kClosed && file.fd >= 0 &&
+      !IsStandardHandle(file.fd)) {
     ::close(file.fd);
   }
   Assign(file.name, name);
   file.state = FileState::kClosed;
   file.fd = -1;
+  file.source = {};
   file.pass_on = false;
   file.write_failed = false;
   file.pos = 0;
@@ -101,7 +103,10 @@ bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   for (;;) {
-    ssize_t n = ::read(file.fd, file.buffer, kTextBufferSize);
+    ssize_t n = file.source.fill != nullptr
+                    ? file.source.fill(file.source.context, file.buffer,
+                                       kTextBufferSize)
+                    : ::read(file.fd, file.buffer, kTextBufferSize);
     if (n > 0) {
       const void* eof =
           std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
@@ -274,6 +279,13 @@ void OpenForAppending(TextFile& file, std::string_view name) {
   file.state = FileState::kWriting;
 }
 
+void OpenForReadingFrom(TextFile& file, ByteSource source,
+                        std::string_view name) {
+  BeginOpen(file, name);
+  file.source = source;
+  file.state = FileState::kReading;
+}
+
 void OpenForReading(TextFile& file, std::string_view name) {
   OpenReading(file, name, true);
 }
@@ -292,7 +304,8 @@ void CloseTextFile(TextFile& file) {
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
-  if (!IsStandardHandle(file.fd) && ::close(file.fd) != 0) {
+  // A file read from memory has no handle.
+  if (file.fd >= 0 && !IsStandardHandle(file.fd) && ::close(file.fd) != 0) {
     Fail(errno);
     if (file.state == FileState::kWriting) file.write_failed = true;
   }
