@@ -19,35 +19,49 @@ int64_t SizeOnDisk(const TextFile& file) {
 void Release(HeldLines& lines) {
   lines.bytes = {};
   lines.starts = {};
+  lines.held = 0;
 }
 
 }  // namespace
 
-bool HoldLines(TextFile& file, uint64_t limit, HeldLines& lines) {
-  if (limit > kMaxHeldSize) limit = kMaxHeldSize;
+bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
   Release(lines);
+  lines.limit = limit < kMaxHeldSize ? limit : kMaxHeldSize;
   const int64_t size = SizeOnDisk(file);
-  if (size > 0 && static_cast<uint64_t>(size) > limit) return false;
+  if (size > 0 && static_cast<uint64_t>(size) > lines.limit) return false;
   try {
     // A file's lines never take more bytes than the file does.
     if (size > 0) lines.bytes.reserve(static_cast<size_t>(size));
     lines.starts.push_back(0);
-    Str255 line;
-    uint64_t held = 0;
-    while (!AtEndOfFile(file)) {
-      ReadLine(file, line);
-      held += static_cast<uint64_t>(line.size()) + 1;
-      if (held > limit) {
-        Release(lines);
-        return false;
-      }
-      lines.bytes.insert(lines.bytes.end(), line.bytes,
-                         line.bytes + line.size());
-      lines.starts.push_back(static_cast<uint32_t>(lines.bytes.size()));
-    }
   } catch (const std::bad_alloc&) {
     Release(lines);
     return false;
+  }
+  return true;
+}
+
+bool HoldLine(HeldLines& lines, std::string_view line) {
+  lines.held += line.size() + 1;
+  if (lines.held > lines.limit) {
+    Release(lines);
+    return false;
+  }
+  try {
+    lines.bytes.insert(lines.bytes.end(), line.begin(), line.end());
+    lines.starts.push_back(static_cast<uint32_t>(lines.bytes.size()));
+  } catch (const std::bad_alloc&) {
+    Release(lines);
+    return false;
+  }
+  return true;
+}
+
+bool HoldLines(TextFile& file, uint64_t limit, HeldLines& lines) {
+  if (!StartHolding(file, limit, lines)) return false;
+  Str255 line;
+  while (!AtEndOfFile(file)) {
+    ReadLine(file, line);
+    if (!HoldLine(lines, line.view())) return false;
   }
   return true;
 }
