@@ -125,7 +125,8 @@ int FillCanonical(void* context, char* buffer, int room) {
   int filled = 0;
   std::string_view line;
   while (room - filled >= kLongestLine && NextLine(edition, line)) {
-    std::memcpy(buffer + filled, line.data(), line.size());
+    // An empty line of a list without bytes has no data to copy.
+    if (!line.empty()) std::memcpy(buffer + filled, line.data(), line.size());
     filled += static_cast<int>(line.size());
     std::memcpy(buffer + filled, kLineEnd.data(), kLineEnd.size());
     filled += static_cast<int>(kLineEnd.size());
