@@ -174,6 +174,16 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
+// " Error! Unable to write " and the name, shown even though the failure
+// left an error pending.
+int StopUnwritten(RunState& state, std::string_view name) {
+  SetPendingIoError(0);
+  WriteText(state.console, kUnableToWrite);
+  WriteText(state.console, name);
+  WriteLineEnd(state.console);
+  return kExitStopped;
+}
+
 // Stops when a read of `file` failed.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
@@ -185,11 +195,14 @@ Stop Compare(RunState& state) {
   if (state.sysop_list_configured) sysop.list = &state.sysop_list;
   CompareResult result =
       CompareLists(state.old_list, state.new_list, state.report, sysop);
-  // A failed read ends the lists early; that, not what follows, is the
-  // cause.
+  // A failed read or write leaves an error pending that ends the lists
+  // early; that, not what follows, is the cause.
   for (const TextFile* file :
        {&state.old_list, &state.new_list, &state.sysop_list}) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
+  }
+  if (state.report.write_failed) {
+    return StopUnwritten(state, state.report.name.view());
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -269,16 +282,6 @@ bool AppendRecord(RunState& state) {
   ::close(state.stat_fd);
   state.stat_fd = -1;
   return written;
-}
-
-// " Error! Unable to write " and the name, shown even though the failure
-// left an error pending.
-int StopUnwritten(RunState& state, std::string_view name) {
-  SetPendingIoError(0);
-  WriteText(state.console, kUnableToWrite);
-  WriteText(state.console, name);
-  WriteLineEnd(state.console);
-  return kExitStopped;
 }
 
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
