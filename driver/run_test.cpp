@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,20 @@ int RunInProcess(const ScratchDir& dir, std::vector<std::string> args) {
                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ::dup2(console, 1);
   ::close(console);
+  // The run installs its signal handlers; the test process gets its own
+  // back afterwards.
+  const int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
+                          SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
+  struct sigaction saved[std::size(kSignals)];
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], nullptr, &saved[i]);
+  }
   int code = -1;
   if (::chdir(dir.path.c_str()) == 0) {
     code = RunQuill(static_cast<int>(args.size()) + 1, argv.data());
+  }
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], &saved[i], nullptr);
   }
   ::dup2(saved_out, 1);
   ::close(saved_out);
