@@ -45,32 +45,35 @@ enum class StopKind {
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
-// a stop loses nothing already written, then shows the console line of
-// `kind` (only kCannotOpen and kCannotRead show `name`), also while an error
-// is pending. The usage text ends with exit code 0, every other stop with 2.
-int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
+// a stop loses nothing already written, then shows `text` and `name` on the
+// console, also while an error is pending, with a line end when
+// `line_end` says so. Gives the exit code 2.
+int ShowStop(RunState& state, std::string_view text, std::string_view name,
+             bool line_end = true) {
   FlushTextFile(state.report);
   SetPendingIoError(0);
-  TextFile& console = state.console;
+  WriteText(state.console, text);
+  WriteText(state.console, name);
+  if (line_end) WriteLineEnd(state.console);
+  return kExitStopped;
+}
+
+// Ends the run early with the console line of `kind` (only kCannotOpen and
+// kCannotRead show `name`). The usage text ends with exit code 0, every
+// other stop with 2.
+int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
   switch (kind) {
     case StopKind::kUsage:
-      WriteText(console, kUsageLine);
-      WriteLineEnd(console);
+      ShowStop(state, kUsageLine, {});
       return kExitComplete;
     case StopKind::kCannotOpen:
+      return ShowStop(state, kUnableToOpen, name);
     case StopKind::kCannotRead:
-      WriteText(console,
-                kind == StopKind::kCannotOpen ? kUnableToOpen : kUnableToRead);
-      WriteText(console, name);
-      WriteLineEnd(console);
-      return kExitStopped;
+      return ShowStop(state, kUnableToRead, name);
     case StopKind::kSysopListEnded:
-      WriteText(console, kSysopListEndedLong);
-      WriteLineEnd(console);
-      return kExitStopped;
+      return ShowStop(state, kSysopListEndedLong, {});
     case StopKind::kSysopListShort:
-      WriteText(console, kSysopListEndedShort);
-      return kExitStopped;
+      return ShowStop(state, kSysopListEndedShort, {}, false);
   }
   return kExitStopped;
 }
@@ -105,11 +108,7 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   Append(line, keyword);
   Append(line, kMissingIn);
   Append(line, config_name.view());
-  FlushTextFile(state.report);
-  SetPendingIoError(0);
-  WriteText(state.console, line.view());
-  WriteLineEnd(state.console);
-  return kExitStopped;
+  return ShowStop(state, line.view(), {});
 }
 
 // Opens and reads the configuration; stops when it cannot be opened or
@@ -174,14 +173,9 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
-// " Error! Unable to write " and the name, shown even though the failure
-// left an error pending.
+// " Error! Unable to write " and the name of the file that failed.
 int StopUnwritten(RunState& state, std::string_view name) {
-  SetPendingIoError(0);
-  WriteText(state.console, kUnableToWrite);
-  WriteText(state.console, name);
-  WriteLineEnd(state.console);
-  return kExitStopped;
+  return ShowStop(state, kUnableToWrite, name);
 }
 
 // Stops when a read of `file` failed.
