@@ -20,6 +20,7 @@ struct ListSide {
   Str255 boss_line{};         // the Boss line of the node to compare next
   bool boss_pending = false;  // boss_line is read but its node not handled
   int32_t entries = 0;        // one-sided entries written for this list
+  EditionCheck check{};       // of every line read
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -36,7 +37,10 @@ struct MergeState {
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
 
-void Advance(ListSide& side) { ReadLine(side.file, side.line); }
+void Advance(ListSide& side) {
+  ReadLine(side.file, side.line);
+  CheckLine(side.check, side.line.view(), side.file.line_cut);
+}
 
 void WriteBlankLine(MergeState& st) { WriteLineEnd(st.report); }
 
@@ -254,12 +258,18 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .report = report,
       .sysop = sysop,
   };
+  StartEditionCheck(st.old_side.check, old_list.name.view());
+  StartEditionCheck(st.new_side.check, new_list.name.view());
   Merge(st);
+  FinishEditionCheck(st.old_side.check);
+  FinishEditionCheck(st.new_side.check);
   CompareResult result;
   result.end = st.end;
   result.counts.new_count = st.new_side.entries;
   result.counts.deleted_count = st.old_side.entries;
   result.counts.changed_count = st.changed;
+  result.old_problems = st.old_side.check.counts;
+  result.new_problems = st.new_side.check.counts;
   return result;
 }
 

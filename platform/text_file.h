@@ -1,7 +1,7 @@
 // Sequential text files: line reading, buffered writing with field widths,
 // and the one pending error that silences every file of the run after a
-// failure. A line ends at CR or CR LF; LF alone is an ordinary byte; byte 26
-// ends a file wherever it stands.
+// failure. A line ends at CR LF, at CR alone or at LF alone; byte 26 ends a
+// file wherever it stands.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@ struct TextFile {
   int fd = -1;
   bool pass_on = false;       // writing: every write goes to the system at once
   bool write_failed = false;  // a system write or close of this file failed
+  bool line_cut = false;      // reading: the line read last had over 255 bytes
   int pos = 0;                // next unread byte (reading)
   int fill = 0;               // bytes in the buffer
   char buffer[kTextBufferSize];
@@ -52,7 +53,8 @@ void ReopenForReading(TextFile& file);
 void CloseTextFile(TextFile& file);
 
 // Reads the next line into `line`: at most 255 bytes, the rest of a longer
-// line skipped, the line end not included.
+// line skipped up to its line end (and `line_cut` set), the line end not
+// included.
 void ReadLine(TextFile& file, Str255& line);
 // True at the end of the file, before a byte 26, or while an error pends.
 bool AtEndOfFile(TextFile& file);
