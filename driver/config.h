@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "driver/open_refusal.h"
 #include "driver/run_state.h"
 #include "platform/fixed_str.h"
 
@@ -45,6 +46,10 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // error afterwards, whatever it was.
 bool CanOpenFile(std::string_view name);
 
+// Why CanOpenFile refuses `name`: the error code (ENOENT for the empty
+// name), or 0 when it does not. Clears the pending error like it.
+int32_t OpenRefusal(std::string_view name);
+
 // Reads the next line of `config` into `line` and says which keyword it
 // holds: a comment (first byte ';') stays as read and holds none; any other
 // line is upper-cased first.
@@ -53,9 +58,12 @@ Keyword ReadKeywordLine(TextFile& config, Str255& line);
 // How reading the configuration ended.
 enum class ConfigEnd { kDone, kCannotOpen };
 
+// What reading the configuration ended with.
 struct ConfigResult {
   ConfigEnd end = ConfigEnd::kDone;
-  Str255 name;  // kCannotOpen: the value that could not be opened
+  Str255 name;                      // kCannotOpen: the value not opened
+  FileRole role = FileRole::kList;  // kCannotOpen: what it was named for
+  int32_t reason = 0;               // kCannotOpen: why (see NoteRefusal)
 };
 
 // Reads state.config (open for reading) line by line into state.work_line

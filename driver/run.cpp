@@ -9,8 +9,10 @@
 #include "compare/node_header.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
+#include "driver/open_refusal.h"
 #include "driver/same_file.h"
 #include "platform/dates.h"
+#include "platform/diagnostics.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "report/report_head.h"
@@ -54,20 +56,47 @@ bool IsHelpRequest(std::string_view argument) {
   return argument == "/?" || argument == "?" || argument == "-?";
 }
 
+bool IsUnixHelpRequest(std::string_view argument) {
+  return argument == "--help" || argument == "-h";
+}
+
+bool IsVersionRequest(std::string_view argument) {
+  return argument == "--version" || argument == "-V";
+}
+
+// The configuration lacks `keyword`: says on standard error which line
+// held its text without being taken for it, if one did (`line` above 0).
+void NoteUntakenKeyword(const Str255& config_name, std::string_view keyword,
+                        int32_t line) {
+  if (line <= 0) return;
+  Note note;
+  BeginNote(note, config_name.view(), line);
+  AddText(note, keyword);
+  AddText(note,
+          " without a space after it is not taken as the keyword; the line "
+          "is ignored");
+  WriteNote(note);
+}
+
 // Stops when the configuration lacked one of the keywords a run needs;
 // `config_name` is the configuration file's name as typed.
 void StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   Keyword missing = Keyword::kNone;
+  int32_t untaken = 0;
   if (!state.old_list_seen) {
     missing = Keyword::kOldList;
+    untaken = state.old_list_untaken;
   } else if (!state.new_list_seen) {
     missing = Keyword::kNewList;
+    untaken = state.new_list_untaken;
   } else if (!state.report_file_seen) {
     missing = Keyword::kReportFile;
+    untaken = state.report_file_untaken;
   }
   if (missing == Keyword::kNone) return;
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
+  NoteUntakenKeyword(config_name, keyword, untaken);
   Str255 line = MakeStr(kMissing);
   Append(line, keyword);
   Append(line, kMissingIn);
@@ -98,6 +127,7 @@ void OpenStatFile(RunState& state) {
   std::string_view name = state.stat_file_name.view();
   // The record never goes into the configuration or a list.
   if (IsOneOf(name, state.input_files)) {
+    NoteRefusal(name, FileRole::kStatistics, kRefusedInput);
     FatalStop(state, StopKind::kCannotOpen, name);
   }
   if (CanOpenFile(name)) {
@@ -106,6 +136,7 @@ void OpenStatFile(RunState& state) {
     CreateForWriting(state.stat_file, name);
   }
   if (state.stat_file.state != FileState::kWriting) {
+    NoteRefusal(name, FileRole::kStatistics, PendingIoError());
     FatalStop(state, StopKind::kCannotOpen, name);
   }
 }
@@ -136,6 +167,7 @@ ListCounts CountList(RunState& state, TextFile& list, const Str255& path,
                      SeenNames& seen) {
   ListCounts counts = CountPointlist(list, state.not_point_names, seen);
   if (!counts.opened) {
+    NoteRefusal(path.view(), FileRole::kList, PendingIoError());
     FatalStop(state, StopKind::kCannotOpen, path.view());
   }
   return counts;
@@ -220,6 +252,11 @@ int RunQuill(int argc, char** argv) {
   OpenForReading(state.input, "");
   CreateForWriting(state.console, "");
 
+  if (ArgumentCount() == 1 && IsVersionRequest(ArgumentText(1).view())) {
+    WriteText(state.console, kVersionText);
+    StopProgram(0, state.input, state.console);
+  }
+
   state.run_start_ms = TimeOfDayMs();
   WriteBanner(state.console);
 
@@ -227,21 +264,32 @@ int RunQuill(int argc, char** argv) {
   if (ArgumentCount() == 1 && IsHelpRequest(ArgumentText(1).view())) {
     FatalStop(state, StopKind::kUsage);
   }
+  if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
+    WriteText(state.console, kUsageLine);
+    WriteLineEnd(state.console);
+    WriteText(state.console, kManPageLine);
+    WriteLineEnd(state.console);
+    StopProgram(0, state.input, state.console);
+  }
 
   state.stat_file_configured = false;
   state.sysop_list_configured = false;
   Assign(state.work_line, kDefaultConfigName);
   if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
   const Str255 config_name = state.work_line;
-  if (CanOpenFile(config_name.view())) {
+  int32_t refusal = OpenRefusal(config_name.view());
+  if (refusal == 0) {
     OpenForReading(state.config, config_name.view());
+    refusal = PendingIoError();
   }
   if (state.config.state != FileState::kReading) {
+    NoteRefusal(config_name.view(), FileRole::kConfig, refusal);
     FatalStop(state, StopKind::kCannotOpen, config_name.view());
   }
 
   ConfigResult config = ReadConfiguration(state);
   if (config.end == ConfigEnd::kCannotOpen) {
+    NoteRefusal(config.name.view(), config.role, config.reason);
     FatalStop(state, StopKind::kCannotOpen, config.name.view());
   }
   CloseTextFile(state.config);
