@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "compare/line_model.h"
 #include "platform/diagnostics.h"
 
 namespace quill {
@@ -12,7 +11,7 @@ namespace {
 // cut lines.
 constexpr int kKindCount = 4;
 
-int KindOf(Problem problem) {
+int CapOf(Problem problem) {
   switch (problem) {
     case Problem::kNodeOutOfOrder:
     case Problem::kNodeTwice:
@@ -32,7 +31,7 @@ int KindOf(Problem problem) {
 int32_t KindCount(const ProblemCounts& counts, int kind) {
   int32_t sum = 0;
   for (int p = 0; p < kProblemCount; ++p) {
-    if (KindOf(static_cast<Problem>(p)) == kind) sum += counts.of[p];
+    if (CapOf(static_cast<Problem>(p)) == kind) sum += counts.of[p];
   }
   return sum;
 }
@@ -48,7 +47,7 @@ constexpr std::string_view kMoreOf[kKindCount] = {
 // Counts `problem`; true when its line is still to be shown.
 bool Count(EditionCheck& check, Problem problem) {
   ++check.counts.of[static_cast<int>(problem)];
-  return KindCount(check.counts, KindOf(problem)) <= kNotesPerKind;
+  return KindCount(check.counts, CapOf(problem)) <= kNotesPerKind;
 }
 
 void CheckBossLine(EditionCheck& check, std::string_view line) {
@@ -81,7 +80,8 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
   check.point_seen = false;
 }
 
-void CheckPointLine(EditionCheck& check, std::string_view line) {
+void CheckPointLine(EditionCheck& check, std::string_view line,
+                    int32_t number) {
   constexpr std::string_view kKeyword = "Point,";
   if (line.size() < kKeyword.size() ||
       std::memcmp(line.data(), kKeyword.data(), kKeyword.size()) != 0) {
@@ -89,13 +89,12 @@ void CheckPointLine(EditionCheck& check, std::string_view line) {
       Note note;
       BeginNote(note, check.name.view(), check.line_number);
       AddText(note, "not a Point line; its number reads as ");
-      AddNumber(note, PointNumber(line));
+      AddNumber(note, number);
       WriteNote(note);
     }
   }
   // Points before the first Boss line belong to no node.
   if (check.boss_line_number == 0) return;
-  const int32_t number = PointNumber(line);
   if (check.point_seen && number <= check.point_number) {
     bool twice = number == check.point_number;
     if (Count(check,
@@ -121,19 +120,20 @@ void StartEditionCheck(EditionCheck& check, std::string_view name) {
   Assign(check.name, name);
 }
 
-void CheckLine(EditionCheck& check, std::string_view line, bool cut) {
+void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
+               int32_t number, bool cut) {
   ++check.line_number;
   if (cut && Count(check, Problem::kLineCut)) {
     WriteNote(check.name.view(), check.line_number, "line cut to 255 bytes");
   }
-  switch (quill::KindOf(line)) {
+  switch (kind) {
     case LineKind::kComment:
       return;
     case LineKind::kBoss:
       CheckBossLine(check, line);
       return;
     case LineKind::kPoint:
-      CheckPointLine(check, line);
+      CheckPointLine(check, line, number);
       return;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compare/line_model.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -47,9 +48,11 @@ struct EditionCheck {
 // Starts the check of the list named `name`, before its first line.
 void StartEditionCheck(EditionCheck& check, std::string_view name);
 
-// Checks the list's next line; `cut` says it had more than 255 bytes.
-// Writes a note for each of the first problems of a kind.
-void CheckLine(EditionCheck& check, std::string_view line, bool cut);
+// Checks the list's next line, of `kind` and with the PointNumber `number`
+// (both as the comparison takes them); `cut` says it had more than 255
+// bytes. Writes a note for each of the first problems of a kind.
+void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
+               int32_t number, bool cut);
 
 // Writes how many problems of each kind went unshown, and once what the
 // comparison makes of nodes and points out of order.

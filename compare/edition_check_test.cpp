@@ -25,8 +25,8 @@ std::string NotesOf(const std::vector<std::string>& lines,
   StartEditionCheck(check, "NEW.PNT");
   testing::internal::CaptureStderr();
   for (const std::string& line : lines) {
-    std::string_view seen(line);
-    CheckLine(check, seen.substr(0, 255), line.size() > 255);
+    std::string_view seen = std::string_view(line).substr(0, 255);
+    CheckLine(check, seen, KindOf(seen), PointNumber(seen), line.size() > 255);
   }
   FinishEditionCheck(check);
   if (counts != nullptr) *counts = check.counts;
