@@ -247,6 +247,7 @@ int RunQuill(int argc, char** argv) {
   static std::unique_ptr<RunState> run = std::make_unique<RunState>();
   RunState& state = *run;
   state.formats = NationalFormatsFromLocale();
+  OpenClosedStandardHandles();
   InstallFailureHandlers();
   SetArguments(argc, argv);
   OpenForReading(state.input, "");

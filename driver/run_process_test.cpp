@@ -48,8 +48,10 @@ const char kEarlierRecords[] =
     "905\x0b"
     "1\r\n";
 
-// Starts quill in `dir` with standard output going to `out_fd`.
-pid_t StartQuill(const std::string& dir, int out_fd) {
+// Starts quill in `dir` with standard output going to `out_fd`, standard
+// error to /dev/null or closed.
+pid_t StartQuill(const std::string& dir, int out_fd,
+                 bool close_stderr = false) {
   const char* binary = std::getenv("QUILL_BINARY");
   if (binary == nullptr) return -1;
   pid_t pid = ::fork();
@@ -59,6 +61,8 @@ pid_t StartQuill(const std::string& dir, int out_fd) {
     ::dup2(null_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(null_fd, 2);
+    if (close_stderr) ::close(2);
+    if (null_fd > 2) ::close(null_fd);
     ::setenv("LC_ALL", "C", 1);
     ::setenv("TZ", "UTC", 1);
     ::execl(binary, binary, static_cast<char*>(nullptr));
@@ -131,6 +135,31 @@ std::string ReadUntil(int fd, const std::string& text) {
     out.append(block, static_cast<size_t>(n));
   }
   return out;
+}
+
+TEST(RunProcessTest, NotesNeverLandInAFileWhenStandardErrorIsClosed) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  ScratchDir dir;
+  // Numeric node order: the comparison has notes to write.
+  const std::string list =
+      "Boss,2:5020/9\r\nPoint,1,A,T,Sa,1,1\r\n;\r\n"
+      "Boss,2:5020/10\r\nPoint,1,B,T,Sb,1,1\r\n;\r\n";
+  dir.Write("old.pnt", list);
+  dir.Write("new.pnt", list);
+  dir.Write("quill.cfg", kConfig);
+  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = StartQuill(dir.path, null_fd, true);
+  ::close(null_fd);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ExitCode(pid), 0);
+  for (const char* name : {"REPORT.TXT", "STATS.DAT", "quill.cfg"}) {
+    EXPECT_EQ(dir.Read(name).find("quill:"), std::string::npos) << name;
+  }
+  EXPECT_NE(dir.Read("STATS.DAT")
+                .find("\x01"
+                      "2\x02"
+                      "2\x03"),
+            std::string::npos);
 }
 
 TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {

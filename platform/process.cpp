@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -67,6 +68,15 @@ Str255 ArgumentText(int n) {
   Str255 text;
   if (n >= 1 && n < g_argc && g_argv[n] != nullptr) Assign(text, g_argv[n]);
   return text;
+}
+
+void OpenClosedStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
 }
 
 void StopProgram(int exit_code, TextFile& input, TextFile& console) {

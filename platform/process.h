@@ -16,6 +16,11 @@ int ArgumentCount();
 // The n-th argument (from 1), cut to 255 bytes; empty beyond the count.
 Str255 ArgumentText(int n);
 
+// Opens /dev/null on each of the standard handles 0, 1 and 2 that is
+// closed, so that no file of the run takes its number and the notes meant
+// for standard error never land in a report or statistics file.
+void OpenClosedStandardHandles();
+
 // Closes standard input and the console, then ends with `exit_code`.
 [[noreturn]] void StopProgram(int exit_code, TextFile& input,
                               TextFile& console);
