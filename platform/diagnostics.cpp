@@ -26,7 +26,7 @@ void AddText(Note& note, std::string_view text) {
   // One byte stays free for the line end.
   size_t room = static_cast<size_t>(Note::kRoom - 1 - note.len);
   size_t n = text.size() < room ? text.size() : room;
-  std::memcpy(note.bytes + note.len, text.data(), n);
+  if (n > 0) std::memcpy(note.bytes + note.len, text.data(), n);
   note.len += static_cast<int>(n);
 }
 

@@ -26,6 +26,7 @@ TEST(DiagnosticsTest, PiecesAndNumbersJoin) {
   Note note;
   BeginNote(note, "NEW.PNT", 2147483647);
   AddText(note, "point ");
+  AddText(note, std::string_view());  // an empty piece, such as no address
   AddNumber(note, -2147483647 - 1);
   AddText(note, " listed twice");
   testing::internal::CaptureStderr();
