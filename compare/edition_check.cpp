@@ -120,8 +120,8 @@ void StartEditionCheck(EditionCheck& check, std::string_view name) {
   Assign(check.name, name);
 }
 
-void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
-               int32_t number, bool cut) {
+void CheckUncommonLine(EditionCheck& check, std::string_view line,
+                       LineKind kind, int32_t number, bool cut) {
   ++check.line_number;
   if (cut && Count(check, Problem::kLineCut)) {
     WriteNote(check.name.view(), check.line_number, "line cut to 255 bytes");

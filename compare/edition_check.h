@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "compare/line_model.h"
@@ -48,11 +49,25 @@ struct EditionCheck {
 // Starts the check of the list named `name`, before its first line.
 void StartEditionCheck(EditionCheck& check, std::string_view name);
 
+// CheckLine for every line but the common one.
+void CheckUncommonLine(EditionCheck& check, std::string_view line,
+                       LineKind kind, int32_t number, bool cut);
+
 // Checks the list's next line, of `kind` and with the PointNumber `number`
 // (both as the comparison takes them); `cut` says it had more than 255
 // bytes. Writes a note for each of the first problems of a kind.
-void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
-               int32_t number, bool cut);
+inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
+                      int32_t number, bool cut) {
+  // The common line: a Point line that follows a smaller point of its node.
+  if (kind == LineKind::kPoint && !cut && check.point_seen &&
+      number > check.point_number && line.size() >= 6 &&
+      std::memcmp(line.data(), "Point,", 6) == 0) {
+    ++check.line_number;
+    check.point_number = number;
+    return;
+  }
+  CheckUncommonLine(check, line, kind, number, cut);
+}
 
 // Writes how many problems of each kind went unshown, and once what the
 // comparison makes of nodes and points out of order.
