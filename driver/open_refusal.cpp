@@ -35,6 +35,12 @@ std::string_view OwnReason(int32_t reason) {
     case kRefusedReport:
       return "the report of an earlier OUTFILE line; quill never reads a "
              "report as a list";
+    case kRefusedCut:
+      return "named on a line longer than 255 bytes; quill uses no cut file "
+             "name";
+    case kRefusedReportFile:
+      return "the report of this run; quill never writes its statistics "
+             "record into it";
   }
   return "refused";
 }

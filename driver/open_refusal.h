@@ -15,6 +15,9 @@ enum class FileRole : uint8_t { kConfig, kList, kReport, kStatistics };
 inline constexpr int32_t kRefusedInput = -1;    // an input named as an output
 inline constexpr int32_t kRefusedHistory = -2;  // a statistics file as report
 inline constexpr int32_t kRefusedReport = -3;   // a report named as a list
+inline constexpr int32_t kRefusedCut = -4;      // a name cut to 255 bytes
+// The report of this run named as the statistics file.
+inline constexpr int32_t kRefusedReportFile = -5;
 
 // Writes "quill: NAME: reason" for `name`, refused for `reason` (an errno
 // value or one of quill's own); an existing file that may not be written

@@ -32,7 +32,8 @@ void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
 // Starts a new opening: the earlier one is abandoned, its buffered bytes
 // dropped.
 void BeginOpen(TextFile& file, std::string_view name) {
-  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd)) {
+  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd) &&
+      !file.positional) {
     ::close(file.fd);
   }
   Assign(file.name, name);
@@ -40,9 +41,28 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.fd = -1;
   file.pass_on = false;
   file.write_failed = false;
+  file.read_failed = false;
   file.line_cut = false;
+  file.failure = 0;
+  file.positional = false;
+  file.offset = 0;
+  file.line_hook = nullptr;
+  file.hook_context = nullptr;
   file.pos = 0;
   file.fill = 0;
+}
+
+// Notes a failed system write or close of a writing file.
+void WriteFailed(TextFile& file, int32_t code) {
+  file.write_failed = true;
+  if (file.failure == 0) file.failure = code ? code : EIO;
+  if (!file.independent) Fail(code);
+}
+
+// True when writes to `file` are to be left out: after its own failure for
+// an independent file, while an error is pending for any other.
+bool Silenced(const TextFile& file) {
+  return file.independent ? file.write_failed : g_pending_io_error != 0;
 }
 
 bool IsDeviceOrPipe(int fd) {
@@ -85,8 +105,7 @@ void PassOn(TextFile& file) {
     ssize_t n = ::write(file.fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
-      file.write_failed = true;
+      WriteFailed(file, errno);
       return;
     }
     p += n;
@@ -102,8 +121,11 @@ bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   for (;;) {
-    ssize_t n = ::read(file.fd, file.buffer, kTextBufferSize);
+    ssize_t n = file.positional ? ::pread(file.fd, file.buffer, kTextBufferSize,
+                                          file.offset)
+                                : ::read(file.fd, file.buffer, kTextBufferSize);
     if (n > 0) {
+      file.offset += n;
       const void* eof =
           std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
       file.fill =
@@ -114,6 +136,8 @@ bool Refill(TextFile& file) {
     }
     if (n == 0) return false;
     if (errno == EINTR) continue;
+    file.read_failed = true;
+    if (file.failure == 0) file.failure = errno ? errno : EIO;
     Fail(errno);
     return false;
   }
@@ -189,13 +213,12 @@ bool ReadCommonLine(TextFile& file, Str255& line) {
     if (p[n + 1] == '\n') skip = 2;
   }
   line.len = static_cast<uint8_t>(n);
-  file.line_cut = false;
   file.pos += n + skip;
   return true;
 }
 
 bool ReadyToWrite(TextFile& file) {
-  if (g_pending_io_error != 0) return false;
+  if (Silenced(file)) return false;
   if (file.state != FileState::kWriting) {
     g_pending_io_error = kErrorNotOpenForWriting;
     return false;
@@ -204,7 +227,7 @@ bool ReadyToWrite(TextFile& file) {
 }
 
 void Put(TextFile& file, const char* bytes, size_t n) {
-  while (n > 0 && g_pending_io_error == 0) {
+  while (n > 0 && !Silenced(file)) {
     size_t room = static_cast<size_t>(kTextBufferSize - file.fill);
     size_t take = n < room ? n : room;
     std::memcpy(file.buffer + file.fill, bytes, take);
@@ -228,7 +251,7 @@ void PutSpaces(TextFile& file, int count) {
 }
 
 void EndWrite(TextFile& file) {
-  if (file.pass_on && file.fill > 0 && g_pending_io_error == 0) PassOn(file);
+  if (file.pass_on && file.fill > 0 && !Silenced(file)) PassOn(file);
 }
 
 // Cuts the file before the first byte 26 among its last 128 bytes.
@@ -274,7 +297,9 @@ void CreateForWriting(TextFile& file, std::string_view name) {
     file.state = FileState::kWriting;
     return;
   }
-  int fd = OpenNamed(name, O_RDWR | O_CREAT | O_TRUNC, true);
+  // Write-only and non-blocking: a FIFO without a reader is refused at once
+  // instead of taking the report into a pipe nobody empties.
+  int fd = OpenNamed(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, true);
   if (fd < 0) {
     Fail(errno);
     return;
@@ -318,9 +343,12 @@ void CloseTextFile(TextFile& file) {
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
-  if (!IsStandardHandle(file.fd) && ::close(file.fd) != 0) {
-    Fail(errno);
-    if (file.state == FileState::kWriting) file.write_failed = true;
+  if (!IsStandardHandle(file.fd) && !file.positional && ::close(file.fd) != 0) {
+    if (file.state == FileState::kWriting) {
+      WriteFailed(file, errno);
+    } else {
+      Fail(errno);
+    }
   }
   file.state = FileState::kClosed;
   file.fd = -1;
@@ -328,21 +356,42 @@ void CloseTextFile(TextFile& file) {
   file.fill = 0;
 }
 
-void ReadLine(TextFile& file, Str255& line) {
+bool ReadAgainFromStart(const TextFile& source, TextFile& copy) {
+  BeginOpen(copy, source.name.view());
+  struct stat st;
+  if (source.state != FileState::kReading || ::fstat(source.fd, &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  copy.fd = source.fd;
+  copy.positional = true;
+  copy.state = FileState::kReading;
+  return true;
+}
+
+void WatchLines(TextFile& file, LineHook hook, void* context) {
+  file.line_hook = hook;
+  file.hook_context = context;
+}
+
+namespace {
+
+// ReadLine without the hook; false when nothing could be read.
+bool TakeLine(TextFile& file, Str255& line) {
   line.len = 0;
   file.line_cut = false;
-  if (g_pending_io_error != 0) return;
+  if (g_pending_io_error != 0) return false;
   if (file.state != FileState::kReading) {
     g_pending_io_error = kErrorNotOpenForReading;
-    return;
+    return false;
   }
-  if (ReadCommonLine(file, line)) return;
+  if (ReadCommonLine(file, line)) return true;
   int len = 0;
   // Copy up to a line end, byte 26, the end of the file or 255 bytes.
   for (;;) {
     if (file.pos == file.fill && !Refill(file)) {
       line.len = static_cast<uint8_t>(len);
-      return;
+      return true;
     }
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
@@ -355,21 +404,29 @@ void ReadLine(TextFile& file, Str255& line) {
   }
   line.len = static_cast<uint8_t>(len);
   // Skip the rest of the line: up to and including its line end, a CR
-  // together with one LF right after it.
+  // together with one LF right after it. Bytes skipped before it were cut.
   for (;;) {
-    if (file.pos == file.fill && !Refill(file)) return;
+    if (file.pos == file.fill && !Refill(file)) return true;
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
     const char* q = LineStop(p, end, end);
     if (q > p) file.line_cut = true;
     file.pos = static_cast<int>(q - file.buffer);
     if (q == end) continue;
-    if (*q == kEndOfFileByte) return;
+    if (*q == kEndOfFileByte) return true;
     ++file.pos;  // the CR or LF
-    if (*q == '\n') return;
-    if (file.pos == file.fill && !Refill(file)) return;
+    if (*q == '\n') return true;
+    if (file.pos == file.fill && !Refill(file)) return true;
     if (file.buffer[file.pos] == '\n') ++file.pos;
-    return;
+    return true;
+  }
+}
+
+}  // namespace
+
+void ReadLine(TextFile& file, Str255& line) {
+  if (TakeLine(file, line) && file.line_hook != nullptr) {
+    file.line_hook(file.hook_context, line);
   }
 }
 
