@@ -22,9 +22,13 @@ bool ReadSysopLine(SysopLookup& sysop) {
 }
 
 // Says on standard error that the sysop list, read from after line `start`
-// on, holds no line for `address`; returns false for the lookup.
+// on, holds no line for `address`, unless a failure ended it; returns false
+// for the lookup.
 bool SysopListEnded(const SysopLookup& sysop, std::string_view address,
                     int32_t start) {
+  // A failed read, or one of another file, ends the list early; that is
+  // told where the run stops.
+  if (sysop.list->read_failed || PendingIoError() != 0) return false;
   Note note;
   BeginNote(note, sysop.list->name.view(), 0);
   AddText(note, "no line for node ");

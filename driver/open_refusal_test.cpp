@@ -50,6 +50,11 @@ TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
       {plain, FileRole::kList, kRefusedReport,
        "the report of an earlier OUTFILE line; quill never reads a report as "
        "a list"},
+      {plain, FileRole::kList, kRefusedCut,
+       "named on a line longer than 255 bytes; quill uses no cut file name"},
+      {plain, FileRole::kStatistics, kRefusedReportFile,
+       "the report of this run; quill never writes its statistics record "
+       "into it"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NoteOf(c.name, c.role, c.reason),
