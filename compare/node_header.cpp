@@ -1,6 +1,7 @@
 #include "compare/node_header.h"
 
 #include "compare/line_model.h"
+#include "platform/diagnostics.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -11,7 +12,33 @@ namespace {
 bool ReadSysopLine(SysopLookup& sysop) {
   if (AtEndOfFile(*sysop.list)) return false;
   ReadLine(*sysop.list, sysop.line);
+  ++sysop.lines_read;
   return true;
+}
+
+// Says on standard error that there is no line for `address`: in the
+// table, or in the list read from after line `start` on, unless a failure
+// ended it; returns false for the lookup.
+bool NoSysopLine(const SysopLookup& sysop, std::string_view address,
+                 int32_t start) {
+  // A failed read, or one of another file, ends the list early; that is
+  // told where the run stops.
+  if (sysop.list->read_failed || PendingIoError() != 0) return false;
+  Note note;
+  BeginNote(note, sysop.list->name.view(), 0);
+  AddText(note, "no line for node ");
+  AddText(note, address);
+  if (sysop.table == nullptr) {
+    if (start > 0) {
+      AddText(note, " after line ");
+      AddNumber(note, start);
+    }
+    AddText(note,
+            "; the sysop list must hold the nodes in the order of the "
+            "pointlists");
+  }
+  WriteNote(note);
+  return false;
 }
 
 // Puts the node's sysop-list line for `address` into sysop.line: from the
@@ -20,12 +47,14 @@ bool ReadSysopLine(SysopLookup& sysop) {
 bool TakeSysopLine(SysopLookup& sysop, std::string_view address) {
   if (sysop.table != nullptr) {
     std::string_view line = FindSysopLine(*sysop.table, address);
+    if (line.empty()) return NoSysopLine(sysop, address, 0);
     Assign(sysop.line, line);
-    return !line.empty();
+    return true;
   }
-  if (!ReadSysopLine(sysop)) return false;
+  const int32_t start = sysop.lines_read;
+  if (!ReadSysopLine(sysop)) return NoSysopLine(sysop, address, start);
   while (Compare(SysopKey(sysop.line.view()), address) != 0) {
-    if (!ReadSysopLine(sysop)) return false;
+    if (!ReadSysopLine(sysop)) return NoSysopLine(sysop, address, start);
   }
   return true;
 }

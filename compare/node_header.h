@@ -3,6 +3,7 @@
 // only, or looked up by key in the sysop list held in memory.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "compare/sysop_table.h"
@@ -15,7 +16,8 @@ namespace quill {
 // sysop list is configured.
 struct SysopLookup {
   TextFile* list = nullptr;
-  Str255 line;  // the sysop-list line read last
+  Str255 line;             // the sysop-list line read last
+  int32_t lines_read = 0;  // lines of the sysop list read so far
   // Set: the list was read into this table, and each header takes the first
   // line with its key, whatever the order.
   const SysopTable* table = nullptr;
@@ -25,7 +27,8 @@ struct SysopLookup {
 // sysop-list line, cut to 255 bytes; the Boss line as read when no sysop list
 // is configured or the line has no address. Returns false, having written
 // nothing, when the sysop list ran out before the node's line, or when the
-// table has no line for it.
+// table has no line for it; standard error then says which node's line was
+// looked for.
 bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
                      std::string_view boss_line);
 

@@ -108,6 +108,41 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
+  struct Case {
+    std::string sysop_list;
+    std::vector<std::string> boss_lines;
+    std::string note;  // after "quill: <path>: "
+  } cases[] = {
+      {Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith"}),
+       {"Boss,2:5020/100", "Boss,2:5020/200"},
+       "no line for node 2:5020/200 after line 2; the sysop list must hold "
+       "the nodes in the order of the pointlists\n"},
+      {"",
+       {"Boss,2:5020/100"},
+       "no line for node 2:5020/100; the sysop list must hold the nodes in "
+       "the order of the pointlists\n"},
+      {Crlf({"2:5020/100 John Smith", "2:5020/300 Other"}),
+       {"Boss,2:5020/100 "},
+       "no line for node 2:5020/100 ; the sysop list must hold the nodes in "
+       "the order of the pointlists\n"},
+  };
+  for (const Case& c : cases) {
+    SetPendingIoError(0);
+    ScratchDir dir;
+    std::unique_ptr<TextFile> list = OpenWith(dir, "sysops.txt", c.sysop_list);
+    SysopLookup sysop;
+    sysop.list = list.get();
+    std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+    testing::internal::CaptureStderr();
+    for (const std::string& boss_line : c.boss_lines) {
+      if (!WriteNodeHeader(*report, sysop, boss_line)) break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quill: " + dir.File("sysops.txt") + ": " + c.note);
+  }
+}
+
 // With the sysop list held as a table, the headers may come in any order,
 // and a node without a line stops as when the list runs out.
 TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
@@ -123,12 +158,18 @@ TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
   sysop.list = list.get();
   sysop.table = &table;
   std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
   EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200"));
   EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
   EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,"));
   EXPECT_FALSE(WriteNodeHeader(*report, sysop, "Boss,2:5020/300"));
   EXPECT_FALSE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200 "));
+  // The order of the list does not matter, so the notes do not mention it.
+  const std::string note = "quill: " + dir.File("sysops.txt") + ": ";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            note + "no line for node 2:5020/300\n" + note +
+                "no line for node 2:5020/200 \n");
   EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"),
             Crlf({"Boss,2:5020/100 John Smith", "Boss,2:5020/200 Jane Doe",
                   "Boss,2:5020/100 John Smith", "Boss,"}));

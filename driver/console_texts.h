@@ -8,6 +8,12 @@ namespace quill {
 // Written without a line end; the next console text continues the line.
 inline constexpr std::string_view kPleaseWait = " Please, wait... ";
 inline constexpr std::string_view kUsageLine = " Usage: quill [config]";
+// Follows the usage line for --help and -h.
+inline constexpr std::string_view kManPageLine =
+    " The configuration, the report and the notes on standard error: "
+    "man quill";
+// The whole output of --version and -V, with its LF.
+inline constexpr std::string_view kVersionText = "quill 0.1.7\n";
 // Followed at once by the file name.
 inline constexpr std::string_view kUnableToOpen = " Error! Unable to open ";
 // Followed at once by the name of a file that ANYORDER cannot hold in
