@@ -13,14 +13,32 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kClosingLine = ";";
 
-// Cuts the held lines into heading, blocks and points, and counts what is
-// out of order.
-void CutIntoBlocks(CanonicalEdition& edition, CanonicalResult& result) {
+// Reads the list as it is into memory, line by line, each line checked
+// as the comparison checks the lines it reads.
+bool HoldEdition(TextFile& list, uint64_t limit, HeldLines& lines,
+                 EditionCheck& check) {
+  if (!StartHolding(list, limit, lines)) return false;
+  Str255 line;
+  while (!AtEndOfFile(list)) {
+    ReadLine(list, line);
+    const std::string_view text = line.view();
+    const LineKind kind = KindOf(text);
+    const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
+    CheckLine(check, text, kind, number, list.line_cut);
+    if (!HoldLine(lines, text)) return false;
+  }
+  return true;
+}
+
+// Cuts the held lines into heading, blocks and points; says whether the
+// blocks are in order.
+bool CutIntoBlocks(CanonicalEdition& edition) {
   const HeldLines& lines = edition.lines;
   const size_t count = LineCount(lines);
   size_t i = 0;
   while (i < count && KindOf(HeldLine(lines, i)) != LineKind::kBoss) ++i;
   edition.heading = static_cast<uint32_t>(i);
+  bool blocks_in_order = true;
   int32_t last_number = 0;
   for (; i < count; ++i) {
     std::string_view line = HeldLine(lines, i);
@@ -28,7 +46,7 @@ void CutIntoBlocks(CanonicalEdition& edition, CanonicalResult& result) {
       case LineKind::kBoss: {
         if (!edition.blocks.empty() &&
             Compare(line, HeldLine(lines, edition.blocks.back().boss)) < 0) {
-          ++result.nodes_out_of_order;
+          blocks_in_order = false;
         }
         const auto at = static_cast<uint32_t>(edition.points.size());
         edition.blocks.push_back({static_cast<uint32_t>(i), at, at, true});
@@ -38,7 +56,6 @@ void CutIntoBlocks(CanonicalEdition& edition, CanonicalResult& result) {
         CanonicalBlock& block = edition.blocks.back();
         const int32_t number = PointNumber(line);
         if (block.end > block.begin && number < last_number) {
-          ++result.points_out_of_order;
           block.points_in_order = false;
         }
         last_number = number;
@@ -50,6 +67,7 @@ void CutIntoBlocks(CanonicalEdition& edition, CanonicalResult& result) {
         break;
     }
   }
+  return blocks_in_order;
 }
 
 // Orders the points of a block by number; equal numbers keep their file
@@ -73,14 +91,14 @@ void OrderPoints(CanonicalEdition& edition, const CanonicalBlock& block,
 
 // Works out the canonical layout of the held lines; false when the memory
 // for it cannot be had.
-bool OrderEdition(CanonicalEdition& edition, CanonicalResult& result) {
+bool OrderEdition(CanonicalEdition& edition) {
   try {
-    CutIntoBlocks(edition, result);
+    const bool blocks_in_order = CutIntoBlocks(edition);
     std::vector<uint64_t> keys;
     for (const CanonicalBlock& block : edition.blocks) {
       if (!block.points_in_order) OrderPoints(edition, block, keys);
     }
-    if (result.nodes_out_of_order > 0) {
+    if (!blocks_in_order) {
       const HeldLines& lines = edition.lines;
       std::stable_sort(
           edition.blocks.begin(), edition.blocks.end(),
@@ -140,11 +158,15 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
                                      TextFile& canonical, uint64_t limit) {
   CanonicalResult result;
   edition = {};
-  if (!HoldLines(list, limit, edition.lines) ||
-      !OrderEdition(edition, result)) {
+  EditionCheck check;
+  StartEditionCheck(check, list.name.view(), true);
+  const bool held = HoldEdition(list, limit, edition.lines, check);
+  result.problems = check.counts;
+  if (!held || !OrderEdition(edition)) {
     edition = {};
     return result;
   }
+  FinishEditionCheck(check);
   OpenForReadingFrom(canonical, {FillCanonical, &edition}, list.name.view());
   result.held = true;
   return result;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compare/edition_check.h"
 #include "platform/held_lines.h"
 #include "platform/text_file.h"
 
@@ -12,10 +13,9 @@ namespace quill {
 
 // What putting one edition into canonical order found.
 struct CanonicalResult {
-  bool held = false;                // false: too large to hold in memory
-  int64_t nodes_out_of_order = 0;   // Boss lines below the Boss line before
-  int64_t points_out_of_order = 0;  // points numbered below the one before
-                                    // them in their node
+  bool held = false;  // false: too large to hold in memory
+  // What the edition checks met in the list as it was read.
+  ProblemCounts problems;
 };
 
 // One node block of a held edition: its Boss line and its point lines, a
@@ -43,7 +43,10 @@ struct CanonicalEdition {
 };
 
 // Reads `list` from where it stands to its end into `edition`, holding at
-// most `limit` bytes (as HoldLines counts them), and opens `canonical` for
+// most `limit` bytes (as HoldLines counts them), checks each line against
+// the layout the comparison needs as the comparison would (nodes and points
+// out of order summed up in one note on standard error), and opens
+// `canonical` for
 // reading its canonical layout from memory, as long as `edition` lives. The
 // layout: the lines before the first Boss line as they are; the node blocks
 // in byte-wise order of their Boss lines, equal ones in file order; each

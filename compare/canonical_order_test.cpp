@@ -68,8 +68,10 @@ TEST_P(CanonicalLayoutTest, GivesTheLayoutTheComparisonNeeds) {
   Canonical out = MakeCanonical(c.edition);
   ASSERT_TRUE(out.result.held);
   EXPECT_EQ(out.bytes, c.canonical);
-  EXPECT_EQ(out.result.nodes_out_of_order, c.nodes_out_of_order);
-  EXPECT_EQ(out.result.points_out_of_order, c.points_out_of_order);
+  EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
+            c.nodes_out_of_order);
+  EXPECT_EQ(out.result.problems[Problem::kPointOutOfOrder],
+            c.points_out_of_order);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,6 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       return std::string(info.param.name);
     });
+
+// The checks run on the list as it is read: its own line numbers, and one
+// line that sums up what was out of order.
+TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
+  testing::internal::CaptureStderr();
+  Canonical out = MakeCanonical(
+      Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
+            "Boss,2:5020/10", "Hold,,1,C", "Point,1,D", ";"}));
+  std::string notes = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(out.result.held);
+  // "quill: " and the list's path.
+  const std::string name = notes.substr(0, notes.find(".pnt") + 4);
+  EXPECT_EQ(notes,
+            name + ":7: not a Point line; its number reads as 1\n" + name +
+                ":8: point 1 listed twice in node 2:5020/10\n" + name +
+                ": the later line of a point listed twice can be reported as "
+                "new or deleted; keep one line per point\n" +
+                name +
+                ": 1 nodes and 1 points not in order; compared in canonical "
+                "order\n");
+}
 
 TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
   const std::string edition =

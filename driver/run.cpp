@@ -240,13 +240,16 @@ Stop Compare(RunState& state) {
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
     if (!canonical.held) {
+      WriteNote(canonical.name.view(), 0,
+                "cannot be held in memory (more than 4 GiB, or the system "
+                "refused the memory); compare it without ANYORDER");
       return StopRun(state, StopKind::kNotEnoughMemory, canonical.name.view());
     }
     old_list = &state.old_canonical;
     new_list = &state.new_canonical;
   }
-  CompareResult result =
-      CompareLists(*old_list, *new_list, state.report, sysop);
+  CompareResult result = CompareLists(*old_list, *new_list, state.report, sysop,
+                                      /*check_lines=*/!state.any_order);
   if (state.any_order) CloseCanonicalPair(state);
   // A failed read or write leaves an error pending that ends the lists
   // early; that, not what follows, is the cause.
