@@ -13,90 +13,63 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kClosingLine = ";";
 
-// Reads the list as it is into memory, line by line, each line checked
-// as the comparison checks the lines it reads.
-bool HoldEdition(TextFile& list, uint64_t limit, HeldLines& lines,
-                 EditionCheck& check) {
-  if (!StartHolding(list, limit, lines)) return false;
-  Str255 line;
-  while (!AtEndOfFile(list)) {
-    ReadLine(list, line);
-    const std::string_view text = line.view();
-    const LineKind kind = KindOf(text);
-    const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
-    CheckLine(check, text, kind, number, list.line_cut);
-    if (!HoldLine(lines, text)) return false;
+// The sort key of a point line: see CanonicalEdition::points.
+uint64_t PointKey(int32_t number, size_t line) {
+  // The sign bit flipped, so that unsigned order is signed order.
+  const uint32_t high = static_cast<uint32_t>(number) ^ 0x80000000u;
+  return static_cast<uint64_t>(high) << 32 | static_cast<uint32_t>(line);
+}
+
+// Puts the line numbered `index`, of `kind` and PointNumber `number`, in
+// its place of the layout; false when the blocks are no longer in order.
+bool PlaceLine(CanonicalEdition& edition, size_t index, LineKind kind,
+               int32_t number) {
+  if (kind == LineKind::kBoss) {
+    const auto at = static_cast<uint32_t>(edition.points.size());
+    edition.blocks.push_back({static_cast<uint32_t>(index), at, at, true});
+    const size_t count = edition.blocks.size();
+    return count < 2 || Compare(HeldLine(edition.lines, index),
+                                HeldLine(edition.lines,
+                                         edition.blocks[count - 2].boss)) >= 0;
+  }
+  if (kind == LineKind::kPoint && !edition.blocks.empty()) {
+    CanonicalBlock& block = edition.blocks.back();
+    const uint64_t key = PointKey(number, index);
+    if (block.end > block.begin && key < edition.points.back()) {
+      block.points_in_order = false;
+    }
+    edition.points.push_back(key);
+    ++block.end;
   }
   return true;
 }
 
-// Cuts the held lines into heading, blocks and points; says whether the
-// blocks are in order.
-bool CutIntoBlocks(CanonicalEdition& edition) {
-  const HeldLines& lines = edition.lines;
-  const size_t count = LineCount(lines);
-  size_t i = 0;
-  while (i < count && KindOf(HeldLine(lines, i)) != LineKind::kBoss) ++i;
-  edition.heading = static_cast<uint32_t>(i);
+// Reads the list as it is into memory and cuts it into heading, blocks and
+// points, line by line, each line checked as the comparison checks the
+// lines it reads; false when it cannot be held.
+bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
+                 EditionCheck& check) {
+  if (!StartHolding(list, limit, edition.lines)) return false;
   bool blocks_in_order = true;
-  int32_t last_number = 0;
-  for (; i < count; ++i) {
-    std::string_view line = HeldLine(lines, i);
-    switch (KindOf(line)) {
-      case LineKind::kBoss: {
-        if (!edition.blocks.empty() &&
-            Compare(line, HeldLine(lines, edition.blocks.back().boss)) < 0) {
-          blocks_in_order = false;
-        }
-        const auto at = static_cast<uint32_t>(edition.points.size());
-        edition.blocks.push_back({static_cast<uint32_t>(i), at, at, true});
-        break;
-      }
-      case LineKind::kPoint: {
-        CanonicalBlock& block = edition.blocks.back();
-        const int32_t number = PointNumber(line);
-        if (block.end > block.begin && number < last_number) {
-          block.points_in_order = false;
-        }
-        last_number = number;
-        edition.points.push_back(static_cast<uint32_t>(i));
-        ++block.end;
-        break;
-      }
-      case LineKind::kComment:
-        break;
-    }
-  }
-  return blocks_in_order;
-}
-
-// Orders the points of a block by number; equal numbers keep their file
-// order, as the line number breaks the tie. `keys` is scratch space.
-void OrderPoints(CanonicalEdition& edition, const CanonicalBlock& block,
-                 std::vector<uint64_t>& keys) {
-  keys.clear();
-  for (uint32_t k = block.begin; k < block.end; ++k) {
-    const uint32_t line = edition.points[k];
-    // The sign bit flipped, so that unsigned order is signed order.
-    const uint32_t number =
-        static_cast<uint32_t>(PointNumber(HeldLine(edition.lines, line))) ^
-        0x80000000u;
-    keys.push_back(static_cast<uint64_t>(number) << 32 | line);
-  }
-  std::sort(keys.begin(), keys.end());
-  for (uint32_t k = block.begin; k < block.end; ++k) {
-    edition.points[k] = static_cast<uint32_t>(keys[k - block.begin]);
-  }
-}
-
-// Works out the canonical layout of the held lines; false when the memory
-// for it cannot be had.
-bool OrderEdition(CanonicalEdition& edition) {
   try {
-    const bool blocks_in_order = CutIntoBlocks(edition);
-    std::vector<uint64_t> keys;
+    Str255 line;
+    while (!AtEndOfFile(list)) {
+      ReadLine(list, line);
+      const std::string_view text = line.view();
+      const LineKind kind = KindOf(text);
+      const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
+      CheckLine(check, text, kind, number, list.line_cut);
+      const size_t index = LineCount(edition.lines);
+      if (!HoldLine(edition.lines, text)) return false;
+      if (edition.blocks.empty() && kind != LineKind::kBoss) {
+        edition.heading = static_cast<uint32_t>(index + 1);
+      }
+      blocks_in_order &= PlaceLine(edition, index, kind, number);
+    }
     for (const CanonicalBlock& block : edition.blocks) {
-      if (!block.points_in_order) OrderPoints(edition, block, keys);
+      if (block.points_in_order) continue;
+      std::sort(edition.points.begin() + block.begin,
+                edition.points.begin() + block.end);
     }
     if (!blocks_in_order) {
       const HeldLines& lines = edition.lines;
@@ -126,7 +99,8 @@ bool NextLine(CanonicalEdition& e, std::string_view& line) {
     e.next_point = block.begin;
     line = HeldLine(e.lines, block.boss);
   } else if (e.next_point < block.end) {
-    line = HeldLine(e.lines, e.points[e.next_point++]);
+    // The low half of a point's key is its line number.
+    line = HeldLine(e.lines, static_cast<uint32_t>(e.points[e.next_point++]));
   } else {
     line = kClosingLine;
     e.at_boss = true;
@@ -160,9 +134,9 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
   edition = {};
   EditionCheck check;
   StartEditionCheck(check, list.name.view(), true);
-  const bool held = HoldEdition(list, limit, edition.lines, check);
+  const bool held = HoldEdition(list, limit, edition, check);
   result.problems = check.counts;
-  if (!held || !OrderEdition(edition)) {
+  if (!held) {
     edition = {};
     return result;
   }

@@ -33,7 +33,10 @@ struct CanonicalEdition {
   HeldLines lines;
   uint32_t heading = 0;  // the lines before the first Boss line
   std::vector<CanonicalBlock> blocks;
-  std::vector<uint32_t> points;
+  // Per point line its PointNumber, sign bit flipped, in the high half and
+  // its line number in the low half: sorted, the numbers ascend and equal
+  // numbers keep their file order.
+  std::vector<uint64_t> points;
   // The next line to give: the heading's lines, then block by block its
   // Boss line (while `at_boss`), its points, its ";".
   uint32_t next_heading = 0;

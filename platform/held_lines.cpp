@@ -1,5 +1,6 @@
 #include "platform/held_lines.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <new>
@@ -14,6 +15,18 @@ int64_t SizeOnDisk(const TextFile& file) {
     return -1;
   }
   return st.st_size;
+}
+
+// Asks for huge pages under the bytes of a large buffer: one page fault per
+// 2 MiB instead of per 4 KiB. Only a hint; nothing changes when refused.
+void PreferHugePages(const void* data, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t last = (start + size) & ~(kHuge - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
 }
 
 void Release(HeldLines& lines) {
@@ -31,7 +44,10 @@ bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
   if (size > 0 && static_cast<uint64_t>(size) > lines.limit) return false;
   try {
     // A file's lines never take more bytes than the file does.
-    if (size > 0) lines.bytes.reserve(static_cast<size_t>(size));
+    if (size > 0) {
+      lines.bytes.reserve(static_cast<size_t>(size));
+      PreferHugePages(lines.bytes.data(), lines.bytes.capacity());
+    }
     lines.starts.push_back(0);
   } catch (const std::bad_alloc&) {
     Release(lines);
