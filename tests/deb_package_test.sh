@@ -115,6 +115,20 @@ if [ "$answer" != "quill-stats $version" ]; then
   fail=1
 fi
 
+# The example systemd units are well-formed, quill's path aside.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$work/units"
+  sed "s|/usr/bin/quill|$work/root/usr/bin/quill|" \
+    "$work/root/usr/share/doc/quill/examples/quill.service" >"$work/units/quill.service"
+  cp "$work/root/usr/share/doc/quill/examples/quill.timer" "$work/units/"
+  if ! (cd "$work/units" && systemd-analyze verify --man=no ./quill.timer ./quill.service) \
+    >"$work/units.log" 2>&1 || [ -s "$work/units.log" ]; then
+    echo "FAIL: systemd-analyze verify finds fault with the example units:"
+    cat "$work/units.log"
+    fail=1
+  fi
+fi
+
 # The copyright file: Debian's machine-readable format, the licence of
 # LICENSE word for word (each line indented, an empty line written " .").
 doc=$work/root/usr/share/doc/quill
