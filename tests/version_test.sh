@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The version given in CMakeLists.txt is the one every part shows: quill's
-# banner and the closing text of its report, quill-stats --version, and the
-# headers of both man pages.
+# banner and the closing text of its report, quill-stats --version, the
+# headers of both man pages, and the banner as the man page and the README
+# quote it.
 # Usage: version_test.sh VERSION QUILL QUILL_STATS SOURCE_DIR
 set -euo pipefail
 version=$1
@@ -39,6 +40,16 @@ fi
 for page in quill.1 quill-stats.1; do
   if ! grep -q "^\.TH .* \"quill $version\" " "$source_dir/man/$page"; then
     echo "FAIL: man/$page does not name quill $version in its .TH line"
+    fail=1
+  fi
+done
+
+# The banner as the man page and the README quote it.
+for doc in man/quill.1 README.md; do
+  stale=$(grep -ao 'Quillon/OS2 v[0-9][0-9.]*[0-9]' "$source_dir/$doc" |
+    grep -vxF "Quillon/OS2 v$version" | sort -u || true)
+  if [ -n "$stale" ]; then
+    echo "FAIL: $doc quotes another version: $stale"
     fail=1
   fi
 done
