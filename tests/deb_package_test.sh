@@ -109,11 +109,13 @@ if ! grep -qxF " Usage: quill [config]" <<<"$usage"; then
   printf '%s\n' "$usage"
   fail=1
 fi
-answer=$("$work/root/usr/bin/quill-stats" --version) || true
-if [ "$answer" != "quill-stats $version" ]; then
-  echo "FAIL: the packaged quill-stats answers --version with '$answer'"
-  fail=1
-fi
+for program in quill quill-stats; do
+  answer=$(cd "$work" && "$work/root/usr/bin/$program" --version) || true
+  if [ "$answer" != "$program $version" ]; then
+    echo "FAIL: the packaged $program answers --version with '$answer'"
+    fail=1
+  fi
+done
 
 # The example systemd units are well-formed, quill's path aside.
 if command -v systemd-analyze >/dev/null; then

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The version given in CMakeLists.txt is the one every part shows: quill's
-# banner and the closing text of its report, quill-stats --version, the
-# headers of both man pages, and the banner as the man page and the README
-# quote it.
+# banner, --version and the closing text of its report, quill-stats
+# --version, the headers of both man pages, and the banner as the man page
+# and the README quote it.
 # Usage: version_test.sh VERSION QUILL QUILL_STATS SOURCE_DIR
 set -euo pipefail
 version=$1
@@ -30,6 +30,14 @@ if [ "$closing" != "Have a nice day! =) Quillon/OS2 v$version" ]; then
   echo "FAIL: the report closes with '$closing'"
   fail=1
 fi
+
+for option in --version -V; do
+  answer=$(cd "$work" && "$quill" "$option") || true
+  if [ "$answer" != "quill $version" ]; then
+    echo "FAIL: quill $option answers '$answer'"
+    fail=1
+  fi
+done
 
 answer=$("$stats" --version) || true
 if [ "$answer" != "quill-stats $version" ]; then
