@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/version.h"
+
 namespace quill {
 
 // Written without a line end; the next console text continues the line.
@@ -13,7 +15,7 @@ inline constexpr std::string_view kManPageLine =
     " The configuration, the report and the notes on standard error: "
     "man quill";
 // The whole output of --version and -V, with its LF.
-inline constexpr std::string_view kVersionText = "quill 0.1.7\n";
+inline constexpr std::string_view kVersionText = "quill " QUILL_VERSION "\n";
 // Followed at once by the file name.
 inline constexpr std::string_view kUnableToOpen = " Error! Unable to open ";
 // Followed at once by the name of a file that ANYORDER cannot hold in
