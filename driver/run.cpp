@@ -239,7 +239,7 @@ Stop Compare(RunState& state) {
   TextFile* new_list = &state.new_list;
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
-    if (!canonical.held) {
+    if (canonical.end == HoldEnd::kCannotHold) {
       WriteNote(canonical.name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
                 "refused the memory); compare it without ANYORDER");
