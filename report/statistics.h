@@ -27,6 +27,10 @@ std::string_view NetText(std::string_view boss_line);
 // unless a fifth comma closes it.
 std::string_view SysopField(std::string_view point_line);
 
+// The key of a point line's sysop name: its fifth field, cut to 30 bytes and
+// upper-cased in its ASCII letters.
+NameKey SysopNameKey(const Str255& point_line);
+
 // Reads `list` again from its first line and counts it. `not_points` holds
 // the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
 // space. When the list cannot be opened again, nothing is read and `opened`
