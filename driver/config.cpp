@@ -23,11 +23,21 @@ constexpr KeywordEntry kKeywords[] = {
     {Keyword::kReportFile, "OUTFILE "},
 };
 
-ConfigResult CannotOpen(std::string_view name) {
+ConfigResult Stop(ConfigEnd end, std::string_view name) {
   ConfigResult result;
-  result.end = ConfigEnd::kCannotOpen;
+  result.end = end;
   Assign(result.name, name);
   return result;
+}
+
+bool IsFileKeyword(Keyword keyword) {
+  return keyword == Keyword::kOldList || keyword == Keyword::kNewList ||
+         keyword == Keyword::kSysopList || keyword == Keyword::kStatFile ||
+         keyword == Keyword::kReportFile;
+}
+
+ConfigResult CannotOpen(std::string_view name) {
+  return Stop(ConfigEnd::kCannotOpen, name);
 }
 
 // Tests and opens a pointlist or the sysop list under `value`; false when
@@ -72,11 +82,40 @@ std::string_view NameWithoutDirectory(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-Keyword ReadKeywordLine(TextFile& config, Str255& line) {
-  ReadLine(config, line);
+Keyword KeywordOfLine(Str255& line) {
   if (line.first() == ';') return Keyword::kNone;
   UpperCaseAscii(line);
   return FindKeyword(line.view());
+}
+
+bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines) {
+  lines.clear();
+  while (!AtEndOfFile(config)) {
+    ConfigLine& line = lines.emplace_back();
+    ReadLine(config, line.text);
+    line.cut = config.line_cut;
+    Str255 upper = line.text;
+    if (KeywordOfLine(upper) == Keyword::kComplete) break;
+  }
+  return !config.read_failed;
+}
+
+std::vector<FileId> InputFilesOf(std::string_view config_name,
+                                 const std::vector<ConfigLine>& lines,
+                                 std::vector<FileId>& stat_files) {
+  std::vector<FileId> files;
+  FileId id;
+  if (FileIdOf(config_name, id)) files.push_back(id);
+  for (const ConfigLine& config_line : lines) {
+    Str255 line = config_line.text;
+    Keyword keyword = KeywordOfLine(line);
+    if (keyword == Keyword::kComplete) break;
+    if (!IsFileKeyword(keyword) || keyword == Keyword::kReportFile) continue;
+    CutToValue(line, keyword);
+    if (!FileIdOf(line.view(), id)) continue;
+    (keyword == Keyword::kStatFile ? stat_files : files).push_back(id);
+  }
+  return files;
 }
 
 bool CanOpenFile(std::string_view name) {
@@ -86,11 +125,23 @@ bool CanOpenFile(std::string_view name) {
 }
 
 ConfigResult ReadConfiguration(RunState& state) {
-  Str255& line = state.work_line;
+  std::vector<ConfigLine> lines;
+  if (!LoadConfiguration(state.config, lines)) {
+    return Stop(ConfigEnd::kCannotRead, state.config.name.view());
+  }
   state.input_files =
-      InputFilesOf(state.config.name.view(), state.history_files);
-  while (!AtEndOfFile(state.config)) {
-    Keyword keyword = ReadKeywordLine(state.config, line);
+      InputFilesOf(state.config.name.view(), lines, state.history_files);
+  Str255& line = state.work_line;
+  for (const ConfigLine& config_line : lines) {
+    line = config_line.text;
+    Keyword keyword = KeywordOfLine(line);
+    // A cut file name could name some other, existing file. The statistics
+    // file is refused where it is opened.
+    if (config_line.cut && IsFileKeyword(keyword) &&
+        keyword != Keyword::kStatFile) {
+      CutToValue(line, keyword);
+      return Stop(ConfigEnd::kTooLong, line.view());
+    }
     switch (keyword) {
       case Keyword::kNone:
         break;
@@ -126,6 +177,7 @@ ConfigResult ReadConfiguration(RunState& state) {
         CutToValue(line, keyword);
         state.stat_file_configured = true;
         state.stat_file_name = line;
+        state.stat_file_cut = config_line.cut;
         break;
       case Keyword::kReportFile:
         CutToValue(line, keyword);

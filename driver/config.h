@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "driver/run_state.h"
+#include "driver/same_file.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -45,24 +47,49 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // error afterwards, whatever it was.
 bool CanOpenFile(std::string_view name);
 
-// Reads the next line of `config` into `line` and says which keyword it
-// holds: a comment (first byte ';') stays as read and holds none; any other
-// line is upper-cased first.
-Keyword ReadKeywordLine(TextFile& config, Str255& line);
+// Says which keyword a configuration line holds: a comment (first byte ';')
+// stays as read and holds none; any other line is upper-cased first.
+Keyword KeywordOfLine(Str255& line);
+
+// One line of the configuration as read.
+struct ConfigLine {
+  Str255 text;       // its first 255 bytes
+  bool cut = false;  // the line was longer than that
+};
+
+// Reads `config` into `lines`, up to and including the first line that
+// holds COMPLETE. outside a comment, or to its end; false when a read
+// failed. The configuration is read once, whatever kind of file it is, and
+// all later work takes its lines from memory.
+bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines);
+
+// The configuration file named `config_name` and every existing file that
+// the OLDPOINTLIST, NEWPOINTLIST and SYSOPLIST lines among `lines` name;
+// the existing files of its STATFILE lines go into `stat_files`.
+std::vector<FileId> InputFilesOf(std::string_view config_name,
+                                 const std::vector<ConfigLine>& lines,
+                                 std::vector<FileId>& stat_files);
 
 // How reading the configuration ended.
-enum class ConfigEnd { kDone, kCannotOpen };
+enum class ConfigEnd {
+  kDone,
+  kCannotOpen,  // a file could not be opened, or may not be
+  kTooLong,     // a file keyword's line was longer than 255 bytes
+  kCannotRead,  // the configuration could not be read
+};
 
 struct ConfigResult {
   ConfigEnd end = ConfigEnd::kDone;
-  Str255 name;  // kCannotOpen: the value that could not be opened
+  Str255 name;  // the value of the file, cut for kTooLong
 };
 
-// Reads state.config (open for reading) line by line into state.work_line
-// up to a COMPLETE. line or its end, opening the lists and creating the
-// report as their lines come. Stops at the first file that cannot be opened,
-// at an OUTFILE value that is the configuration or a list it names, and at
-// a list that is a report created by an earlier OUTFILE line.
+// Reads state.config (open for reading) into memory, then takes its lines
+// one by one into state.work_line up to a COMPLETE. line or the end,
+// opening the lists and creating the report as their lines come. Stops at
+// the first file that cannot be opened, at a file keyword's line longer
+// than 255 bytes (a STATFILE one only marks the statistics file), at an
+// OUTFILE value that is the configuration, a list it names or a statistics
+// file, and at a list that is a report created by an earlier OUTFILE line.
 ConfigResult ReadConfiguration(RunState& state);
 
 }  // namespace quill

@@ -1,7 +1,9 @@
 #include "driver/config.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,8 +11,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/run_state.h"
+#include "platform/scratch_dir.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -235,7 +239,7 @@ TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
   EXPECT_EQ(s.sysop_list.state, FileState::kReading);
   EXPECT_TRUE(s.stat_file_configured);
   EXPECT_EQ(s.stat_file_name.view(), "STATS.DAT");
-  EXPECT_EQ(s.stat_file.state, FileState::kClosed);
+  EXPECT_EQ(s.stat_fd, -1);
   EXPECT_TRUE(s.old_list_seen && s.new_list_seen && s.report_file_seen);
   ASSERT_EQ(s.not_point_names.size(), 2u);
   EXPECT_EQ(s.not_point_names[0].view(), "JOHN SMITH");
@@ -359,6 +363,123 @@ TEST_F(ReadConfigurationTest, AStatFileWithoutValueIsStillConfigured) {
   EXPECT_TRUE(state_->stat_file_configured);
   EXPECT_TRUE(state_->stat_file_name.empty());
   EXPECT_FALSE(fs::exists("STATS.DAT"));  // nothing is opened yet
+}
+
+const char kList[] = "Boss,2:5020/1\r\n;\r\n";
+
+// The identities of `names` in `dir`.
+std::vector<FileId> Ids(const ScratchDir& dir,
+                        const std::vector<std::string>& names) {
+  std::vector<FileId> ids;
+  for (const std::string& name : names) {
+    FileId id;
+    EXPECT_TRUE(FileIdOf(dir.File(name), id)) << name;
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// The lines of the configuration file `config`, as a run loads them.
+std::vector<ConfigLine> Lines(const std::string& config) {
+  auto file = std::make_unique<TextFile>();
+  OpenForReading(*file, config);
+  std::vector<ConfigLine> lines;
+  EXPECT_TRUE(LoadConfiguration(*file, lines));
+  CloseTextFile(*file);
+  return lines;
+}
+
+void ExpectSame(const std::vector<FileId>& got,
+                const std::vector<FileId>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].device, want[i].device) << i;
+    EXPECT_EQ(got[i].inode, want[i].inode) << i;
+  }
+}
+
+TEST(InputFilesOfTest, TheConfigurationAndTheListsItNamesBeforeComplete) {
+  ScratchDir dir;
+  for (const char* name : {"a.pnt", "b.pnt", "s.lst", "c.pnt", "d.pnt", "e.pnt",
+                           "f.pnt", "g.pnt"}) {
+    dir.Write(name, kList);
+  }
+  std::string config = dir.Write("quill.cfg",
+                                 "OUTFILE " + dir.path +
+                                     "/g.pnt\r\n"  // no list
+                                     "oldpointlist " +
+                                     dir.path +
+                                     "/A.PNT\r\n"  // any case
+                                     "NEWPOINTLIST " +
+                                     dir.path +
+                                     "/missing.pnt\r\n"  // does not exist
+                                     ";OLDPOINTLIST " +
+                                     dir.path +
+                                     "/c.pnt\r\n"  // a comment
+                                     "STATFILE " +
+                                     dir.path +
+                                     "/d.pnt\r\n"  // no list
+                                     "NEWPOINTLIST " +
+                                     dir.path +
+                                     "/b.pnt\r\n"
+                                     "SYSOPLIST " +
+                                     dir.path +
+                                     "/s.lst\r\n"
+                                     "OLDPOINTLIST\t" +
+                                     dir.path +
+                                     "/e.pnt\r\n"  // a tab: no keyword
+                                     "COMPLETE.\r\n"
+                                     "OLDPOINTLIST " +
+                                     dir.path + "/f.pnt\r\n");  // after the end
+  std::vector<FileId> stat_files;
+  ExpectSame(InputFilesOf(config, Lines(config), stat_files),
+             Ids(dir, {"quill.cfg", "a.pnt", "b.pnt", "s.lst"}));
+  ExpectSame(stat_files, Ids(dir, {"d.pnt"}));
+}
+
+TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
+  ScratchDir dir;
+  dir.Write("a.pnt", kList);
+  std::string fifo = dir.File("quill.cfg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string text = "OLDPOINTLIST " + dir.path + "/a.pnt\r\nSTATFILE " +
+                           dir.path +
+                           "/a.pnt\r\nCOMPLETE.\r\nOLDPOINTLIST x\r\n";
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    ssize_t n = ::write(fd, text.data(), text.size());
+    ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  auto config = std::make_unique<TextFile>();
+  OpenForReading(*config, fifo);
+  std::vector<ConfigLine> lines;
+  EXPECT_TRUE(LoadConfiguration(*config, lines));
+  CloseTextFile(*config);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  // Read once, up to the COMPLETE. line; the lines are all there is.
+  EXPECT_EQ(lines.size(), 3u);
+  std::vector<FileId> stat_files;
+  ExpectSame(InputFilesOf(fifo, lines, stat_files),
+             Ids(dir, {"quill.cfg", "a.pnt"}));
+  ExpectSame(stat_files, Ids(dir, {"a.pnt"}));
+}
+
+TEST(LoadConfigurationTest, MarksTheLinesLongerThan255Bytes) {
+  ScratchDir dir;
+  std::string config =
+      dir.Write("quill.cfg", "OUTFILE " + std::string(247, 'r') + "\r\n" +
+                                 "OUTFILE " + std::string(248, 'r') + "\r\n" +
+                                 "; COMPLETE.\r\nComplete.\r\nnever\r\n");
+  std::vector<ConfigLine> lines = Lines(config);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_FALSE(lines[0].cut);
+  EXPECT_EQ(lines[0].text.size(), 255);
+  EXPECT_TRUE(lines[1].cut);
+  EXPECT_EQ(lines[1].text.size(), 255);
+  EXPECT_FALSE(lines[2].cut);
+  EXPECT_EQ(lines[3].text.view(), "Complete.");
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ inline constexpr std::string_view kMissing = " Error! Missing ";
 inline constexpr std::string_view kMissingIn = " in ";
 // Followed at once by the name of a file that could not be written.
 inline constexpr std::string_view kUnableToWrite = " Error! Unable to write ";
+// Followed at once by the name of a file that could not be read.
+inline constexpr std::string_view kUnableToRead = " Error! Unable to read ";
 inline constexpr std::string_view kCompleteOpen = "Complete [";
 inline constexpr std::string_view kCompleteClose = " sec].";
 inline constexpr std::string_view kGoodbye = "Have a nice day! =)";

@@ -1,17 +1,24 @@
 #include "driver/run.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
+#include "driver/run_state.h"
 #include "driver/same_file.h"
 #include "platform/dates.h"
 #include "platform/process.h"
+#include "platform/record_append.h"
 #include "platform/text_file.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
@@ -25,21 +32,50 @@ namespace {
 
 constexpr int32_t kDayMs = 24 * 60 * 60 * 1000;
 
-// Passes on what the report and the statistics file still hold in their
-// buffers, so that a stop loses nothing already written.
-void FlushOutputFiles(RunState& state) {
-  FlushTextFile(state.report);
-  FlushTextFile(state.stat_file);
-}
+// The exit code of a step that ended the run; empty while the run goes on.
+using Stop = std::optional<int>;
 
-// Ends the run with exit code 0 after the console line `text`.
-[[noreturn]] void StopWithLine(RunState& state, std::string_view text,
-                               std::string_view name = {}) {
-  FlushOutputFiles(state);
+// Why a run stops early with a console line.
+enum class StopKind {
+  kUsage,           // " Usage: quill [config]"
+  kCannotOpen,      // " Error! Unable to open " and the name
+  kCannotRead,      // " Error! Unable to read " and the name
+  kSysopListEnded,  // " Error! Unexpected end of SysopsList."
+  kSysopListShort,  // the same without the space and the line end
+};
+
+// Ends the run early: passes on what the report holds in its buffer, so that
+// a stop loses nothing already written, then shows `text` and `name` on the
+// console, also while an error is pending, with a line end when
+// `line_end` says so. Gives the exit code 2.
+int ShowStop(RunState& state, std::string_view text, std::string_view name,
+             bool line_end = true) {
+  FlushTextFile(state.report);
+  SetPendingIoError(0);
   WriteText(state.console, text);
   WriteText(state.console, name);
-  WriteLineEnd(state.console);
-  StopProgram(0, state.input, state.console);
+  if (line_end) WriteLineEnd(state.console);
+  return kExitStopped;
+}
+
+// Ends the run early with the console line of `kind` (only kCannotOpen and
+// kCannotRead show `name`). The usage text ends with exit code 0, every
+// other stop with 2.
+int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
+  switch (kind) {
+    case StopKind::kUsage:
+      ShowStop(state, kUsageLine, {});
+      return kExitComplete;
+    case StopKind::kCannotOpen:
+      return ShowStop(state, kUnableToOpen, name);
+    case StopKind::kCannotRead:
+      return ShowStop(state, kUnableToRead, name);
+    case StopKind::kSysopListEnded:
+      return ShowStop(state, kSysopListEndedLong, {});
+    case StopKind::kSysopListShort:
+      return ShowStop(state, kSysopListEndedShort, {}, false);
+  }
+  return kExitStopped;
 }
 
 // The banner: an empty line, the program's name and version, an empty line.
@@ -56,7 +92,7 @@ bool IsHelpRequest(std::string_view argument) {
 
 // Stops when the configuration lacked one of the keywords a run needs;
 // `config_name` is the configuration file's name as typed.
-void StopOnMissingKeyword(RunState& state, const Str255& config_name) {
+Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   Keyword missing = Keyword::kNone;
   if (!state.old_list_seen) {
     missing = Keyword::kOldList;
@@ -65,17 +101,41 @@ void StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   } else if (!state.report_file_seen) {
     missing = Keyword::kReportFile;
   }
-  if (missing == Keyword::kNone) return;
+  if (missing == Keyword::kNone) return {};
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
   Str255 line = MakeStr(kMissing);
   Append(line, keyword);
   Append(line, kMissingIn);
   Append(line, config_name.view());
-  StopWithLine(state, line.view());
+  return ShowStop(state, line.view(), {});
 }
 
-void WriteHead(RunState& state) {
+// Opens and reads the configuration; stops when it cannot be opened or
+// read, or at the first of its files that cannot be opened.
+Stop Configure(RunState& state, const Str255& config_name) {
+  if (CanOpenFile(config_name.view())) {
+    OpenForReading(state.config, config_name.view());
+  }
+  if (state.config.state != FileState::kReading) {
+    return StopRun(state, StopKind::kCannotOpen, config_name.view());
+  }
+  ConfigResult config = ReadConfiguration(state);
+  switch (config.end) {
+    case ConfigEnd::kDone:
+      break;
+    case ConfigEnd::kCannotOpen:
+    case ConfigEnd::kTooLong:
+      return StopRun(state, StopKind::kCannotOpen, config.name.view());
+    case ConfigEnd::kCannotRead:
+      return StopRun(state, StopKind::kCannotRead, config_name.view());
+  }
+  CloseTextFile(state.config);
+  return StopOnMissingKeyword(state, config_name);
+}
+
+// Writes the report head; a bad file stamp gives the failure report.
+Stop WriteHead(RunState& state) {
   HeadInput input;
   input.old_path = state.old_list_path.view();
   input.new_path = state.new_list_path.view();
@@ -83,70 +143,113 @@ void WriteHead(RunState& state) {
   input.new_name = state.new_list_name.view();
   switch (WriteReportHead(input, state.formats, state.report, state.console)) {
     case HeadEnd::kWritten:
-      break;
+      return {};
     case HeadEnd::kBadDate:
-      FailureReport("EConvertError", "Invalid argument to date encode", 0);
+      WriteFailureReport("EConvertError", "Invalid argument to date encode", 0);
+      return kExitFailureReport;
     case HeadEnd::kBadTime:
-      FailureReport("EConvertError", "Invalid argument to time encode", 0);
+      WriteFailureReport("EConvertError", "Invalid argument to time encode", 0);
+      return kExitFailureReport;
   }
+  return {};
 }
 
-// Appends to an existing statistics file that may be written, else creates
-// it; stops when neither works.
-void OpenStatFile(RunState& state) {
-  if (!state.stat_file_configured) return;
+// Opens the statistics file for appending its record, creating it when it
+// does not exist; stops when it cannot be opened or may not take the
+// record. The empty name sends the record to the console.
+Stop OpenStatFile(RunState& state) {
+  if (!state.stat_file_configured) return {};
   std::string_view name = state.stat_file_name.view();
-  // The record never goes into the configuration or a list.
-  if (IsOneOf(name, state.input_files)) {
-    FatalStop(state, StopKind::kCannotOpen, name);
+  // The record never goes into the configuration, a list or the report,
+  // nor into a file whose name was cut.
+  if (state.stat_file_cut || IsOneOf(name, state.input_files) ||
+      IsOneOf(name, state.report_files)) {
+    return StopRun(state, StopKind::kCannotOpen, name);
   }
-  if (CanOpenFile(name)) {
-    OpenForAppending(state.stat_file, name);
-  } else {
-    CreateForWriting(state.stat_file, name);
+  if (name.empty()) return {};
+  if (OpenForRecords(name, state.stat_fd) != 0) {
+    return StopRun(state, StopKind::kCannotOpen, name);
   }
-  if (state.stat_file.state != FileState::kWriting) {
-    FatalStop(state, StopKind::kCannotOpen, name);
-  }
+  return {};
 }
 
-void Compare(RunState& state) {
+// " Error! Unable to write " and the name of the file that failed.
+int StopUnwritten(RunState& state, std::string_view name) {
+  return ShowStop(state, kUnableToWrite, name);
+}
+
+// Stops when a read of `file` failed.
+Stop StopOnReadFailure(RunState& state, const TextFile& file) {
+  if (!file.read_failed) return {};
+  return StopRun(state, StopKind::kCannotRead, file.name.view());
+}
+
+Stop Compare(RunState& state) {
   SysopLookup sysop;
   if (state.sysop_list_configured) sysop.list = &state.sysop_list;
   CompareResult result =
       CompareLists(state.old_list, state.new_list, state.report, sysop);
+  // A failed read or write leaves an error pending that ends the lists
+  // early; that, not what follows, is the cause.
+  for (const TextFile* file :
+       {&state.old_list, &state.new_list, &state.sysop_list}) {
+    if (Stop stop = StopOnReadFailure(state, *file)) return stop;
+  }
+  if (state.report.write_failed) {
+    return StopUnwritten(state, state.report.name.view());
+  }
   switch (result.end) {
     case CompareEnd::kComplete:
       break;
     case CompareEnd::kSysopEndedLong:
-      FatalStop(state, StopKind::kSysopListEnded);
+      return StopRun(state, StopKind::kSysopListEnded);
     case CompareEnd::kSysopEndedShort:
-      FlushOutputFiles(state);
-      WriteText(state.console, kSysopListEndedShort);
-      StopProgram(0, state.input, state.console);
+      return StopRun(state, StopKind::kSysopListShort);
   }
   state.counters.new_count = result.counts.new_count;
   state.counters.deleted_count = result.counts.deleted_count;
   state.counters.changed_count = result.counts.changed_count;
+  return {};
 }
 
-// Counts one list again from its first line; stops when it cannot be
-// opened again.
-ListCounts CountList(RunState& state, TextFile& list, const Str255& path,
-                     SeenNames& seen) {
-  ListCounts counts = CountPointlist(list, state.not_point_names, seen);
-  if (!counts.opened) {
-    FatalStop(state, StopKind::kCannotOpen, path.view());
+// The counting of one list: a regular file is read again from its first
+// byte through the descriptor the comparison used; a FIFO or a device is
+// counted line by line as the comparison reads it.
+struct ListCount {
+  TextFile* list = nullptr;
+  TextFile* copy = nullptr;  // reads a regular list again
+  bool again = false;        // the list is counted through `copy`
+  LineCounter counter;       // counts the others as they are read
+  std::unique_ptr<SeenNames> seen = std::make_unique<SeenNames>();
+};
+
+// Makes ready the counting of `count.list` before the comparison reads it.
+void PrepareCount(RunState& state, ListCount& count) {
+  count.again = ReadAgainFromStart(*count.list, *count.copy);
+  if (!count.again) {
+    StartCounting(count.counter, state.not_point_names, *count.seen);
+    WatchLines(*count.list, CountLine, &count.counter);
   }
-  return counts;
 }
 
-void CountLists(RunState& state) {
-  auto seen = std::make_unique<SeenNames>();
-  ListCounts old_counts =
-      CountList(state, state.old_list, state.old_list_path, *seen);
-  ListCounts new_counts =
-      CountList(state, state.new_list, state.new_list_path, *seen);
+// Counts the list to its end; stops when a read fails.
+Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
+  if (count.again) {
+    counts = CountPointlist(*count.copy, state.not_point_names, *count.seen);
+    CloseTextFile(*count.copy);
+    return StopOnReadFailure(state, *count.copy);
+  }
+  // What the comparison left unread is counted now.
+  Str255 line;
+  while (!AtEndOfFile(*count.list)) ReadLine(*count.list, line);
+  counts = count.counter.counts;
+  return StopOnReadFailure(state, *count.list);
+}
+
+Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
+  ListCounts old_counts, new_counts;
+  if (Stop stop = FinishCount(state, old_count, old_counts)) return stop;
+  if (Stop stop = FinishCount(state, new_count, new_counts)) return stop;
   CloseTextFile(state.old_list);
   CloseTextFile(state.new_list);
   state.counters.nodes_old = old_counts.nodes;
@@ -155,27 +258,24 @@ void CountLists(RunState& state) {
   state.counters.points_new = new_counts.points;
   state.counters.real_points_old = old_counts.real_points;
   state.counters.real_points_new = new_counts.real_points;
+  return {};
 }
 
-// Remembers the configured name of the first output file whose write
-// failed; once an error is pending no later write is carried out, so at
-// most one file can fail between two of these checks, short of closing.
-void NoteWriteFailure(RunState& state, Str255& failed) {
-  if (!failed.empty()) return;
-  if (state.report.write_failed) {
-    failed = state.report.name;
-  } else if (state.stat_file_configured && state.stat_file.write_failed) {
-    failed = state.stat_file_name;
+// Appends the run's record; false when it could not be written.
+bool AppendRecord(RunState& state) {
+  Str30 date = DateText(CurrentDateTime(), state.formats);
+  if (state.stat_fd < 0) {
+    // The empty name: the record goes to the console.
+    WriteText(
+        state.console,
+        StatRecordText(MakeStatRecord(date.view(), state.counters)).view());
+    return true;
   }
-}
-
-// " Error! Unable to write " and the name, shown even though the failure
-// left an error pending.
-void WriteUnwritten(RunState& state, const Str255& failed) {
-  SetPendingIoError(0);
-  WriteText(state.console, kUnableToWrite);
-  WriteText(state.console, failed.view());
-  WriteLineEnd(state.console);
+  bool written =
+      AppendStatRecord(state.stat_fd, date.view(), state.counters) == 0;
+  ::close(state.stat_fd);
+  state.stat_fd = -1;
+  return written;
 }
 
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
@@ -190,42 +290,11 @@ void WriteElapsed(RunState& state) {
   WriteLineEnd(state.console);
 }
 
-}  // namespace
-
-int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
-  int32_t elapsed_ms = now_ms - start_ms;
-  return elapsed_ms < 0 ? elapsed_ms + kDayMs : elapsed_ms;
-}
-
-void FatalStop(RunState& state, StopKind kind, std::string_view name) {
-  switch (kind) {
-    case StopKind::kUsage:
-      StopWithLine(state, kUsageLine);
-    case StopKind::kCannotOpen:
-      SetPendingIoError(0);
-      StopWithLine(state, kUnableToOpen, name);
-    case StopKind::kSysopListEnded:
-      StopWithLine(state, kSysopListEndedLong);
-  }
-  StopWithLine(state, {});
-}
-
-int RunQuill(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  static std::unique_ptr<RunState> run = std::make_unique<RunState>();
-  RunState& state = *run;
-  state.formats = NationalFormatsFromLocale();
-  InstallFailureHandlers();
-  SetArguments(argc, argv);
-  OpenForReading(state.input, "");
-  CreateForWriting(state.console, "");
-
-  state.run_start_ms = TimeOfDayMs();
-  WriteBanner(state.console);
-
-  if (ArgumentCount() > 1) FatalStop(state, StopKind::kUsage);
+// The run after the banner, to its exit code.
+int Run(RunState& state) {
+  if (ArgumentCount() > 1) return StopRun(state, StopKind::kUsage);
   if (ArgumentCount() == 1 && IsHelpRequest(ArgumentText(1).view())) {
-    FatalStop(state, StopKind::kUsage);
+    return StopRun(state, StopKind::kUsage);
   }
 
   state.stat_file_configured = false;
@@ -233,44 +302,76 @@ int RunQuill(int argc, char** argv) {
   Assign(state.work_line, kDefaultConfigName);
   if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
   const Str255 config_name = state.work_line;
-  if (CanOpenFile(config_name.view())) {
-    OpenForReading(state.config, config_name.view());
-  }
-  if (state.config.state != FileState::kReading) {
-    FatalStop(state, StopKind::kCannotOpen, config_name.view());
-  }
-
-  ConfigResult config = ReadConfiguration(state);
-  if (config.end == ConfigEnd::kCannotOpen) {
-    FatalStop(state, StopKind::kCannotOpen, config.name.view());
-  }
-  CloseTextFile(state.config);
-  StopOnMissingKeyword(state, config_name);
+  if (Stop stop = Configure(state, config_name)) return *stop;
 
   WriteText(state.console, kPleaseWait);
-  Str255 failed;  // the first output file that could not be written
-  WriteHead(state);
-  NoteWriteFailure(state, failed);
-  OpenStatFile(state);
-  Compare(state);
-  NoteWriteFailure(state, failed);
-  CountLists(state);
-  WriteStatistics(
-      state.report, state.stat_file_configured ? &state.stat_file : nullptr,
-      DateText(CurrentDateTime(), state.formats).view(), state.counters);
-  NoteWriteFailure(state, failed);
+  if (Stop stop = WriteHead(state)) return *stop;
+  if (Stop stop = OpenStatFile(state)) return *stop;
+  ListCount old_count, new_count;
+  old_count.list = &state.old_list;
+  old_count.copy = &state.old_copy;
+  new_count.list = &state.new_list;
+  new_count.copy = &state.new_copy;
+  PrepareCount(state, old_count);
+  PrepareCount(state, new_count);
+  if (Stop stop = Compare(state)) return *stop;
+  if (Stop stop = CountLists(state, old_count, new_count)) return *stop;
 
-  if (state.stat_file_configured) CloseTextFile(state.stat_file);
-  NoteWriteFailure(state, failed);
+  // The report first: a run whose counts did not reach it adds no record.
+  WriteTotals(state.report, state.counters);
   CloseTextFile(state.report);
-  NoteWriteFailure(state, failed);
-  if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
-  if (failed.empty()) {
-    WriteElapsed(state);
-  } else {
-    WriteUnwritten(state, failed);
+  if (state.report.write_failed) {
+    return StopUnwritten(state, state.report.name.view());
   }
-  StopProgram(0, state.input, state.console);
+  if (state.stat_file_configured && !AppendRecord(state)) {
+    return StopUnwritten(state, state.stat_file_name.view());
+  }
+  if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
+  WriteElapsed(state);
+  return kExitComplete;
+}
+
+// The one line on standard error for a console that could not be written.
+void ReportDeadConsole(const TextFile& console) {
+  std::string line = "quill: standard output: ";
+  line += std::strerror(console.failure);
+  line += '\n';
+  ssize_t ignored = ::write(2, line.data(), line.size());
+  (void)ignored;
+}
+
+}  // namespace
+
+int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
+  int32_t elapsed_ms = now_ms - start_ms;
+  return elapsed_ms < 0 ? elapsed_ms + kDayMs : elapsed_ms;
+}
+
+int RunQuill(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  auto run = std::make_unique<RunState>();
+  RunState& state = *run;
+  state.formats = NationalFormatsFromLocale();
+  GuardStandardHandles();
+  InstallFailureHandlers();
+  SetArguments(argc, argv);
+  SetPendingIoError(0);
+  OpenForReading(state.input, "");
+  // The console keeps its own failures: a dead console silences nothing.
+  state.console.independent = true;
+  CreateForWriting(state.console, "");
+
+  state.run_start_ms = TimeOfDayMs();
+  WriteBanner(state.console);
+  int exit_code = Run(state);
+  if (state.stat_fd >= 0) ::close(state.stat_fd);
+  // A failure report has been written past the console; it keeps its code.
+  if (state.console.write_failed && exit_code != kExitFailureReport) {
+    ReportDeadConsole(state.console);
+    exit_code = kExitStopped;
+  }
+  CloseStandardFiles(state.input, state.console);
+  return exit_code;
 }
 
 }  // namespace quill

@@ -2,31 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-
-#include "driver/run_state.h"
 
 namespace quill {
 
-// Runs quill with the process's command line; returns the exit code.
+// The exit codes of a run.
+inline constexpr int kExitComplete = 0;       // completed, or the usage text
+inline constexpr int kExitFailureReport = 1;  // after the failure report
+inline constexpr int kExitStopped = 2;        // every other end of its own
+
+// Runs quill with the process's command line; returns the exit code. Every
+// stop comes back here as a value; only the failure report of a signal ends
+// the process on the spot.
 int RunQuill(int argc, char** argv);
 
 // Milliseconds from the clock reading `start_ms` to `now_ms`, both times of
 // day; a run that passed midnight gets a day added.
 int32_t ElapsedMs(int32_t start_ms, int32_t now_ms);
-
-// Why a run stops early with a console line.
-enum class StopKind {
-  kUsage,           // " Usage: quill [config]"
-  kCannotOpen,      // " Error! Unable to open " and the name
-  kSysopListEnded,  // " Error! Unexpected end of SysopsList."
-};
-
-// Passes the buffered bytes of the report and the statistics file on to
-// their files, writes the console line of `kind` (only kCannotOpen shows
-// `name`) and ends the run with exit code 0. A kCannotOpen stop first
-// clears the pending error left by the failed open, so its line is shown.
-[[noreturn]] void FatalStop(RunState& state, StopKind kind,
-                            std::string_view name = {});
 
 }  // namespace quill

@@ -14,72 +14,29 @@
 #include <vector>
 
 #include "compare/test_pointlists.h"
+#include "driver/quill_process.h"
 #include "platform/scratch_dir.h"
 #include "report/report_texts.h"
 
 namespace quill {
 namespace {
 
-const char kOldList[] = "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\n;\r\n";
-const char kNewList[] =
-    "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\nPoint,2,B,T,Sb,1,1\r\n;\r\n";
 const char kConfig[] =
     "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE report.txt\r\n"
     "STATFILE stats.dat\r\nCOMPLETE.\r\n";
-const char kEarlierRecords[] =
-    "12/19/00\x01"
-    "120\x02"
-    "121\x03"
-    "1500\x04"
-    "1510\x05"
-    "3\x06"
-    "13\x07"
-    "900\x08"
-    "905\x0b"
-    "7\r\n"
-    "12/20/00\x01"
-    "121\x02"
-    "121\x03"
-    "1510\x04"
-    "1510\x05"
-    "0\x06"
-    "0\x07"
-    "905\x08"
-    "905\x0b"
-    "1\r\n";
+const std::string kEarlierRecords = std::string(kExampleRecord) +
+                                    "12/20/00\x01"
+                                    "121\x02"
+                                    "121\x03"
+                                    "1510\x04"
+                                    "1510\x05"
+                                    "0\x06"
+                                    "0\x07"
+                                    "905\x08"
+                                    "905\x0b"
+                                    "1\r\n";
 
-// Starts quill in `dir` with standard output going to `out_fd`.
-pid_t StartQuill(const std::string& dir, int out_fd) {
-  const char* binary = std::getenv("QUILL_BINARY");
-  if (binary == nullptr) return -1;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null_fd = ::open("/dev/null", O_RDWR);
-    if (::chdir(dir.c_str()) != 0 || null_fd < 0) ::_exit(127);
-    ::dup2(null_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(null_fd, 2);
-    ::setenv("LC_ALL", "C", 1);
-    ::setenv("TZ", "UTC", 1);
-    ::execl(binary, binary, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Waits for `pid`; its exit code, or -1 when it did not exit by itself.
-int ExitCode(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-int RunQuillIn(const std::string& dir) {
-  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = StartQuill(dir, null_fd);
-  ::close(null_fd);
-  return pid < 0 ? -1 : ExitCode(pid);
-}
+int RunQuillIn(const std::string& dir) { return RunQuillProcess(InDir(dir)); }
 
 TEST(RunProcessTest, AThousandRunsAppendAThousandRecords) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
@@ -119,52 +76,51 @@ TEST(RunProcessTest, AThousandRunsAppendAThousandRecords) {
   EXPECT_TRUE(stats == want);
 }
 
-// Reads from `fd` until `text` has come or the output ends; gives all read.
-std::string ReadUntil(int fd, const std::string& text) {
-  std::string out;
-  char block[512];
-  while (out.find(text) == std::string::npos) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) break;  // never wait for ever
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n <= 0) break;
-    out.append(block, static_cast<size_t>(n));
-  }
-  return out;
-}
-
 TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
-  ScratchDir dir;
-  dir.Write("old.pnt", kOldList);
-  dir.Write("quill.cfg", kConfig);
-  dir.Write("stats.dat", kEarlierRecords);
-  // The new list is a FIFO whose writer (this test) sends nothing, so the
-  // comparison waits for it until the interruption comes.
-  std::string fifo = dir.File("new.pnt");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  pid_t pid = StartQuill(dir.path, out[1]);
-  ::close(out[1]);
-  ASSERT_GT(pid, 0);
+  struct Case {
+    int signal;
+    const char* text;
+  } cases[] = {
+      {SIGINT, "\r\nControl-C hit."},
+      {SIGTERM, "\r\nTerminated."},
+      {SIGHUP, "\r\nHangup."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchDir dir;
+    dir.Write("old.pnt", kOldList);
+    dir.Write("quill.cfg", kConfig);
+    dir.Write("stats.dat", kEarlierRecords);
+    // The new list is a FIFO whose writer (this test) sends nothing, so the
+    // comparison waits for it until the signal comes.
+    std::string fifo = dir.File("new.pnt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    QuillLaunch launch = InDir(dir.path);
+    launch.out_fd = out[1];
+    pid_t pid = StartQuill(launch);
+    ::close(out[1]);
+    ASSERT_GT(pid, 0);
 
-  std::string console = ReadUntil(out[0], " Please, wait... ");
-  ::kill(pid, SIGINT);
-  console += ReadUntil(out[0], "\x01never");
-  ::close(out[0]);
-  EXPECT_EQ(ExitCode(pid), 1);
-  ::close(writer);
+    std::string console = ReadUntil(out[0], " Please, wait... ");
+    ::kill(pid, c.signal);
+    console += ReadUntil(out[0], "\x01never");
+    ::close(out[0]);
+    EXPECT_EQ(ExitCode(pid), 1);
+    ::close(writer);
 
-  const std::string head =
-      "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait... Exception ";
-  EXPECT_EQ(console.substr(0, head.size()), head) << console;
-  const std::string tail = "\r\nControl-C hit.";
-  ASSERT_GE(console.size(), tail.size());
-  EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
-  EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+    const std::string head =
+        "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait... Exception ";
+    EXPECT_EQ(console.substr(0, head.size()), head) << console;
+    const std::string tail = c.text;
+    ASSERT_GE(console.size(), tail.size());
+    EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+    EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+  }
 }
 
 TEST(RunProcessTest, AListAgainstItselfGivesTheNoChangesLine) {

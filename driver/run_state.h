@@ -1,5 +1,5 @@
 // The state of one run: the files, the names and flags the configuration
-// leaves, the counters and the national formats. It holds eight text files
+// leaves, the counters and the national formats. It holds nine text files
 // with large buffers, so a run allocates it once on the heap.
 #pragma once
 
@@ -30,6 +30,7 @@ struct RunState {
   Str255 old_list_path, new_list_path;  // as the configuration gives them
   Str255 old_list_name, new_list_name;  // the same without directory
   Str255 stat_file_name;                // empty without a STATFILE line
+  bool stat_file_cut = false;  // its STATFILE line was longer than 255 bytes
 
   // The configuration file and the lists it names: never written to.
   std::vector<FileId> input_files;
@@ -42,7 +43,9 @@ struct RunState {
   TextFile old_list, new_list;
   TextFile sysop_list;
   TextFile report;
-  TextFile stat_file;
+  int stat_fd = -1;  // the statistics file, open for appending records
+  // The lists read again from their first byte for the counts.
+  TextFile old_copy, new_copy;
   TextFile input;    // standard input
   TextFile console;  // standard output
 

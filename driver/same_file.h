@@ -21,12 +21,4 @@ bool FileIdOf(std::string_view name, FileId& id);
 // True when `name` resolves to an existing file that is one of `files`.
 bool IsOneOf(std::string_view name, const std::vector<FileId>& files);
 
-// The configuration file named `config_name` and every existing file that
-// its OLDPOINTLIST, NEWPOINTLIST and SYSOPLIST lines before COMPLETE. name,
-// found by reading it once more by its own rules; the existing files of its
-// STATFILE lines go into `stat_files`. Only a plain file is read again (a
-// FIFO cannot be); the pending error is left as it was.
-std::vector<FileId> InputFilesOf(std::string_view config_name,
-                                 std::vector<FileId>& stat_files);
-
 }  // namespace quill

@@ -141,7 +141,6 @@ void CloseAll(quill::RunState& state) {
   CloseIfOpen(state.new_list);
   CloseIfOpen(state.sysop_list);
   CloseIfOpen(state.report);
-  CloseIfOpen(state.stat_file);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compare/merge.h"
@@ -157,6 +158,7 @@ struct Files {
   MemoryFile report_data = MakeMemoryFile("report");
   quill::TextFile old_list, new_list, sysop_list, report;
   quill::SeenNames seen;
+  quill::TextFile copy;  // a list read again for its counts
 };
 
 // The net of a Boss line, by the first ':' and the first '/'.
@@ -215,7 +217,6 @@ int32_t ModelRealPoints(const std::vector<std::string>& lines,
 void CheckCounts(const quill::ListCounts& counts,
                  const std::vector<std::string>& lines,
                  const std::vector<quill::Str30>& not_points) {
-  if (!counts.opened) Fail("list not opened again");
   if (counts.nodes != CountFirstByte(lines, 'B')) Fail("node count");
   if (counts.points != CountFirstByte(lines, 'P')) Fail("point count");
   if (counts.real_points != ModelRealPoints(lines, not_points)) {
@@ -286,10 +287,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("sysop stop without a sysop list");
   }
 
-  CheckCounts(quill::CountPointlist(f.old_list, not_points, f.seen), old_lines,
-              not_points);
-  CheckCounts(quill::CountPointlist(f.new_list, not_points, f.seen), new_lines,
-              not_points);
+  // Each list counted from its first byte through the descriptor the
+  // comparison read.
+  for (auto [list, lines] : {std::pair{&f.old_list, &old_lines},
+                             std::pair{&f.new_list, &new_lines}}) {
+    if (!quill::ReadAgainFromStart(*list, f.copy)) Fail("no copy of a list");
+    CheckCounts(quill::CountPointlist(f.copy, not_points, f.seen), *lines,
+                not_points);
+    quill::CloseTextFile(f.copy);
+  }
   quill::CloseTextFile(f.old_list);
   quill::CloseTextFile(f.new_list);
   if (quill::PendingIoError() != 0) Fail("error pending after the counting");

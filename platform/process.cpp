@@ -1,10 +1,10 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace quill {
@@ -35,6 +35,10 @@ void OnSignal(int signal, siginfo_t* info, void*) {
     case SIGINT:
     case SIGQUIT:
       FailureReport("EControlC", "Control-C hit", 0);
+    case SIGTERM:
+      FailureReport("ETerminated", "Terminated", 0);
+    case SIGHUP:
+      FailureReport("EHangup", "Hangup", 0);
     case SIGSEGV:
     case SIGBUS:
       if (info) address = reinterpret_cast<unsigned long>(info->si_addr);
@@ -69,10 +73,20 @@ Str255 ArgumentText(int n) {
   return text;
 }
 
-void StopProgram(int exit_code, TextFile& input, TextFile& console) {
+void CloseStandardFiles(TextFile& input, TextFile& console) {
   if (input.state != FileState::kClosed) CloseTextFile(input);
   if (console.state != FileState::kClosed) CloseTextFile(console);
-  std::exit(exit_code);
+}
+
+void GuardStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null_fd = ::open("/dev/null", O_RDONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
 }
 
 void InstallFailureHandlers() {
@@ -86,13 +100,18 @@ void InstallFailureHandlers() {
   action.sa_sigaction = OnSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+  for (int s :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
     ::sigaction(s, &action, nullptr);
   }
   ::signal(SIGPIPE, SIG_IGN);
+  // A file grown past the size limit fails its write instead of ending the
+  // run half done.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
-void FailureReport(const char* kind, const char* text, unsigned long location) {
+void WriteFailureReport(const char* kind, const char* text,
+                        unsigned long location) {
   char hex[9];
   for (int i = 7; i >= 0; --i) {
     hex[i] = "0123456789ABCDEF"[location & 0xF];
@@ -109,6 +128,10 @@ void FailureReport(const char* kind, const char* text, unsigned long location) {
   WriteString(text);
   size_t n = std::strlen(text);
   if (n == 0 || text[n - 1] != '.') WriteString(".");
+}
+
+void FailureReport(const char* kind, const char* text, unsigned long location) {
+  WriteFailureReport(kind, text, location);
   ::_exit(1);
 }
 

@@ -56,25 +56,39 @@ ChildOutput RunChild(Body body, int signal) {
   return result;
 }
 
-TEST(ProcessTest, ControlCWhileBlockedOnAFifo) {
-  ScratchDir dir;
-  std::string fifo = dir.File("list");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ChildOutput got = RunChild(
-      [&](int ready) {
-        char arg0[] = "/usr/local/bin/quill";
-        char* argv[] = {arg0, nullptr};
-        SetArguments(1, argv);
-        InstallFailureHandlers();
-        ::write(1, " Please, wait... ", 17);
-        ::write(ready, "r", 1);
-        ::open(fifo.c_str(), O_RDONLY);  // blocks: no writer
-      },
-      SIGINT);
-  EXPECT_EQ(got.stdout_bytes,
-            " Please, wait... Exception EControlC in module quill at "
-            "00000000.\r\nControl-C hit.");
-  EXPECT_EQ(got.exit_code, 1);
+TEST(ProcessTest, InterruptTerminateAndHangupWhileBlockedOnAFifo) {
+  struct Case {
+    int signal;
+    const char* report;
+  } cases[] = {
+      {SIGINT,
+       "Exception EControlC in module quill at 00000000.\r\n"
+       "Control-C hit."},
+      {SIGTERM,
+       "Exception ETerminated in module quill at 00000000.\r\n"
+       "Terminated."},
+      {SIGHUP,
+       "Exception EHangup in module quill at 00000000.\r\n"
+       "Hangup."},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string fifo = dir.File("list");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ChildOutput got = RunChild(
+        [&](int ready) {
+          char arg0[] = "/usr/local/bin/quill";
+          char* argv[] = {arg0, nullptr};
+          SetArguments(1, argv);
+          InstallFailureHandlers();
+          ::write(1, " Please, wait... ", 17);
+          ::write(ready, "r", 1);
+          ::open(fifo.c_str(), O_RDONLY);  // blocks: no writer
+        },
+        c.signal);
+    EXPECT_EQ(got.stdout_bytes, std::string(" Please, wait... ") + c.report);
+    EXPECT_EQ(got.exit_code, 1) << c.signal;
+  }
 }
 
 TEST(ProcessTest, FailureReportTexts) {

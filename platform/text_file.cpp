@@ -32,7 +32,8 @@ void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
 // Starts a new opening: the earlier one is abandoned, its buffered bytes
 // dropped.
 void BeginOpen(TextFile& file, std::string_view name) {
-  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd)) {
+  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd) &&
+      !file.positional) {
     ::close(file.fd);
   }
   Assign(file.name, name);
@@ -40,8 +41,28 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.fd = -1;
   file.pass_on = false;
   file.write_failed = false;
+  file.read_failed = false;
+  file.line_cut = false;
+  file.failure = 0;
+  file.positional = false;
+  file.offset = 0;
+  file.line_hook = nullptr;
+  file.hook_context = nullptr;
   file.pos = 0;
   file.fill = 0;
+}
+
+// Notes a failed system write or close of a writing file.
+void WriteFailed(TextFile& file, int32_t code) {
+  file.write_failed = true;
+  if (file.failure == 0) file.failure = code ? code : EIO;
+  if (!file.independent) Fail(code);
+}
+
+// True when writes to `file` are to be left out: after its own failure for
+// an independent file, while an error is pending for any other.
+bool Silenced(const TextFile& file) {
+  return file.independent ? file.write_failed : g_pending_io_error != 0;
 }
 
 bool IsDeviceOrPipe(int fd) {
@@ -84,8 +105,7 @@ void PassOn(TextFile& file) {
     ssize_t n = ::write(file.fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
-      file.write_failed = true;
+      WriteFailed(file, errno);
       return;
     }
     p += n;
@@ -101,8 +121,11 @@ bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   for (;;) {
-    ssize_t n = ::read(file.fd, file.buffer, kTextBufferSize);
+    ssize_t n = file.positional ? ::pread(file.fd, file.buffer, kTextBufferSize,
+                                          file.offset)
+                                : ::read(file.fd, file.buffer, kTextBufferSize);
     if (n > 0) {
+      file.offset += n;
       const void* eof =
           std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
       file.fill =
@@ -113,6 +136,8 @@ bool Refill(TextFile& file) {
     }
     if (n == 0) return false;
     if (errno == EINTR) continue;
+    file.read_failed = true;
+    if (file.failure == 0) file.failure = errno ? errno : EIO;
     Fail(errno);
     return false;
   }
@@ -169,7 +194,7 @@ bool ReadCommonLine(TextFile& file, Str255& line) {
 }
 
 bool ReadyToWrite(TextFile& file) {
-  if (g_pending_io_error != 0) return false;
+  if (Silenced(file)) return false;
   if (file.state != FileState::kWriting) {
     g_pending_io_error = kErrorNotOpenForWriting;
     return false;
@@ -178,7 +203,7 @@ bool ReadyToWrite(TextFile& file) {
 }
 
 void Put(TextFile& file, const char* bytes, size_t n) {
-  while (n > 0 && g_pending_io_error == 0) {
+  while (n > 0 && !Silenced(file)) {
     size_t room = static_cast<size_t>(kTextBufferSize - file.fill);
     size_t take = n < room ? n : room;
     std::memcpy(file.buffer + file.fill, bytes, take);
@@ -202,7 +227,7 @@ void PutSpaces(TextFile& file, int count) {
 }
 
 void EndWrite(TextFile& file) {
-  if (file.pass_on && file.fill > 0 && g_pending_io_error == 0) PassOn(file);
+  if (file.pass_on && file.fill > 0 && !Silenced(file)) PassOn(file);
 }
 
 // Cuts the file before the first byte 26 among its last 128 bytes.
@@ -248,7 +273,9 @@ void CreateForWriting(TextFile& file, std::string_view name) {
     file.state = FileState::kWriting;
     return;
   }
-  int fd = OpenNamed(name, O_RDWR | O_CREAT | O_TRUNC, true);
+  // Write-only and non-blocking: a FIFO without a reader is refused at once
+  // instead of taking the report into a pipe nobody empties.
+  int fd = OpenNamed(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, true);
   if (fd < 0) {
     Fail(errno);
     return;
@@ -292,9 +319,12 @@ void CloseTextFile(TextFile& file) {
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
-  if (!IsStandardHandle(file.fd) && ::close(file.fd) != 0) {
-    Fail(errno);
-    if (file.state == FileState::kWriting) file.write_failed = true;
+  if (!IsStandardHandle(file.fd) && !file.positional && ::close(file.fd) != 0) {
+    if (file.state == FileState::kWriting) {
+      WriteFailed(file, errno);
+    } else {
+      Fail(errno);
+    }
   }
   file.state = FileState::kClosed;
   file.fd = -1;
@@ -302,20 +332,42 @@ void CloseTextFile(TextFile& file) {
   file.fill = 0;
 }
 
-void ReadLine(TextFile& file, Str255& line) {
+bool ReadAgainFromStart(const TextFile& source, TextFile& copy) {
+  BeginOpen(copy, source.name.view());
+  struct stat st;
+  if (source.state != FileState::kReading || ::fstat(source.fd, &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  copy.fd = source.fd;
+  copy.positional = true;
+  copy.state = FileState::kReading;
+  return true;
+}
+
+void WatchLines(TextFile& file, LineHook hook, void* context) {
+  file.line_hook = hook;
+  file.hook_context = context;
+}
+
+namespace {
+
+// ReadLine without the hook; false when nothing could be read.
+bool TakeLine(TextFile& file, Str255& line) {
   line.len = 0;
-  if (g_pending_io_error != 0) return;
+  file.line_cut = false;
+  if (g_pending_io_error != 0) return false;
   if (file.state != FileState::kReading) {
     g_pending_io_error = kErrorNotOpenForReading;
-    return;
+    return false;
   }
-  if (ReadCommonLine(file, line)) return;
+  if (ReadCommonLine(file, line)) return true;
   int len = 0;
   // Copy up to CR, byte 26, the end of the file or 255 bytes.
   for (;;) {
     if (file.pos == file.fill && !Refill(file)) {
       line.len = static_cast<uint8_t>(len);
-      return;
+      return true;
     }
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
@@ -327,19 +379,33 @@ void ReadLine(TextFile& file, Str255& line) {
     if (q < end) break;  // stopped at CR, byte 26 or the 255th byte
   }
   line.len = static_cast<uint8_t>(len);
-  // Skip the rest of the line: up to and including CR, then one LF.
+  // Skip the rest of the line: up to and including CR, then one LF. A byte
+  // other than those two ends here only after 255 bytes: the line was cut.
+  bool first = true;
   for (;;) {
-    if (file.pos == file.fill && !Refill(file)) return;
+    if (file.pos == file.fill && !Refill(file)) return true;
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
+    if (first) {
+      file.line_cut = *p != '\r' && *p != kEndOfFileByte;
+      first = false;
+    }
     p = LineStop(p, end, end);
     file.pos = static_cast<int>(p - file.buffer);
     if (p == end) continue;
-    if (*p == kEndOfFileByte) return;
+    if (*p == kEndOfFileByte) return true;
     ++file.pos;  // the CR
-    if (file.pos == file.fill && !Refill(file)) return;
+    if (file.pos == file.fill && !Refill(file)) return true;
     if (file.buffer[file.pos] == '\n') ++file.pos;
-    return;
+    return true;
+  }
+}
+
+}  // namespace
+
+void ReadLine(TextFile& file, Str255& line) {
+  if (TakeLine(file, line) && file.line_hook != nullptr) {
+    file.line_hook(file.hook_context, line);
   }
 }
 

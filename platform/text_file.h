@@ -21,15 +21,30 @@ inline constexpr int kTextBufferSize = 1 << 16;
 
 enum class FileState : uint8_t { kClosed, kReading, kWriting };
 
+// Called with every line that ReadLine takes from a file that has it.
+using LineHook = void (*)(void* context, const Str255& line);
+
 // One file of the run, the console and standard input included.
 struct TextFile {
   Str255 name;  // as last opened; empty means a standard handle
   FileState state = FileState::kClosed;
   int fd = -1;
+  // Keeps its own failures: a failed write never becomes the pending error,
+  // and a pending error never silences it (the console). Kept over openings.
+  bool independent = false;
   bool pass_on = false;       // writing: every write goes to the system at once
   bool write_failed = false;  // a system write or close of this file failed
-  int pos = 0;                // next unread byte (reading)
-  int fill = 0;               // bytes in the buffer
+  bool read_failed = false;   // a system read of this file failed
+  bool line_cut = false;      // the last line read was longer than 255 bytes
+  int32_t failure = 0;        // the first system error code of this file
+  // Reading at `offset` by positioned reads, through a descriptor that
+  // another TextFile owns (see ReadAgainFromStart).
+  bool positional = false;
+  int64_t offset = 0;
+  LineHook line_hook = nullptr;  // see WatchLines
+  void* hook_context = nullptr;
+  int pos = 0;   // next unread byte (reading)
+  int fill = 0;  // bytes in the buffer
   char buffer[kTextBufferSize];
 };
 
@@ -48,11 +63,19 @@ void CreateForWriting(TextFile& file, std::string_view name);
 void OpenForAppending(TextFile& file, std::string_view name);
 // Closes the file if open and opens it for reading again under its name.
 void ReopenForReading(TextFile& file);
+// Makes `copy` read the regular file that `source` is reading, from its
+// first byte, through the same descriptor and without moving its offset;
+// false, with `copy` closed, when `source` reads no regular file (a FIFO or
+// a device cannot be read twice). Closing `copy` leaves the descriptor open.
+bool ReadAgainFromStart(const TextFile& source, TextFile& copy);
+// Has `hook` called with `context` for every line ReadLine takes from
+// `file` from now on, until the file is opened again.
+void WatchLines(TextFile& file, LineHook hook, void* context);
 // Passes on buffered bytes, closes the handle (never a standard one).
 void CloseTextFile(TextFile& file);
 
 // Reads the next line into `line`: at most 255 bytes, the rest of a longer
-// line skipped, the line end not included.
+// line skipped (`line_cut` tells), the line end not included.
 void ReadLine(TextFile& file, Str255& line);
 // True at the end of the file, before a byte 26, or while an error pends.
 bool AtEndOfFile(TextFile& file);

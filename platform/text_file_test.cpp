@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +262,98 @@ TEST_F(TextFileTest, WriteFailureOnAFullDevice) {
   WriteText(*file_, "x");
   EXPECT_NE(PendingIoError(), 0);
   EXPECT_TRUE(file_->write_failed);
+}
+
+TEST_F(TextFileTest, AnIndependentFileKeepsItsFailureToItself) {
+  // The console: its failure leaves nothing pending, and a pending error
+  // does not silence it.
+  other_->independent = true;
+  CreateForWriting(*other_, "/dev/full");
+  ASSERT_EQ(other_->state, FileState::kWriting);
+  WriteText(*other_, "x");
+  EXPECT_TRUE(other_->write_failed);
+  EXPECT_EQ(other_->failure, ENOSPC);
+  EXPECT_EQ(PendingIoError(), 0);
+  CreateForWriting(*file_, dir_.File("out"));
+  SetPendingIoError(kErrorNotOpen);
+  auto console = std::make_unique<TextFile>();
+  console->independent = true;
+  CreateForWriting(*console, dir_.File("console"));
+  WriteText(*console, "shown");
+  CloseTextFile(*console);
+  EXPECT_EQ(dir_.Read("console"), "shown");
+  CloseTextFile(*file_);
+}
+
+TEST_F(TextFileTest, LinesLongerThan255BytesAreMarkedCut) {
+  struct Case {
+    std::string bytes;
+    bool cut;
+  } cases[] = {
+      {std::string(255, 'a') + "\r\nX", false},
+      {std::string(255, 'a') + "\x1A", false},
+      {std::string(255, 'a'), false},
+      {std::string(256, 'a') + "\r\nX", true},
+      {std::string(3 * kTextBufferSize, 'a') + "\rX", true},
+      {"short\r\nX", false},
+  };
+  for (const Case& c : cases) {
+    OpenForReading(*file_, dir_.Write("in", c.bytes));
+    Str255 line;
+    ReadLine(*file_, line);
+    EXPECT_EQ(file_->line_cut, c.cut) << c.bytes.size();
+    ReadLine(*file_, line);
+    EXPECT_FALSE(file_->line_cut);
+    CloseTextFile(*file_);
+  }
+}
+
+TEST_F(TextFileTest, AFileIsReadAgainThroughItsDescriptorAFifoIsNot) {
+  std::string path = dir_.Write("in", "one\r\ntwo\r\n");
+  OpenForReading(*file_, path);
+  Str255 line;
+  ReadLine(*file_, line);
+  // Replaced under its name: the copy still reads what was opened.
+  std::remove(path.c_str());
+  dir_.Write("in", "other\r\n");
+  ASSERT_TRUE(ReadAgainFromStart(*file_, *other_));
+  ReadLine(*other_, line);
+  EXPECT_EQ(line.view(), "one");
+  CloseTextFile(*other_);
+  ReadLine(*file_, line);
+  EXPECT_EQ(line.view(), "two");  // the descriptor stays open, unmoved
+  CloseTextFile(*file_);
+
+  std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  OpenForReading(*file_, fifo);
+  EXPECT_FALSE(ReadAgainFromStart(*file_, *other_));
+  EXPECT_EQ(other_->state, FileState::kClosed);
+  CloseTextFile(*file_);
+  ::close(writer);
+}
+
+TEST_F(TextFileTest, WatchedLinesReachTheHookAsTheyAreRead) {
+  std::vector<std::string> seen;
+  auto hook = [](void* context, const Str255& line) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(line.view());
+  };
+  OpenForReading(*file_, dir_.Write("in", "a\r\nb\r\nc"));
+  Str255 line;
+  ReadLine(*file_, line);  // before the watch
+  WatchLines(*file_, hook, &seen);
+  while (!AtEndOfFile(*file_)) ReadLine(*file_, line);
+  EXPECT_EQ(seen, (std::vector<std::string>{"b", "c"}));
+  CloseTextFile(*file_);
+}
+
+TEST_F(TextFileTest, AFifoWithoutAReaderIsRefusedForWriting) {
+  std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CreateForWriting(*file_, fifo);
+  EXPECT_EQ(file_->state, FileState::kClosed);
+  EXPECT_EQ(PendingIoError(), ENXIO);
 }
 
 }  // namespace

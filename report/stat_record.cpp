@@ -1,5 +1,7 @@
 #include "report/stat_record.h"
 
+#include "platform/numbers.h"
+
 namespace quill {
 namespace {
 
@@ -30,13 +32,20 @@ bool TakeCount(std::string_view& text, int32_t& value) {
 
 }  // namespace
 
-void WriteStatRecord(TextFile& stat, const StatRecord& record) {
-  WriteText(stat, record.date_text.view());
+Str255 StatRecordText(const StatRecord& record) {
+  // At most 30 date bytes, nine marks with counts of up to 11 bytes, CR LF.
+  static_assert(30 + kStatFieldCount * 12 + 2 <= Str255::kCapacity);
+  Str255 text = MakeStr(record.date_text.view());
   for (int field = 0; field < kStatFieldCount; ++field) {
-    WriteByte(stat, kStatFieldMarks[field]);
-    WriteInteger(stat, record.values[field]);
+    Append(text, std::string_view(&kStatFieldMarks[field], 1));
+    Append(text, IntegerText(record.values[field]).view());
   }
-  WriteLineEnd(stat);
+  Append(text, "\r\n");
+  return text;
+}
+
+void WriteStatRecord(TextFile& stat, const StatRecord& record) {
+  WriteText(stat, StatRecordText(record).view());
 }
 
 bool ParseStatRecord(std::string_view line, StatRecord& record) {

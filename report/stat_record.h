@@ -35,6 +35,9 @@ struct StatRecord {
   int32_t values[kStatFieldCount] = {};  // indexed by StatField
 };
 
+// The bytes of `record`, its line end included.
+Str255 StatRecordText(const StatRecord& record);
+
 // Writes `record` with its line end.
 void WriteStatRecord(TextFile& stat, const StatRecord& record);
 

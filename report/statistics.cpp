@@ -149,33 +149,70 @@ struct AheadLine {
   uint64_t hash = 0;
 };
 
-// Reads the next line of `list` into `ahead` and, for a point line, takes its
-// name and asks for the name's slot.
-void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
-  ReadLine(list, ahead.line);
-  if (ahead.line.first() != 'P') return;
+// Takes the sysop name of the point line in `ahead` and asks for its slot.
+void TakeName(const SeenNames& seen, AheadLine& ahead) {
   ahead.name = SysopNameKey(ahead.line);
   ahead.hash = NameKeyHash(ahead.name);
   PrefetchSeenName(seen, ahead.hash);
 }
 
+// Reads the next line of `list` into `ahead` and, for a point line, takes its
+// name.
+void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
+  ReadLine(list, ahead.line);
+  if (ahead.line.first() == 'P') TakeName(seen, ahead);
+}
+
+// Counts one line whose name, for a point line, is taken.
+void CountAheadLine(LineCounter& counter, const AheadLine& current) {
+  const Str255& line = current.line;
+  // Comments, empty lines and point lines not beginning with 'P' count
+  // nothing.
+  if (line.first() == 'B') {
+    ++counter.counts.nodes;
+    std::string_view net = NetText(line.view());
+    if (net != counter.current_net.view()) {
+      Assign(counter.current_net, net);
+      ResetSeenNames(*counter.seen);
+    }
+  } else if (line.first() == 'P') {
+    ++counter.counts.points;
+    // A NOTPOINT name that enters the set changes no count: it is found
+    // there afterwards and counts nothing either way. A name found in the
+    // set passes the NOTPOINT names without a look.
+    if (!FindOrAddKey(*counter.seen, current.name, current.hash) &&
+        !IsNotPoint(counter.not_points, current.name)) {
+      ++counter.counts.real_points;
+    }
+  }
+}
+
 }  // namespace
+
+void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
+                   SeenNames& seen) {
+  counter.counts = {};
+  Assign(counter.current_net, kStartNet);
+  counter.not_points.clear();
+  for (const Str30& name : not_points) {
+    counter.not_points.push_back(MakeNameKey(name.view()));
+  }
+  counter.seen = &seen;
+  ResetSeenNames(seen);
+}
+
+void CountLine(void* counter, const Str255& line) {
+  auto& lines = *static_cast<LineCounter*>(counter);
+  AheadLine current;
+  current.line = line;
+  if (line.first() == 'P') TakeName(*lines.seen, current);
+  CountAheadLine(lines, current);
+}
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
                           SeenNames& seen) {
-  ListCounts counts;
-  ReopenForReading(list);
-  if (list.state != FileState::kReading) {
-    counts.opened = false;
-    return counts;
-  }
-  std::vector<NameKey> not_point_keys;
-  not_point_keys.reserve(not_points.size());
-  for (const Str30& name : not_points) {
-    not_point_keys.push_back(MakeNameKey(name.view()));
-  }
-  Str255 current_net = MakeStr(kStartNet);
-  ResetSeenNames(seen);
+  LineCounter counter;
+  StartCounting(counter, not_points, seen);
   // Each line is read a few lines before it is counted, so that the slot of
   // its sysop name is on its way into the cache while the lines before it
   // count. The reads and end tests come in the same order as without.
@@ -192,28 +229,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
     const AheadLine& current = ahead[at];
     at = (at + 1) % kReadAhead;
     --pending;
-    const Str255& line = current.line;
-    // Comments, empty lines and point lines not beginning with 'P' count
-    // nothing.
-    if (line.first() == 'B') {
-      ++counts.nodes;
-      std::string_view net = NetText(line.view());
-      if (net != current_net.view()) {
-        Assign(current_net, net);
-        ResetSeenNames(seen);
-      }
-    } else if (line.first() == 'P') {
-      ++counts.points;
-      // A NOTPOINT name that enters the set changes no count: it is found
-      // there afterwards and counts nothing either way. A name found in the
-      // set passes the NOTPOINT names without a look.
-      if (!FindOrAddKey(seen, current.name, current.hash) &&
-          !IsNotPoint(not_point_keys, current.name)) {
-        ++counts.real_points;
-      }
-    }
+    CountAheadLine(counter, current);
   }
-  return counts;
+  return counter.counts;
 }
 
 }  // namespace quill

@@ -13,7 +13,6 @@ namespace quill {
 
 // What one pass over a list found.
 struct ListCounts {
-  bool opened = true;       // false: the list could not be opened again
   int32_t nodes = 0;        // Boss lines
   int32_t points = 0;       // lines that begin with 'P'
   int32_t real_points = 0;  // distinct sysop names per net block
@@ -31,11 +30,28 @@ std::string_view SysopField(std::string_view point_line);
 // upper-cased in its ASCII letters.
 NameKey SysopNameKey(const Str255& point_line);
 
-// Reads `list` again from its first line and counts it. `not_points` holds
-// the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
-// space. When the list cannot be opened again, nothing is read and `opened`
-// is false.
+// Counts the lines of `list` from where it stands to its end. `not_points`
+// holds the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is
+// working space.
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
                           SeenNames& seen);
+
+// The counting of one list line by line, as another reader takes its lines
+// (a FIFO or a device, which cannot be read a second time).
+struct LineCounter {
+  ListCounts counts;
+  Str255 current_net;               // the current net block
+  std::vector<NameKey> not_points;  // the keys of the NOTPOINT names
+  SeenNames* seen = nullptr;        // working space
+};
+
+// Makes `counter` count a list from its first line; it keeps its own copy
+// of `not_points`.
+void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
+                   SeenNames& seen);
+
+// Counts one line of the list. Its signature is a LineHook's, so that
+// WatchLines can hand it every line a reader takes.
+void CountLine(void* counter, const Str255& line);
 
 }  // namespace quill

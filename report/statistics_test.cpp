@@ -269,38 +269,56 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
       not_points.push_back(Upper30(name));
     }
     ListCounts counts = CountPointlist(*list_, not_points, seen_);
-    EXPECT_TRUE(counts.opened);
     EXPECT_EQ(counts.nodes, c.nodes);
     EXPECT_EQ(counts.points, c.points);
     EXPECT_EQ(counts.real_points, c.real_points);
     EXPECT_EQ(PendingIoError(), 0);
+    // Line by line, as another reader takes the lines, the same counts.
+    ReopenForReading(*list_);
+    LineCounter counter;
+    StartCounting(counter, not_points, seen_);
+    WatchLines(*list_, CountLine, &counter);
+    Str255 line;
+    while (!AtEndOfFile(*list_)) ReadLine(*list_, line);
+    EXPECT_EQ(counter.counts.nodes, c.nodes);
+    EXPECT_EQ(counter.counts.points, c.points);
+    EXPECT_EQ(counter.counts.real_points, c.real_points);
     CloseTextFile(*list_);
   }
 }
 
-TEST_F(CountPointlistTest, CountsFromTheFirstLineWhateverWasReadBefore) {
+TEST_F(CountPointlistTest, ACopyFromTheStartCountsWhateverWasReadBefore) {
   OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5030/1",
             "Point,1,a,b,Jim,x"});
   Str255 line;
   ReadLine(*list_, line);
   ReadLine(*list_, line);
   ReadLine(*list_, line);
+  auto copy = std::make_unique<TextFile>();
   for (int pass = 0; pass < 2; ++pass) {
-    ListCounts counts = CountPointlist(*list_, {}, seen_);
+    ASSERT_TRUE(ReadAgainFromStart(*list_, *copy));
+    ListCounts counts = CountPointlist(*copy, {}, seen_);
     EXPECT_EQ(counts.nodes, 2);
     EXPECT_EQ(counts.points, 2);
     EXPECT_EQ(counts.real_points, 2);
+    CloseTextFile(*copy);
   }
+  // The list itself goes on where it stood.
+  ReadLine(*list_, line);
+  EXPECT_EQ(line.view(), "Point,1,a,b,Jim,x");
 }
 
-TEST_F(CountPointlistTest, AListThatCannotBeOpenedAgainIsNotCounted) {
+TEST_F(CountPointlistTest, ARemovedOrReplacedListIsCountedAsItWasRead) {
   OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x"});
   std::remove(path_.c_str());
-  ListCounts counts = CountPointlist(*list_, {}, seen_);
-  EXPECT_FALSE(counts.opened);
-  EXPECT_EQ(counts.nodes, 0);
-  EXPECT_EQ(counts.points, 0);
-  EXPECT_EQ(counts.real_points, 0);
+  dir_.Write("list.pnt", "Boss,2:1/1\r\nBoss,2:1/2\r\nBoss,2:1/3\r\n");
+  auto copy = std::make_unique<TextFile>();
+  ASSERT_TRUE(ReadAgainFromStart(*list_, *copy));
+  ListCounts counts = CountPointlist(*copy, {}, seen_);
+  EXPECT_EQ(counts.nodes, 1);
+  EXPECT_EQ(counts.points, 1);
+  EXPECT_EQ(counts.real_points, 1);
+  CloseTextFile(*copy);
 }
 
 TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {

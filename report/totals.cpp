@@ -1,5 +1,6 @@
 #include "report/totals.h"
 
+#include "platform/record_append.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -38,11 +39,13 @@ StatRecord MakeStatRecord(std::string_view date_text,
   return record;
 }
 
-void WriteStatistics(TextFile& report, TextFile* stat,
-                     std::string_view date_text, const RunCounters& counters) {
-  if (stat != nullptr) {
-    WriteStatRecord(*stat, MakeStatRecord(date_text, counters));
-  }
+int32_t AppendStatRecord(int stat_fd, std::string_view date_text,
+                         const RunCounters& counters) {
+  return AppendRecord(
+      stat_fd, StatRecordText(MakeStatRecord(date_text, counters)).view());
+}
+
+void WriteTotals(TextFile& report, const RunCounters& counters) {
   if (counters.deleted_count == 0 && counters.new_count == 0 &&
       counters.changed_count == 0) {
     WriteText(report, kNoChangesLine);

@@ -21,10 +21,13 @@ struct RunCounters {
 StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters);
 
-// Appends the record (when `stat` is not null), then writes the no-changes
-// line if nothing changed, the totals block and the closing text, which has
-// no line end.
-void WriteStatistics(TextFile& report, TextFile* stat,
-                     std::string_view date_text, const RunCounters& counters);
+// Appends the record of a run dated `date_text` to the statistics file open
+// on `stat_fd` (see AppendRecord); 0 or the error code.
+int32_t AppendStatRecord(int stat_fd, std::string_view date_text,
+                         const RunCounters& counters);
+
+// Writes the no-changes line if nothing changed, the totals block and the
+// closing text, which has no line end.
+void WriteTotals(TextFile& report, const RunCounters& counters);
 
 }  // namespace quill

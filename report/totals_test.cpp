@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/record_append.h"
 #include "platform/scratch_dir.h"
 
 namespace quill {
@@ -58,20 +59,22 @@ class TotalsTest : public ::testing::Test {
   void SetUp() override {
     SetPendingIoError(0);
     report_ = std::make_unique<TextFile>();
-    stat_ = std::make_unique<TextFile>();
   }
   void TearDown() override { SetPendingIoError(0); }
 
-  // One run's WriteStatistics into a new report, and into the statistics
-  // file opened for appending when `with_stat` is set.
+  // One run's record, appended to the statistics file when `with_stat` is
+  // set, and its totals, written into a new report.
   std::string Run(const RunCounters& counters, bool with_stat,
                   std::string_view date_text = "12/19/00") {
     CreateForWriting(*report_, dir_.File("report.txt"));
-    if (with_stat) OpenForAppending(*stat_, StatPath());
-    WriteStatistics(*report_, with_stat ? stat_.get() : nullptr, date_text,
-                    counters);
+    if (with_stat) {
+      int fd = -1;
+      EXPECT_EQ(OpenForRecords(StatPath(), fd), 0);
+      EXPECT_EQ(AppendStatRecord(fd, date_text, counters), 0);
+      ::close(fd);
+    }
+    WriteTotals(*report_, counters);
     CloseTextFile(*report_);
-    if (with_stat) CloseTextFile(*stat_);
     EXPECT_EQ(PendingIoError(), 0);
     return dir_.Read("report.txt");
   }
@@ -79,7 +82,7 @@ class TotalsTest : public ::testing::Test {
   std::string Stat() { return dir_.Read("stat.dat"); }
 
   ScratchDir dir_;
-  std::unique_ptr<TextFile> report_, stat_;
+  std::unique_ptr<TextFile> report_;
 };
 
 TEST_F(TotalsTest, AppendsTheRecordAndWritesTheTotals) {

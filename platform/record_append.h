@@ -1,0 +1,23 @@
+// Appending one record to a file that several runs may share at the same
+// time: under an exclusive lock, in one write, and undone when it fails, so
+// that every run's record arrives whole and a failed one leaves no trace.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quill {
+
+// Opens `name` for appending, creating it when it does not exist and never
+// emptying it. A directory, a file without write permission and a FIFO
+// without a reader are refused. Gives 0 and the descriptor in `fd`, or the
+// error code.
+int32_t OpenForRecords(std::string_view name, int& fd);
+
+// Appends `bytes` to the file of `fd` in one write, holding an exclusive
+// lock from before the cut of a byte 26 among the file's last 128 bytes to
+// after the write. When the write fails or falls short, a regular file is
+// given back its earlier size and bytes. 0 or the error code.
+int32_t AppendRecord(int fd, std::string_view bytes);
+
+}  // namespace quill

@@ -1,0 +1,96 @@
+#include "platform/record_append.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+// Opens `path` for records and appends `bytes`; the error code.
+int32_t Append(const std::string& path, const std::string& bytes) {
+  int fd = -1;
+  int32_t code = OpenForRecords(path, fd);
+  if (code != 0) return code;
+  code = AppendRecord(fd, bytes);
+  ::close(fd);
+  return code;
+}
+
+TEST(RecordAppendTest, AppendsAfterCuttingAByte26NearTheEnd) {
+  ScratchDir dir;
+  struct Case {
+    std::string before, after;
+  } cases[] = {
+      {"", "R\r\n"},
+      {"A\r\n", "A\r\nR\r\n"},
+      {"A\r\n\x1A", "A\r\nR\r\n"},
+      {"A\x1A"
+       "B\x1A",
+       "AR\r\n"},
+      // Further back than 128 bytes it stays.
+      {"A\x1A" + std::string(128, 'x'),
+       "A\x1A" + std::string(128, 'x') + "R\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.Write("stats", c.before);
+    EXPECT_EQ(Append(path, "R\r\n"), 0);
+    EXPECT_EQ(dir.Read("stats"), c.after);
+  }
+  // A missing file is created, never emptied when it appears meanwhile.
+  EXPECT_EQ(Append(dir.File("new"), "R\r\n"), 0);
+  EXPECT_EQ(Append(dir.File("new"), "S\r\n"), 0);
+  EXPECT_EQ(dir.Read("new"), "R\r\nS\r\n");
+}
+
+TEST(RecordAppendTest, RefusesWhatCannotTakeARecord) {
+  ScratchDir dir;
+  std::string read_only = dir.Write("ro", "A\r\n");
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int fd = -1;
+  EXPECT_EQ(OpenForRecords(read_only, fd), EACCES);
+  EXPECT_EQ(OpenForRecords(dir.path, fd), EISDIR);
+  EXPECT_EQ(OpenForRecords(fifo, fd), ENXIO);  // no reader: never a wait
+  EXPECT_EQ(OpenForRecords(dir.File("no/such"), fd), ENOENT);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(dir.Read("ro"), "A\r\n");
+}
+
+TEST(RecordAppendTest, AFailedAppendLeavesTheFileAsItWas) {
+  ScratchDir dir;
+  // A byte 26 that the record would have taken the place of comes back too.
+  const std::string before = "A\r\nB\r\n\x1A";
+  std::string path = dir.Write("stats", before);
+  // In a child whose files may not grow past 10 bytes, so that the write
+  // falls short.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{10, 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(Append(path, "12345678901234567890\r\n") == 0 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(dir.Read("stats"), before);
+  // A device that is full: the write fails, nothing to give back.
+  int fd = -1;
+  ASSERT_EQ(OpenForRecords("/dev/full", fd), 0);
+  EXPECT_EQ(AppendRecord(fd, "R\r\n"), ENOSPC);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace quill
