@@ -18,7 +18,9 @@
 namespace quill {
 namespace {
 
-int32_t g_pending_io_error = 0;
+// Each thread has a pending error of its own: a thread that counts a list
+// is neither silenced by the run's failures nor silences the run.
+thread_local int32_t g_pending_io_error = 0;
 
 // The byte that ends a file wherever it stands.
 constexpr char kEndOfFileByte = 26;
@@ -33,7 +35,7 @@ void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
 // dropped.
 void BeginOpen(TextFile& file, std::string_view name) {
   if (file.state != FileState::kClosed && !IsStandardHandle(file.fd) &&
-      !file.positional) {
+      (!file.positional || file.own_descriptor)) {
     ::close(file.fd);
   }
   Assign(file.name, name);
@@ -45,6 +47,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.line_cut = false;
   file.failure = 0;
   file.positional = false;
+  file.own_descriptor = false;
   file.offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
@@ -319,7 +322,8 @@ void CloseTextFile(TextFile& file) {
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
-  if (!IsStandardHandle(file.fd) && !file.positional && ::close(file.fd) != 0) {
+  if (!IsStandardHandle(file.fd) && (!file.positional || file.own_descriptor) &&
+      ::close(file.fd) != 0) {
     if (file.state == FileState::kWriting) {
       WriteFailed(file, errno);
     } else {
@@ -342,6 +346,19 @@ bool ReadAgainFromStart(const TextFile& source, TextFile& copy) {
   copy.fd = source.fd;
   copy.positional = true;
   copy.state = FileState::kReading;
+  return true;
+}
+
+bool ReadAgainOnOwnDescriptor(const TextFile& source, TextFile& copy) {
+  if (!ReadAgainFromStart(source, copy)) return false;
+  int fd = ::fcntl(source.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    copy.state = FileState::kClosed;
+    copy.fd = -1;
+    return false;
+  }
+  copy.fd = fd;
+  copy.own_descriptor = true;
   return true;
 }
 

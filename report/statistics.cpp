@@ -138,6 +138,9 @@ NameKey SysopNameKey(const Str255& point_line) {
 
 namespace {
 
+// How many lines are counted between two looks at a stop request.
+constexpr uint32_t kLinesBetweenStopChecks = 256;
+
 // How many lines are read ahead of the one counted.
 constexpr int kReadAhead = 8;
 
@@ -210,7 +213,7 @@ void CountLine(void* counter, const Str255& line) {
 }
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
-                          SeenNames& seen) {
+                          SeenNames& seen, std::stop_token stop) {
   LineCounter counter;
   StartCounting(counter, not_points, seen);
   // Each line is read a few lines before it is counted, so that the slot of
@@ -220,7 +223,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
   int at = 0;       // the next line to count
   int pending = 0;  // lines read and not yet counted
   bool more = true;
-  for (;;) {
+  for (uint32_t lines = 1;; ++lines) {
+    // A stop asked for is seen within a few hundred lines.
+    if (lines % kLinesBetweenStopChecks == 0 && stop.stop_requested()) break;
     while (more && pending < kReadAhead) {
       more = !AtEndOfFile(list);
       if (more) ReadAhead(list, seen, ahead[(at + pending++) % kReadAhead]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +31,12 @@ std::string_view SysopField(std::string_view point_line);
 // upper-cased in its ASCII letters.
 NameKey SysopNameKey(const Str255& point_line);
 
-// Counts the lines of `list` from where it stands to its end. `not_points`
-// holds the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is
-// working space.
+// Counts the lines of `list` from where it stands to its end, or until
+// `stop` is asked to stop (the counts are then partial). `not_points` holds
+// the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
+// space.
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
-                          SeenNames& seen);
+                          SeenNames& seen, std::stop_token stop = {});
 
 // The counting of one list line by line, as another reader takes its lines
 // (a FIFO or a device, which cannot be read a second time).
