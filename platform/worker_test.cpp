@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "platform/one_processor.h"
+
 namespace quill {
 namespace {
 
@@ -48,18 +50,15 @@ TEST(WorkerTest, DestroyingTheWorkerStopsItAndWaitsForIt) {
 }
 
 TEST(WorkerTest, UsableCoresFollowsTheAffinity) {
-  cpu_set_t before;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-  EXPECT_EQ(UsableCores(), CPU_COUNT(&before));
-  // Held to one processor, the process has one core.
-  int first = 0;
-  while (!CPU_ISSET(first, &before)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(UsableCores(), 1);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&all));
+  {
+    OneProcessor one;
+    ASSERT_TRUE(one.held);
+    EXPECT_EQ(UsableCores(), 1);
+  }
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&all));
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "platform/one_processor.h"
 #include "platform/scratch_dir.h"
 #include "platform/worker.h"
 
@@ -129,16 +129,11 @@ TEST_F(BackgroundCountTest, NoThreadForAFifoOrForOneProcessor) {
   ::close(writer);
 
   OpenList(ListText(2, 2));
-  cpu_set_t before;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &before)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_FALSE(StartBackgroundCount(count, *list_, {}));
-  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+  {
+    OneProcessor one;
+    ASSERT_TRUE(one.held);
+    EXPECT_FALSE(StartBackgroundCount(count, *list_, {}));
+  }
   EXPECT_EQ(RunningWorkers(), 0);
 }
 

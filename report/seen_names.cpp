@@ -18,6 +18,8 @@ constexpr size_t kMaxNameBytes = kNameLengthByte;
 constexpr int32_t kMaxNames = int32_t{1} << 24;
 // A table larger than this is given back when its block ends.
 constexpr size_t kKeptSlots = 8 * kSeenNamesInitialSlots;
+// Tables of this many slots and more grow fourfold.
+constexpr size_t kFourfoldSlots = size_t{1} << 16;
 // How many names a growing table hashes ahead of the one it places.
 constexpr int kGrowAhead = 16;
 
@@ -114,7 +116,9 @@ void NewTable(SeenNames& seen, size_t slot_count) {
 void Grow(SeenNames& seen) {
   std::vector<NameKey> old;
   old.swap(seen.slots);
-  NewTable(seen, old.size() * 2);
+  // Past the size of a processor's own cache a table grows fourfold, so
+  // that a block of very many names is placed again fewer times.
+  NewTable(seen, old.size() * (old.size() >= kFourfoldSlots ? 4 : 2));
   struct Pending {
     const NameKey* key;
     uint64_t hash;

@@ -24,7 +24,8 @@ struct alignas(kNameKeyBytes) NameKey {
 };
 
 // Open addressing with linear probing over a power-of-two table of keys,
-// at most half full, that grows by doubling. A slot belongs to the current
+// at most half full, that grows twofold, or fourfold once it is larger than
+// a processor's own cache. A slot belongs to the current
 // block when its generation byte is the set's; a new block only moves the
 // generation on, so emptying costs nothing. A table grown large for one
 // block is given back at the next.

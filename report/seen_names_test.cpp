@@ -103,7 +103,8 @@ TEST(SeenNamesTest, AResetForgetsTheBlock) {
 TEST(SeenNamesTest, ABlockOfManyNamesGrowsTheTableAndLosesNone) {
   SeenNames seen;
   ResetSeenNames(seen);
-  const int kNames = 20 * kSeenNamesInitialSlots;
+  // Enough names for the table to grow twofold and then fourfold.
+  const int kNames = 100000;
   for (int i = 0; i < kNames; ++i) {
     ASSERT_FALSE(FindOrAddName(seen, "SYSOP_" + std::to_string(i))) << i;
   }
