@@ -18,6 +18,14 @@ constexpr size_t kMaxNameBytes = kNameLengthByte;
 constexpr int32_t kMaxNames = int32_t{1} << 24;
 // A table larger than this is given back when its block ends.
 constexpr size_t kKeptSlots = 8 * kSeenNamesInitialSlots;
+// The most names a table of `slot_count` slots holds before it grows: three
+// quarters of a table small enough for a processor's own cache, where a
+// longer probe costs little, half of a larger one, where every slot probed
+// may wait for memory.
+size_t MostNames(size_t slot_count) {
+  return slot_count <= kKeptSlots ? slot_count / 4 * 3 : slot_count / 2;
+}
+
 // Tables of this many slots and more grow fourfold.
 constexpr size_t kFourfoldSlots = size_t{1} << 16;
 // How many names a growing table hashes ahead of the one it places.
@@ -203,7 +211,9 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (seen.count == kMaxNames) return false;
   Store(seen.slots[i], marked);
   ++seen.count;
-  if (static_cast<size_t>(seen.count) * 2 > seen.slots.size()) Grow(seen);
+  if (static_cast<size_t>(seen.count) > MostNames(seen.slots.size())) {
+    Grow(seen);
+  }
   return false;
 }
 

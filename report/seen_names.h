@@ -24,11 +24,11 @@ struct alignas(kNameKeyBytes) NameKey {
 };
 
 // Open addressing with linear probing over a power-of-two table of keys,
-// at most half full, that grows twofold, or fourfold once it is larger than
-// a processor's own cache. A slot belongs to the current
-// block when its generation byte is the set's; a new block only moves the
-// generation on, so emptying costs nothing. A table grown large for one
-// block is given back at the next.
+// at most three quarters full while it is small and half full once it is
+// large. It grows twofold, or fourfold once it is larger than a processor's
+// own cache. A slot belongs to the current block when its generation byte
+// is the set's; a new block only moves the generation on, so emptying costs
+// nothing. A table grown large for one block is given back at the next.
 struct SeenNames {
   std::vector<NameKey> slots;
   int shift = 64;          // 64 minus log2 of the slots: the top bits place
