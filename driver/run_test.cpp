@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/one_processor.h"
 #include "platform/scratch_dir.h"
 #include "platform/worker.h"
 
@@ -226,29 +228,40 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
       << console;
 }
 
-TEST(RunWithThreadsTest, ACompletedRunCountsBothListsAndEndsItsThreads) {
-  ScratchDir dir;
-  dir.Write("OLD.PNT", BigList(4, 30, 0));
-  dir.Write("NEW.PNT", BigList(4, 30, 1));
-  std::string console;
-  int code = RunHere(dir, BigConfig("OUTFILE REPORT.TXT\r\n"), console);
-  EXPECT_EQ(code, kExitComplete) << console;
-  EXPECT_EQ(RunningWorkers(), 0);
-  // 200 nodes and 6000 points in each list, 13 names in each of 4 nets, and
-  // every point changed.
-  const std::string record = dir.Read("STATS.DAT");
-  ASSERT_GT(record.size(), 8u);
-  EXPECT_EQ(record.substr(8),
-            "\x01"
-            "200\x02"
-            "200\x03"
-            "6000\x04"
-            "6000\x05"
-            "0\x06"
-            "0\x07"
-            "52\x08"
-            "52\x0b"
-            "6000\r\n");
+TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
+  // On one processor the lists are read again after the comparison; on more,
+  // each is counted on a thread of its own while it runs.
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    ScratchDir dir;
+    dir.Write("OLD.PNT", BigList(4, 30, 0));
+    dir.Write("NEW.PNT", BigList(4, 30, 1));
+    std::optional<OneProcessor> held;
+    if (one) {
+      held.emplace();
+      ASSERT_TRUE(held->held);
+    }
+    std::string console;
+    int code = RunHere(dir, BigConfig("OUTFILE REPORT.TXT\r\n"), console);
+    held.reset();
+    EXPECT_EQ(code, kExitComplete) << console;
+    EXPECT_EQ(RunningWorkers(), 0);
+    // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
+    // and every point changed.
+    const std::string record = dir.Read("STATS.DAT");
+    ASSERT_GT(record.size(), 8u);
+    EXPECT_EQ(record.substr(8),
+              "\x01"
+              "200\x02"
+              "200\x03"
+              "6000\x04"
+              "6000\x05"
+              "0\x06"
+              "0\x07"
+              "52\x08"
+              "52\x0b"
+              "6000\r\n");
+  }
 }
 
 }  // namespace
