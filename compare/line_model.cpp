@@ -5,12 +5,6 @@
 
 namespace quill {
 
-LineKind KindOf(std::string_view line) {
-  if (line.empty() || line[0] == ';') return LineKind::kComment;
-  if (line[0] == 'B') return LineKind::kBoss;
-  return LineKind::kPoint;
-}
-
 bool IsPointComment(std::string_view line) {
   return KindOf(line) == LineKind::kComment && Find(";Point", line) != 0;
 }

@@ -10,7 +10,12 @@ namespace quill {
 // ';' or the empty line: comment; 'B': opens a node; anything else: a point.
 enum class LineKind : uint8_t { kComment, kBoss, kPoint };
 
-LineKind KindOf(std::string_view line);
+// The kind of `line`, by its first byte alone.
+inline LineKind KindOf(std::string_view line) {
+  if (line.empty() || line[0] == ';') return LineKind::kComment;
+  if (line[0] == 'B') return LineKind::kBoss;
+  return LineKind::kPoint;
+}
 
 // A comment line that contains ";Point" anywhere; passed over inside a node.
 bool IsPointComment(std::string_view line);

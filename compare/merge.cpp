@@ -20,6 +20,9 @@ struct ListSide {
   Str255 boss_line{};         // the Boss line of the node to compare next
   bool boss_pending = false;  // boss_line is read but its node not handled
   int32_t entries = 0;        // one-sided entries written for this list
+  LineKind kind = LineKind::kComment;  // of `line`
+  int32_t number = 0;    // PointNumber of `line` unless it is a comment
+  EditionCheck check{};  // of every line read
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -36,7 +39,14 @@ struct MergeState {
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
 
-void Advance(ListSide& side) { ReadLine(side.file, side.line); }
+// Reads the side's next line and takes its kind and number once.
+void Advance(ListSide& side) {
+  ReadLine(side.file, side.line);
+  const std::string_view line = side.line.view();
+  side.kind = KindOf(line);
+  side.number = side.kind == LineKind::kComment ? 0 : PointNumber(line);
+  CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
+}
 
 void WriteBlankLine(MergeState& st) { WriteLineEnd(st.report); }
 
@@ -69,7 +79,7 @@ bool WriteHeader(MergeState& st, std::string_view boss_line, StopForm form) {
 void SeekNode(ListSide& side) {
   if (side.boss_pending) return;
   for (;;) {
-    if (KindOf(side.line.view()) == LineKind::kBoss) {
+    if (side.kind == LineKind::kBoss) {
       side.boss_line = side.line;
       side.boss_pending = true;
       return;
@@ -86,7 +96,7 @@ bool NodeBlock(MergeState& st, ListSide& side) {
   WriteBlankLine(st);
   while (!Exhausted(side)) {
     Advance(side);
-    LineKind kind = KindOf(side.line.view());
+    LineKind kind = side.kind;
     if (kind == LineKind::kBoss) break;
     if (kind == LineKind::kPoint) ReportPoint(st, side);
   }
@@ -113,7 +123,7 @@ bool RemainderDrain(MergeState& st, ListSide& side, StopForm form) {
   }
   while (!Exhausted(side)) {
     Advance(side);
-    switch (KindOf(side.line.view())) {
+    switch (side.kind) {
       case LineKind::kComment:
         break;
       case LineKind::kBoss:
@@ -147,7 +157,7 @@ bool Run(MergeState& st, ListSide& side) {
       Advance(side);
       continue;
     }
-    if (KindOf(line) == LineKind::kComment) return true;
+    if (side.kind == LineKind::kComment) return true;
     if (!HeaderIfNeeded(st, StopForm::kLong, blank_lines)) return false;
     ReportPoint(st, side);
     Advance(side);
@@ -170,16 +180,16 @@ StepResult PointStep(MergeState& st) {
     Advance(new_side);
     return StepResult::kNext;
   }
-  const bool old_ended = KindOf(old_line) == LineKind::kComment;
-  const bool new_ended = KindOf(new_line) == LineKind::kComment;
+  const bool old_ended = old_side.kind == LineKind::kComment;
+  const bool new_ended = new_side.kind == LineKind::kComment;
   if (old_ended && new_ended) return StepResult::kNodeDone;
   if (old_ended || new_ended) {
     // NewRun when the old side ended, OldRun when the new side did.
     bool ran = Run(st, old_ended ? new_side : old_side);
     return ran ? StepResult::kNodeDone : StepResult::kStopped;
   }
-  const int32_t old_no = PointNumber(old_line);
-  const int32_t new_no = PointNumber(new_line);
+  const int32_t old_no = old_side.number;
+  const int32_t new_no = new_side.number;
   if (old_no == new_no) {
     if (Compare(old_line, new_line) != 0) {
       if (!HeaderIfNeeded(st, StopForm::kShort, 1)) return StepResult::kStopped;
@@ -254,12 +264,18 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .report = report,
       .sysop = sysop,
   };
+  StartEditionCheck(st.old_side.check, old_list.name.view());
+  StartEditionCheck(st.new_side.check, new_list.name.view());
   Merge(st);
+  FinishEditionCheck(st.old_side.check);
+  FinishEditionCheck(st.new_side.check);
   CompareResult result;
   result.end = st.end;
   result.counts.new_count = st.new_side.entries;
   result.counts.deleted_count = st.old_side.entries;
   result.counts.changed_count = st.changed;
+  result.old_problems = st.old_side.check.counts;
+  result.new_problems = st.new_side.check.counts;
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "compare/edition_check.h"
 #include "compare/node_header.h"
 #include "platform/text_file.h"
 
@@ -24,15 +25,20 @@ enum class CompareEnd : uint8_t {
   kSysopEndedShort
 };
 
-// What one comparison gives the run: how it ended and what it counted.
+// What one comparison gives the run: how it ended, what it counted, and the
+// problems the edition checks met in each list.
 struct CompareResult {
   CompareEnd end = CompareEnd::kComplete;
   ChangeCounts counts;
+  ProblemCounts old_problems;
+  ProblemCounts new_problems;
 };
 
 // Compares the open lists line by line, each line read once, and writes the
 // change blocks to `report`; when the sysop list runs out it returns at once
-// with nothing more written.
+// with nothing more written. Every line read is checked against the layout
+// the comparison needs, the lists named by their files' names; the notes go
+// to standard error.
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop);
 

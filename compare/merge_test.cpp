@@ -400,6 +400,43 @@ INSTANTIATE_TEST_SUITE_P(
                   Crlf({"new: 1,Orphan", ""}), kLong, 1, 0, 0}),
     CaseName);
 
+TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
+  ScratchDir dir;
+  SetPendingIoError(0);
+  // Numeric node order in the old list, a point out of order in the new one;
+  // the node the new list lacks is met in the old list's remainder drain.
+  std::unique_ptr<TextFile> old_list =
+      OpenWith(dir, "old.pnt",
+               Crlf({";Old", "Boss,2:5020/9", "Point,1,A", ";",
+                     "Boss,2:5020/10", "Point,1,B", ";"}));
+  std::unique_ptr<TextFile> new_list =
+      OpenWith(dir, "new.pnt",
+               Crlf({";New", "Boss,2:5020/10", "Point,2,C", "Point,1,B", ";"}));
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  SysopLookup sysop;
+  testing::internal::CaptureStderr();
+  CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
+  const std::string notes = testing::internal::GetCapturedStderr();
+  CloseTextFile(*report);
+  const std::string old_name = "quill: " + dir.File("old.pnt");
+  const std::string new_name = "quill: " + dir.File("new.pnt");
+  EXPECT_EQ(notes,
+            new_name + ":4: point 1 out of order in node 2:5020/10\n" +
+                old_name +
+                ":5: node out of order: 2:5020/10 after 2:5020/9 on line 2\n" +
+                old_name +
+                ": nodes out of order can be reported as deleted and again "
+                "as new; sort the blocks byte-wise (Boss,2:5020/10 before "
+                "Boss,2:5020/9)\n" +
+                new_name +
+                ": points out of order can be reported as deleted and again "
+                "as new; sort the points of each node by their numbers\n");
+  EXPECT_EQ(result.old_problems[Problem::kNodeOutOfOrder], 1);
+  EXPECT_EQ(result.old_problems[Problem::kPointOutOfOrder], 0);
+  EXPECT_EQ(result.new_problems[Problem::kPointOutOfOrder], 1);
+  EXPECT_EQ(result.new_problems[Problem::kNodeOutOfOrder], 0);
+}
+
 TEST(CompareListsPendingErrorTest, PendingErrorEndsTheComparisonAtOnce) {
   ScratchDir dir;
   SetPendingIoError(0);

@@ -1,6 +1,7 @@
 #include "compare/node_header.h"
 
 #include "compare/line_model.h"
+#include "platform/diagnostics.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -16,7 +17,31 @@ namespace {
 bool ReadSysopLine(SysopLookup& sysop) {
   if (AtEndOfFile(*sysop.list)) return false;
   ReadLine(*sysop.list, sysop.line);
+  ++sysop.lines_read;
   return true;
+}
+
+// Says on standard error that the sysop list, read from after line `start`
+// on, holds no line for `address`, unless a failure ended it; returns false
+// for the lookup.
+bool SysopListEnded(const SysopLookup& sysop, std::string_view address,
+                    int32_t start) {
+  // A failed read, or one of another file, ends the list early; that is
+  // told where the run stops.
+  if (sysop.list->read_failed || PendingIoError() != 0) return false;
+  Note note;
+  BeginNote(note, sysop.list->name.view(), 0);
+  AddText(note, "no line for node ");
+  AddText(note, address);
+  if (start > 0) {
+    AddText(note, " after line ");
+    AddNumber(note, start);
+  }
+  AddText(note,
+          "; the sysop list must hold the nodes in the order of the "
+          "pointlists");
+  WriteNote(note);
+  return false;
 }
 
 }  // namespace
@@ -31,9 +56,10 @@ bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
     WriteLineEnd(report);
     return true;
   }
-  if (!ReadSysopLine(sysop)) return false;
+  const int32_t start = sysop.lines_read;
+  if (!ReadSysopLine(sysop)) return SysopListEnded(sysop, address, start);
   while (Compare(SysopKey(sysop.line.view()), address) != 0) {
-    if (!ReadSysopLine(sysop)) return false;
+    if (!ReadSysopLine(sysop)) return SysopListEnded(sysop, address, start);
   }
   Str255 header = MakeStr(kBossPrefix);
   Append(header, sysop.line.view());

@@ -127,5 +127,40 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
+  struct Case {
+    std::string sysop_list;
+    std::vector<std::string> boss_lines;
+    std::string note;  // after "quill: <path>: "
+  } cases[] = {
+      {Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith"}),
+       {"Boss,2:5020/100", "Boss,2:5020/200"},
+       "no line for node 2:5020/200 after line 2; the sysop list must hold "
+       "the nodes in the order of the pointlists\n"},
+      {"",
+       {"Boss,2:5020/100"},
+       "no line for node 2:5020/100; the sysop list must hold the nodes in "
+       "the order of the pointlists\n"},
+      {Crlf({"2:5020/100 John Smith", "2:5020/300 Other"}),
+       {"Boss,2:5020/100 "},
+       "no line for node 2:5020/100 ; the sysop list must hold the nodes in "
+       "the order of the pointlists\n"},
+  };
+  for (const Case& c : cases) {
+    SetPendingIoError(0);
+    ScratchDir dir;
+    std::unique_ptr<TextFile> list = OpenWith(dir, "sysops.txt", c.sysop_list);
+    SysopLookup sysop;
+    sysop.list = list.get();
+    std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+    testing::internal::CaptureStderr();
+    for (const std::string& boss_line : c.boss_lines) {
+      if (!WriteNodeHeader(*report, sysop, boss_line)) break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quill: " + dir.File("sysops.txt") + ": " + c.note);
+  }
+}
+
 }  // namespace
 }  // namespace quill

@@ -1,5 +1,6 @@
 #include "driver/config.h"
 
+#include <cerrno>
 #include <string_view>
 
 #include "driver/same_file.h"
@@ -36,17 +37,42 @@ bool IsFileKeyword(Keyword keyword) {
          keyword == Keyword::kReportFile;
 }
 
-ConfigResult CannotOpen(std::string_view name) {
-  return Stop(ConfigEnd::kCannotOpen, name);
+ConfigResult CannotOpen(std::string_view name, FileRole role, int32_t reason) {
+  ConfigResult result = Stop(ConfigEnd::kCannotOpen, name);
+  result.role = role;
+  result.reason = reason;
+  return result;
 }
 
-// Tests and opens a pointlist or the sysop list under `value`; false when
-// it cannot be opened or is a report created by an earlier OUTFILE line.
-bool OpenList(RunState& state, TextFile& file, std::string_view value) {
-  if (IsOneOf(value, state.report_files)) return false;
-  if (!CanOpenFile(value)) return false;
+// Tests and opens a pointlist or the sysop list under `value`; 0, or why it
+// cannot be opened, a report created by an earlier OUTFILE line included.
+int32_t OpenList(RunState& state, TextFile& file, std::string_view value) {
+  if (IsOneOf(value, state.report_files)) return kRefusedReport;
+  if (int32_t refusal = OpenRefusal(value); refusal != 0) return refusal;
   OpenForReading(file, value);
-  return file.state == FileState::kReading;
+  if (file.state == FileState::kReading) return 0;
+  int32_t code = PendingIoError();
+  SetPendingIoError(0);
+  return code != 0 ? code : EIO;
+}
+
+// Notes the first ignored line `line` (number `number`) that holds the text
+// of OLDPOINTLIST, NEWPOINTLIST or OUTFILE, its space left out.
+void NoteUntakenKeywords(RunState& state, std::string_view line,
+                         int32_t number) {
+  const struct {
+    Keyword keyword;
+    int32_t& first;
+  } required[] = {
+      {Keyword::kOldList, state.old_list_untaken},
+      {Keyword::kNewList, state.new_list_untaken},
+      {Keyword::kReportFile, state.report_file_untaken},
+  };
+  for (const auto& r : required) {
+    std::string_view text = KeywordText(r.keyword);
+    text.remove_suffix(1);
+    if (r.first == 0 && Find(text, line) > 0) r.first = number;
+  }
 }
 
 }  // namespace
@@ -118,10 +144,12 @@ std::vector<FileId> InputFilesOf(std::string_view config_name,
   return files;
 }
 
-bool CanOpenFile(std::string_view name) {
-  bool can_open = !name.empty() && ProbeReadWrite(name) == 0;
+bool CanOpenFile(std::string_view name) { return OpenRefusal(name) == 0; }
+
+int32_t OpenRefusal(std::string_view name) {
+  int32_t refusal = name.empty() ? ENOENT : ProbeReadWrite(name);
   SetPendingIoError(0);
-  return can_open;
+  return refusal;
 }
 
 ConfigResult ReadConfiguration(RunState& state) {
@@ -132,8 +160,10 @@ ConfigResult ReadConfiguration(RunState& state) {
   state.input_files =
       InputFilesOf(state.config.name.view(), lines, state.history_files);
   Str255& line = state.work_line;
+  int32_t number = 0;
   for (const ConfigLine& config_line : lines) {
     line = config_line.text;
+    ++number;
     Keyword keyword = KeywordOfLine(line);
     // A cut file name could name some other, existing file. The statistics
     // file is refused where it is opened.
@@ -144,6 +174,9 @@ ConfigResult ReadConfiguration(RunState& state) {
     }
     switch (keyword) {
       case Keyword::kNone:
+        if (line.first() != ';') {
+          NoteUntakenKeywords(state, line.view(), number);
+        }
         break;
       case Keyword::kComplete:
         return {};
@@ -157,9 +190,10 @@ ConfigResult ReadConfiguration(RunState& state) {
         bool old = keyword == Keyword::kOldList;
         CutToValue(line, keyword);
         (old ? state.old_list_path : state.new_list_path) = line;
-        if (!OpenList(state, old ? state.old_list : state.new_list,
-                      line.view())) {
-          return CannotOpen(line.view());
+        if (int32_t refusal = OpenList(
+                state, old ? state.old_list : state.new_list, line.view());
+            refusal != 0) {
+          return CannotOpen(line.view(), FileRole::kList, refusal);
         }
         Assign(line, NameWithoutDirectory(line.view()));
         (old ? state.old_list_name : state.new_list_name) = line;
@@ -168,8 +202,9 @@ ConfigResult ReadConfiguration(RunState& state) {
       }
       case Keyword::kSysopList:
         CutToValue(line, keyword);
-        if (!OpenList(state, state.sysop_list, line.view())) {
-          return CannotOpen(line.view());
+        if (int32_t refusal = OpenList(state, state.sysop_list, line.view());
+            refusal != 0) {
+          return CannotOpen(line.view(), FileRole::kList, refusal);
         }
         state.sysop_list_configured = true;
         break;
@@ -183,13 +218,15 @@ ConfigResult ReadConfiguration(RunState& state) {
         CutToValue(line, keyword);
         // An input or a statistics history is never emptied to take the
         // report.
-        if (IsOneOf(line.view(), state.input_files) ||
-            IsOneOf(line.view(), state.history_files)) {
-          return CannotOpen(line.view());
+        if (IsOneOf(line.view(), state.input_files)) {
+          return CannotOpen(line.view(), FileRole::kReport, kRefusedInput);
+        }
+        if (IsOneOf(line.view(), state.history_files)) {
+          return CannotOpen(line.view(), FileRole::kReport, kRefusedHistory);
         }
         CreateForWriting(state.report, line.view());
         if (state.report.state != FileState::kWriting) {
-          return CannotOpen(line.view());
+          return CannotOpen(line.view(), FileRole::kReport, PendingIoError());
         }
         if (FileId id; FileIdOf(line.view(), id)) {
           state.report_files.push_back(id);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/open_refusal.h"
 #include "driver/run_state.h"
 #include "driver/same_file.h"
 #include "platform/fixed_str.h"
@@ -47,6 +48,10 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // error afterwards, whatever it was.
 bool CanOpenFile(std::string_view name);
 
+// Why CanOpenFile refuses `name`: the error code (ENOENT for the empty
+// name), or 0 when it does not. Clears the pending error like it.
+int32_t OpenRefusal(std::string_view name);
+
 // Says which keyword a configuration line holds: a comment (first byte ';')
 // stays as read and holds none; any other line is upper-cased first.
 Keyword KeywordOfLine(Str255& line);
@@ -78,9 +83,12 @@ enum class ConfigEnd {
   kCannotRead,  // the configuration could not be read
 };
 
+// What reading the configuration ended with.
 struct ConfigResult {
   ConfigEnd end = ConfigEnd::kDone;
-  Str255 name;  // the value of the file, cut for kTooLong
+  Str255 name;                      // the value of the file, cut for kTooLong
+  FileRole role = FileRole::kList;  // kCannotOpen: what it was named for
+  int32_t reason = 0;               // kCannotOpen: why (see NoteRefusal)
 };
 
 // Reads state.config (open for reading) into memory, then takes its lines

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,24 @@ TEST_F(ReadConfigurationTest, WithoutKeywordsNothingIsSeenOrOpened) {
   EXPECT_FALSE(state_->sysop_list_configured);
   EXPECT_TRUE(state_->not_point_names.empty());
   EXPECT_EQ(state_->report.state, FileState::kClosed);
+  // Where the keyword texts stood that the rules did not take.
+  EXPECT_EQ(state_->report_file_untaken, 2);
+  EXPECT_EQ(state_->old_list_untaken, 3);
+  EXPECT_EQ(state_->new_list_untaken, 0);
+}
+
+TEST_F(ReadConfigurationTest, OnlyIgnoredLinesCountAsUntakenKeywords) {
+  ConfigResult result = Read(
+      ";OUTFILE\tcommented.txt\r\n"
+      "NOTPOINT \"OUTFILE\"\r\n"
+      "newpointlist\r\n"
+      "NEWPOINTLIST\tx\r\n"
+      "xoutfile\r\n"
+      "OLDPOINTLIST old.pnt\r\n");
+  ASSERT_EQ(result.end, ConfigEnd::kDone);
+  EXPECT_EQ(state_->new_list_untaken, 3);
+  EXPECT_EQ(state_->report_file_untaken, 5);
+  EXPECT_EQ(state_->old_list_untaken, 0);
 }
 
 TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
@@ -300,22 +319,30 @@ TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
   struct Case {
     const char* config;
     const char* name;
+    FileRole role;
+    int32_t reason;
   };
   const Case cases[] = {
-      {"OLDPOINTLIST locked.pnt\r\n", "LOCKED.PNT"},
-      {"NEWPOINTLIST dir\r\n", "DIR"},
-      {"SYSOPLIST missing.txt\r\n", "MISSING.TXT"},
-      {"SYSOPLIST \r\n", ""},
-      {"OUTFILE dir\r\n", "DIR"},
-      {"OUTFILE nodir/report.txt\r\n", "NODIR/REPORT.TXT"},
+      {"OLDPOINTLIST locked.pnt\r\n", "LOCKED.PNT", FileRole::kList, EACCES},
+      {"NEWPOINTLIST dir\r\n", "DIR", FileRole::kList, EISDIR},
+      {"SYSOPLIST missing.txt\r\n", "MISSING.TXT", FileRole::kList, ENOENT},
+      {"SYSOPLIST \r\n", "", FileRole::kList, ENOENT},
+      {"OUTFILE dir\r\n", "DIR", FileRole::kReport, EISDIR},
+      {"OUTFILE nodir/report.txt\r\n", "NODIR/REPORT.TXT", FileRole::kReport,
+       ENOENT},
+      {"OUTFILE r.txt\r\nOLDPOINTLIST r.txt\r\n", "R.TXT", FileRole::kList,
+       kRefusedReport},
+      {"OLDPOINTLIST old.pnt\r\nOUTFILE old.pnt\r\n", "OLD.PNT",
+       FileRole::kReport, kRefusedInput},
   };
   for (const Case& c : cases) {
     state_ = std::make_unique<RunState>();
     ConfigResult result = Read(c.config);
     EXPECT_EQ(result.end, ConfigEnd::kCannotOpen) << c.config;
     EXPECT_EQ(result.name.view(), c.name) << c.config;
+    EXPECT_EQ(result.role, c.role) << c.config;
+    EXPECT_EQ(result.reason, c.reason) << c.config;
     EXPECT_FALSE(state_->sysop_list_configured) << c.config;
-    EXPECT_FALSE(state_->report_file_seen) << c.config;
     SetPendingIoError(0);
   }
 }

@@ -3,11 +3,19 @@
 
 #include <string_view>
 
+#include "platform/version.h"
+
 namespace quill {
 
 // Written without a line end; the next console text continues the line.
 inline constexpr std::string_view kPleaseWait = " Please, wait... ";
 inline constexpr std::string_view kUsageLine = " Usage: quill [config]";
+// Follows the usage line for --help and -h.
+inline constexpr std::string_view kManPageLine =
+    " The configuration, the report and the notes on standard error: "
+    "man quill";
+// The whole output of --version and -V, with its LF.
+inline constexpr std::string_view kVersionText = "quill " QUILL_VERSION "\n";
 // Followed at once by the file name.
 inline constexpr std::string_view kUnableToOpen = " Error! Unable to open ";
 inline constexpr std::string_view kSysopListEndedLong =

@@ -2,21 +2,23 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
+#include "driver/open_refusal.h"
 #include "driver/run_state.h"
 #include "driver/same_file.h"
 #include "platform/dates.h"
+#include "platform/diagnostics.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
@@ -91,20 +93,53 @@ bool IsHelpRequest(std::string_view argument) {
   return argument == "/?" || argument == "?" || argument == "-?";
 }
 
+bool IsUnixHelpRequest(std::string_view argument) {
+  return argument == "--help" || argument == "-h";
+}
+
+bool IsVersionRequest(std::string_view argument) {
+  return argument == "--version" || argument == "-V";
+}
+
+// The configuration lacks `keyword`: says on standard error which line
+// held its text without being taken for it, if one did (`line` above 0).
+void NoteUntakenKeyword(const Str255& config_name, std::string_view keyword,
+                        int32_t line) {
+  if (line <= 0) return;
+  Note note;
+  BeginNote(note, config_name.view(), line);
+  AddText(note, keyword);
+  AddText(note,
+          " without a space after it is not taken as the keyword; the line "
+          "is ignored");
+  WriteNote(note);
+}
+
+// Says on standard error why a read of `file` failed, in the system's words.
+void NoteReadFailure(const TextFile& file) {
+  WriteNote(file.name.view(), 0,
+            std::strerror(file.failure != 0 ? file.failure : EIO));
+}
+
 // Stops when the configuration lacked one of the keywords a run needs;
 // `config_name` is the configuration file's name as typed.
 Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   Keyword missing = Keyword::kNone;
+  int32_t untaken = 0;
   if (!state.old_list_seen) {
     missing = Keyword::kOldList;
+    untaken = state.old_list_untaken;
   } else if (!state.new_list_seen) {
     missing = Keyword::kNewList;
+    untaken = state.new_list_untaken;
   } else if (!state.report_file_seen) {
     missing = Keyword::kReportFile;
+    untaken = state.report_file_untaken;
   }
   if (missing == Keyword::kNone) return {};
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
+  NoteUntakenKeyword(config_name, keyword, untaken);
   Str255 line = MakeStr(kMissing);
   Append(line, keyword);
   Append(line, kMissingIn);
@@ -115,10 +150,13 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
 // Opens and reads the configuration; stops when it cannot be opened or
 // read, or at the first of its files that cannot be opened.
 Stop Configure(RunState& state, const Str255& config_name) {
-  if (CanOpenFile(config_name.view())) {
+  int32_t refusal = OpenRefusal(config_name.view());
+  if (refusal == 0) {
     OpenForReading(state.config, config_name.view());
+    refusal = PendingIoError();
   }
   if (state.config.state != FileState::kReading) {
+    NoteRefusal(config_name.view(), FileRole::kConfig, refusal);
     return StopRun(state, StopKind::kCannotOpen, config_name.view());
   }
   ConfigResult config = ReadConfiguration(state);
@@ -126,9 +164,13 @@ Stop Configure(RunState& state, const Str255& config_name) {
     case ConfigEnd::kDone:
       break;
     case ConfigEnd::kCannotOpen:
+      NoteRefusal(config.name.view(), config.role, config.reason);
+      return StopRun(state, StopKind::kCannotOpen, config.name.view());
     case ConfigEnd::kTooLong:
+      NoteRefusal(config.name.view(), FileRole::kList, kRefusedCut);
       return StopRun(state, StopKind::kCannotOpen, config.name.view());
     case ConfigEnd::kCannotRead:
+      NoteReadFailure(state.config);
       return StopRun(state, StopKind::kCannotRead, config_name.view());
   }
   CloseTextFile(state.config);
@@ -163,12 +205,13 @@ Stop OpenStatFile(RunState& state) {
   std::string_view name = state.stat_file_name.view();
   // The record never goes into the configuration, a list or the report,
   // nor into a file whose name was cut.
-  if (state.stat_file_cut || IsOneOf(name, state.input_files) ||
-      IsOneOf(name, state.report_files)) {
-    return StopRun(state, StopKind::kCannotOpen, name);
-  }
-  if (name.empty()) return {};
-  if (OpenForRecords(name, state.stat_fd) != 0) {
+  int32_t refusal = state.stat_file_cut                 ? kRefusedCut
+                    : IsOneOf(name, state.input_files)  ? kRefusedInput
+                    : IsOneOf(name, state.report_files) ? kRefusedReportFile
+                    : name.empty()                      ? 0
+                                   : OpenForRecords(name, state.stat_fd);
+  if (refusal != 0) {
+    NoteRefusal(name, FileRole::kStatistics, refusal);
     return StopRun(state, StopKind::kCannotOpen, name);
   }
   return {};
@@ -179,9 +222,10 @@ int StopUnwritten(RunState& state, std::string_view name) {
   return ShowStop(state, kUnableToWrite, name);
 }
 
-// Stops when a read of `file` failed.
+// Stops when a read of `file` failed; standard error says why.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
+  NoteReadFailure(file);
   return StopRun(state, StopKind::kCannotRead, file.name.view());
 }
 
@@ -314,6 +358,13 @@ int Run(RunState& state) {
   if (ArgumentCount() == 1 && IsHelpRequest(ArgumentText(1).view())) {
     return StopRun(state, StopKind::kUsage);
   }
+  if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
+    WriteText(state.console, kUsageLine);
+    WriteLineEnd(state.console);
+    WriteText(state.console, kManPageLine);
+    WriteLineEnd(state.console);
+    return kExitComplete;
+  }
 
   state.stat_file_configured = false;
   state.sysop_list_configured = false;
@@ -353,11 +404,7 @@ int Run(RunState& state) {
 
 // The one line on standard error for a console that could not be written.
 void ReportDeadConsole(const TextFile& console) {
-  std::string line = "quill: standard output: ";
-  line += std::strerror(console.failure);
-  line += '\n';
-  ssize_t ignored = ::write(2, line.data(), line.size());
-  (void)ignored;
+  WriteNote("standard output", 0, std::strerror(console.failure));
 }
 
 }  // namespace
@@ -381,9 +428,14 @@ int RunQuill(int argc, char** argv) {
   state.console.independent = true;
   CreateForWriting(state.console, "");
 
-  state.run_start_ms = TimeOfDayMs();
-  WriteBanner(state.console);
-  int exit_code = Run(state);
+  int exit_code = kExitComplete;
+  if (ArgumentCount() == 1 && IsVersionRequest(ArgumentText(1).view())) {
+    WriteText(state.console, kVersionText);
+  } else {
+    state.run_start_ms = TimeOfDayMs();
+    WriteBanner(state.console);
+    exit_code = Run(state);
+  }
   if (state.stat_fd >= 0) ::close(state.stat_fd);
   // A failure report has been written past the console; it keeps its code.
   if (state.console.write_failed && exit_code != kExitFailureReport) {

@@ -26,6 +26,11 @@ struct RunState {
   bool old_list_seen = false;     // OLDPOINTLIST
   bool new_list_seen = false;     // NEWPOINTLIST
   bool report_file_seen = false;  // OUTFILE
+  // The first configuration line (from 1) that the keyword rules ignored
+  // although it holds that keyword's text (a tab after it, say); 0 if none.
+  int32_t old_list_untaken = 0;
+  int32_t new_list_untaken = 0;
+  int32_t report_file_untaken = 0;
 
   Str255 old_list_path, new_list_path;  // as the configuration gives them
   Str255 old_list_name, new_list_name;  // the same without directory

@@ -1,6 +1,6 @@
 // The line reader over arbitrary bytes, checked against a plain model of the
-// line rules: a line ends at CR or CR LF, LF alone is an ordinary byte, a
-// longer line keeps its first 255 bytes, byte 26 ends the file.
+// line rules: a line ends at CR LF, CR alone or LF alone, a longer line keeps
+// its first 255 bytes, byte 26 ends the file.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,11 +20,16 @@ std::vector<std::string> ModelLines(const uint8_t* data, size_t size) {
   size_t i = 0;
   while (i < size && data[i] != 26) {
     std::string line;
-    while (i < size && data[i] != '\r' && data[i] != 26 && line.size() < 255) {
+    auto ordinary = [&](size_t k) {
+      return data[k] != '\r' && data[k] != '\n' && data[k] != 26;
+    };
+    while (i < size && ordinary(i) && line.size() < 255) {
       line += static_cast<char>(data[i++]);
     }
-    while (i < size && data[i] != '\r' && data[i] != 26) ++i;
-    if (i < size && data[i] == '\r') {
+    while (i < size && ordinary(i)) ++i;
+    if (i < size && data[i] == '\n') {
+      ++i;
+    } else if (i < size && data[i] == '\r') {
       ++i;
       if (i < size && data[i] == '\n') ++i;
     }

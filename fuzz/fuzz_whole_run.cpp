@@ -73,18 +73,21 @@ std::string Contents(const MemoryFile& file) {
   }
 }
 
-// The lines of a list by the line rules: CR or CR LF ends a line, byte 26
-// ends the file, a line keeps its first 255 bytes.
+// The lines of a list by the line rules: CR LF, CR alone or LF alone ends a
+// line, byte 26 ends the file, a line keeps its first 255 bytes.
 std::vector<std::string> ListLines(std::string_view data) {
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < data.size() && data[i] != 26) {
     std::string line;
-    while (i < data.size() && data[i] != '\r' && data[i] != 26) {
+    while (i < data.size() && data[i] != '\r' && data[i] != '\n' &&
+           data[i] != 26) {
       if (line.size() < 255) line += data[i];
       ++i;
     }
-    if (i < data.size() && data[i] == '\r') {
+    if (i < data.size() && data[i] == '\n') {
+      ++i;
+    } else if (i < data.size() && data[i] == '\r') {
       ++i;
       if (i < data.size() && data[i] == '\n') ++i;
     }
@@ -131,6 +134,7 @@ ReportEntries ReadReport(std::string_view report) {
     std::string_view line = report.substr(at, end - at);
     at = end + 2;
     if (line.find('\r') != std::string_view::npos) Fail("CR inside a line");
+    if (line.find('\n') != std::string_view::npos) Fail("LF inside a line");
     if (line.size() > 255) Fail("report line longer than 255 bytes");
     const bool is_new = StartsWith(line, "new: ");
     if (after_was && !is_new) Fail("\"was: \" without its \"new: \" line");

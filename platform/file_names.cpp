@@ -100,6 +100,13 @@ int32_t WriteRefusal(const std::string& path) {
   return 0;
 }
 
+bool IsUnwritable(std::string_view name) {
+  std::string path = ResolvePath(name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 int32_t ProbeReadWrite(std::string_view name) {
   if (name.empty()) return ENOENT;
   std::string path = ResolvePath(name);

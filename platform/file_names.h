@@ -21,6 +21,10 @@ std::string ResolvePath(std::string_view name);
 // asked whether it may be read and written.
 int32_t ProbeReadWrite(std::string_view name);
 
+// True when `name` is an existing file that quill may not write: its mode
+// lacks the owner-write bit, or the system refuses this process writing it.
+bool IsUnwritable(std::string_view name);
+
 // The error code for opening `path` for writing when it exists and is a
 // directory or lacks the owner-write bit; 0 otherwise.
 int32_t WriteRefusal(const std::string& path);

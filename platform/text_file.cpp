@@ -146,18 +146,37 @@ bool Refill(TextFile& file) {
   }
 }
 
-// The first CR in [p, stop), or the byte 26 that ends the buffer when it
-// lies in that range, or `stop`. `end` is the end of the buffer's bytes.
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The first CR or LF in [p, stop), or `stop`.
+const char* FindLineEnd(const char* p, const char* stop) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; stop - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+#endif
+  while (p < stop && !IsLineEnd(*p)) ++p;
+  return p;
+}
+
+// The first line end in [p, stop), or the byte 26 that ends the buffer when
+// it lies in that range, or `stop`. `end` is the end of the buffer's bytes.
 const char* LineStop(const char* p, const char* stop, const char* end) {
-  const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p));
-  if (cr) return static_cast<const char*>(cr);
+  const char* q = FindLineEnd(p, stop);
+  if (q < stop) return q;
   if (stop == end && stop > p && stop[-1] == kEndOfFileByte) return stop - 1;
   return stop;
 }
 
-// Reads the common line, whose CR LF lies within the buffer and within its
-// first 240 bytes; false, having consumed nothing, for any other. A CR found
-// among the buffer's bytes always stands before a byte 26.
+// Reads the common line, whose line end lies within the buffer and within
+// its first 240 bytes; false, having consumed nothing, for any other. A CR
+// must have its next byte in the buffer too, to tell CR LF from CR alone. A
+// line end found among the buffer's bytes always stands before a byte 26.
 bool ReadCommonLine(TextFile& file, Str255& line) {
   constexpr int kCommonLine = 240;
   const char* p = file.buffer + file.pos;
@@ -165,34 +184,39 @@ bool ReadCommonLine(TextFile& file, Str255& line) {
   int n = -1;
 #if defined(__SSE2__)
   if (file.pos + kCommonLine <= kTextBufferSize) {
-    // Sixteen bytes at a time, copied while the CR is looked for. Bytes past
-    // the fill are stale but inside the buffer; a CR among them is refused
-    // below.
+    // Sixteen bytes at a time, copied while the line end is looked for.
+    // Bytes past the fill are stale but inside the buffer; a line end among
+    // them is refused below.
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
     for (int k = 0; k < kCommonLine; k += 16) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(line.bytes + k), bytes);
-      auto mask =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
       if (mask != 0) {
         n = k + std::countr_zero(mask);
         break;
       }
     }
-    if (n < 0 || n + 1 >= avail || p[n + 1] != '\n') return false;
-    line.len = static_cast<uint8_t>(n);
-    file.pos += n + 2;
-    return true;
-  }
+  } else
 #endif
-  const void* cr =
-      std::memchr(p, '\r', avail < kCommonLine ? avail : kCommonLine);
-  if (!cr) return false;
-  n = static_cast<int>(static_cast<const char*>(cr) - p);
-  if (n + 1 >= avail || p[n + 1] != '\n') return false;
-  std::memcpy(line.bytes, p, static_cast<size_t>(n));
+  {
+    const char* stop = p + (avail < kCommonLine ? avail : kCommonLine);
+    const char* q = FindLineEnd(p, stop);
+    if (q < stop) {
+      n = static_cast<int>(q - p);
+      std::memcpy(line.bytes, p, static_cast<size_t>(n));
+    }
+  }
+  if (n < 0 || n >= avail) return false;
+  int skip = 1;
+  if (p[n] == '\r') {
+    if (n + 1 >= avail) return false;
+    if (p[n + 1] == '\n') skip = 2;
+  }
   line.len = static_cast<uint8_t>(n);
-  file.pos += n + 2;
+  file.pos += n + skip;
   return true;
 }
 
@@ -380,7 +404,7 @@ bool TakeLine(TextFile& file, Str255& line) {
   }
   if (ReadCommonLine(file, line)) return true;
   int len = 0;
-  // Copy up to CR, byte 26, the end of the file or 255 bytes.
+  // Copy up to a line end, byte 26, the end of the file or 255 bytes.
   for (;;) {
     if (file.pos == file.fill && !Refill(file)) {
       line.len = static_cast<uint8_t>(len);
@@ -393,25 +417,22 @@ bool TakeLine(TextFile& file, Str255& line) {
     std::memcpy(line.bytes + len, p, static_cast<size_t>(q - p));
     len += static_cast<int>(q - p);
     file.pos += static_cast<int>(q - p);
-    if (q < end) break;  // stopped at CR, byte 26 or the 255th byte
+    if (q < end) break;  // stopped at a line end, byte 26 or the 255th byte
   }
   line.len = static_cast<uint8_t>(len);
-  // Skip the rest of the line: up to and including CR, then one LF. A byte
-  // other than those two ends here only after 255 bytes: the line was cut.
-  bool first = true;
+  // Skip the rest of the line: up to and including its line end, a CR
+  // together with one LF right after it. Bytes skipped before it were cut.
   for (;;) {
     if (file.pos == file.fill && !Refill(file)) return true;
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
-    if (first) {
-      file.line_cut = *p != '\r' && *p != kEndOfFileByte;
-      first = false;
-    }
-    p = LineStop(p, end, end);
-    file.pos = static_cast<int>(p - file.buffer);
-    if (p == end) continue;
-    if (*p == kEndOfFileByte) return true;
-    ++file.pos;  // the CR
+    const char* q = LineStop(p, end, end);
+    if (q > p) file.line_cut = true;
+    file.pos = static_cast<int>(q - file.buffer);
+    if (q == end) continue;
+    if (*q == kEndOfFileByte) return true;
+    ++file.pos;  // the CR or LF
+    if (*q == '\n') return true;
     if (file.pos == file.fill && !Refill(file)) return true;
     if (file.buffer[file.pos] == '\n') ++file.pos;
     return true;

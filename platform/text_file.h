@@ -1,7 +1,7 @@
 // Sequential text files: line reading, buffered writing with field widths,
 // and the one pending error that silences every file of the run after a
-// failure. A line ends at CR or CR LF; LF alone is an ordinary byte; byte 26
-// ends a file wherever it stands.
+// failure. A line ends at CR LF, at CR alone or at LF alone; byte 26 ends a
+// file wherever it stands.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,8 @@ void WatchLines(TextFile& file, LineHook hook, void* context);
 void CloseTextFile(TextFile& file);
 
 // Reads the next line into `line`: at most 255 bytes, the rest of a longer
-// line skipped (`line_cut` tells), the line end not included.
+// line skipped up to its line end (`line_cut` tells), the line end not
+// included.
 void ReadLine(TextFile& file, Str255& line);
 // True at the end of the file, before a byte 26, or while an error pends.
 bool AtEndOfFile(TextFile& file);

@@ -48,10 +48,17 @@ TEST_F(TextFileTest, LineEnds) {
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\rB\r", {"A", "B"}},
       {"A\r\nB", {"A", "B"}},
-      {"A\nB\nC\n", {"A\nB\nC\n"}},
+      {"A\nB\nC\n", {"A", "B", "C"}},
+      {"A\nB", {"A", "B"}},
       {"A\r\n\r\n", {"A", ""}},
       {"A\r\r\nB", {"A", "", "B"}},
-      {"A\n\rB", {"A\n", "B"}},
+      {"A\n\rB", {"A", "", "B"}},
+      {"A\n\nB", {"A", "", "B"}},
+      {"A\r\n\nB\rC\n", {"A", "", "B", "C"}},
+      {"\n", {""}},
+      {"AB\n\x1A"
+       "CD",
+       {"AB"}},
       {"", {}},
       {"\r\n", {""}},
       {"AB\x1A"
@@ -82,6 +89,37 @@ TEST_F(TextFileTest, LongLinesAreCutAndTheRestSkipped) {
   // A line far longer than the read buffer.
   std::string huge(3 * kTextBufferSize + 7, 'h');
   EXPECT_EQ(ReadAll(huge + "\r\nX"), (Lines{std::string(255, 'h'), "X"}));
+  // The rest is skipped up to a line end of any kind.
+  EXPECT_EQ(ReadAll(l300 + "\nX\n"), (Lines{std::string(255, 'c'), "X"}));
+  EXPECT_EQ(ReadAll(l300 + "\rX"), (Lines{std::string(255, 'c'), "X"}));
+  EXPECT_EQ(ReadAll(l300 + "\n\rX"), (Lines{std::string(255, 'c'), "", "X"}));
+}
+
+TEST_F(TextFileTest, SaysWhetherTheLineReadLastWasCut) {
+  struct Case {
+    std::string bytes;
+    std::vector<bool> cut;
+  } cases[] = {
+      {std::string(255, 'a') + "\r\nX", {false, false}},
+      {std::string(256, 'a') + "\r\nX", {true, false}},
+      {std::string(256, 'a') + "\nX", {true, false}},
+      {std::string(256, 'a'), {true}},
+      {std::string(255, 'a'), {false}},
+      {std::string(255, 'a') + "\x1A", {false}},
+      {std::string(256, 'a') + "\x1A", {true}},
+      {std::string(kTextBufferSize + 5, 'a') + "\rX", {true, false}},
+  };
+  for (const Case& c : cases) {
+    OpenForReading(*file_, dir_.Write("in", c.bytes));
+    std::vector<bool> cut;
+    Str255 line;
+    while (!AtEndOfFile(*file_) && cut.size() < 10) {
+      ReadLine(*file_, line);
+      cut.push_back(file_->line_cut);
+    }
+    CloseTextFile(*file_);
+    EXPECT_EQ(cut, c.cut) << c.bytes.size() << " bytes";
+  }
 }
 
 TEST_F(TextFileTest, LineEndSplitAcrossBuffers) {
@@ -91,6 +129,21 @@ TEST_F(TextFileTest, LineEndSplitAcrossBuffers) {
   Lines got = ReadAll(first + "\r\nB");
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1], "B");
+  // A CR alone as the last byte of a block, the next line's first byte in the
+  // next block.
+  got = ReadAll(first + "\rB");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], "B");
+  // LF lines whose ends fall on every place around the end of the block.
+  for (int shift = 0; shift < 20; ++shift) {
+    std::string bytes(kTextBufferSize - 10 + shift, ';');
+    got = ReadAll(bytes + "\nB\nCD\n\nE");
+    ASSERT_EQ(got.size(), 5u) << shift;
+    EXPECT_EQ(got[1], "B") << shift;
+    EXPECT_EQ(got[2], "CD") << shift;
+    EXPECT_EQ(got[3], "") << shift;
+    EXPECT_EQ(got[4], "E") << shift;
+  }
 }
 
 TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {

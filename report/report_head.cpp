@@ -1,5 +1,8 @@
 #include "report/report_head.h"
 
+#include <cstring>
+
+#include "platform/diagnostics.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -22,6 +25,7 @@ LineEnd WritePointlistLine(std::string_view label, std::string_view path,
       WriteInteger(console, stamp.error_code);
       WriteText(console, kStampErrorSuffix);
       WriteLineEnd(console);
+      WriteNote(path, 0, std::strerror(stamp.error_code));
       return LineEnd::kNoStamp;
     case StampStatus::kBadDate:
       return LineEnd::kBadDate;

@@ -3,9 +3,13 @@
 
 #include <string_view>
 
+#include "platform/version.h"
+
 namespace quill {
 
-inline constexpr std::string_view kProgramBanner = "Quillon/OS2 v0.1.7";
+// The banner: the program's name and version.
+inline constexpr std::string_view kProgramBanner =
+    "Quillon/OS2 v" QUILL_VERSION;
 
 // Entry prefixes of the change blocks, each followed by an EntryText.
 inline constexpr std::string_view kNewPrefix = "new: ";
@@ -47,6 +51,6 @@ inline constexpr std::string_view kChangedLabel =
     " - \xA8\xA7\xAC\xA5\xAD\xA5\xAD\xAE: ";
 inline constexpr std::string_view kOldNewSeparator = "/";
 inline constexpr std::string_view kClosingText =
-    "Have a nice day! =) Quillon/OS2 v0.1.7";
+    "Have a nice day! =) Quillon/OS2 v" QUILL_VERSION;
 
 }  // namespace quill

@@ -125,7 +125,11 @@ TEST(SeenNamesTest, NamesOfEarlierBlocksStayGoneWhenTheTableGrows) {
   EXPECT_FALSE(FindOrAddName(seen, "OLD_BLOCK"));
   ResetSeenNames(seen);
   for (int i = 0; i < 4 * kSeenNamesInitialSlots; ++i) {
-    FindOrAddName(seen, "N" + std::to_string(i));
+    // Appended rather than "N" + to_string(i), which g++ 12 misreads as an
+    // overlapping copy (-Wrestrict) at -O3.
+    std::string name = "N";
+    name += std::to_string(i);
+    FindOrAddName(seen, name);
   }
   EXPECT_FALSE(FindOrAddName(seen, "OLD_BLOCK"));
 }

@@ -19,34 +19,41 @@ int64_t CeilTo(int64_t value, int64_t step) {
   return q * step;
 }
 
-}  // namespace
-
-AxisScale NiceScale(int64_t min, int64_t max, int max_ticks) {
-  min = std::min<int64_t>(min, 0);
-  max = std::max<int64_t>(max, 0);
-  max_ticks = std::max(max_ticks, 1);
-  const int64_t span = std::max<int64_t>(max - min, 1);
-  // The smallest round step that needs no more than max_ticks steps.
-  int64_t step = 1;
+// The smallest round step (1, 2 or 5 times a power of ten) that covers
+// `span` in at most `max_ticks` steps.
+int64_t RoundStep(int64_t span, int max_ticks) {
   for (int64_t power = 1;; power *= 10) {
-    if (span <= power * max_ticks) {
-      step = power;
-      break;
-    }
-    if (span <= 2 * power * max_ticks) {
-      step = 2 * power;
-      break;
-    }
-    if (span <= 5 * power * max_ticks) {
-      step = 5 * power;
-      break;
+    for (int64_t factor : {1, 2, 5}) {
+      if (span <= factor * power * max_ticks) return factor * power;
     }
   }
+}
+
+}  // namespace
+
+AxisScale FitScale(int64_t min, int64_t max, int max_ticks) {
+  max_ticks = std::max(max_ticks, 1);
   AxisScale scale;
-  scale.step = step;
-  // A tick beyond the largest value, so no line runs along the edge.
-  scale.low = min < 0 ? CeilTo(min, step) - step : 0;
-  scale.high = FloorTo(max, step) + step;
+  if (min == max) {
+    // A flat line: one step on either side, the step a round share of the
+    // value, so that 890 shows as 880 to 900 rather than 0 to 1000.
+    const int64_t magnitude = std::max<int64_t>(min < 0 ? -min : min, 1);
+    scale.step = RoundStep(std::max<int64_t>(magnitude / 50, 1), 1);
+    scale.low = FloorTo(min, scale.step);
+    scale.high = CeilTo(max, scale.step);
+    if (scale.low == min) scale.low -= scale.step;
+    if (scale.high == max) scale.high += scale.step;
+    if (min >= 0 && scale.low < 0) scale.low = 0;
+    return scale;
+  }
+  scale.step = RoundStep(max - min, max_ticks);
+  scale.low = FloorTo(min, scale.step);
+  scale.high = CeilTo(max, scale.step);
+  // Room beyond a value that would run along an end, but no negative counts
+  // on an axis of counts.
+  if (scale.low == min && min != 0) scale.low -= scale.step;
+  if (min >= 0 && scale.low < 0) scale.low = 0;
+  if (scale.high == max) scale.high += scale.step;
   return scale;
 }
 

@@ -1,5 +1,5 @@
-// The value axis of a chart: a range that covers the data and ticks at
-// round steps.
+// The value axis of a chart panel: a range fitted to the data, with ticks
+// at round steps.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,11 @@ struct AxisScale {
   int64_t step = 1;
 };
 
-// A scale for counts from `min` to `max` (min <= max): it always holds 0,
-// its steps are 1, 2 or 5 times a power of ten, its ends fall on ticks with
-// a step's room at most beyond the values (low stays at 0 when no value is
-// negative), and it has about `max_ticks` (at least 1) steps, never more
-// than max_ticks + 2.
-AxisScale NiceScale(int64_t min, int64_t max, int max_ticks);
+// A scale fitted to counts from `min` to `max` (min <= max), not forced to
+// hold 0: its step is the smallest of 1, 2 or 5 times a power of ten that
+// spans the values in at most `max_ticks` (at least 1) steps; its ends fall
+// on ticks, a step beyond the values where a value would touch an end, but
+// never below 0 when no value is negative. Equal values stand in the middle.
+AxisScale FitScale(int64_t min, int64_t max, int max_ticks);
 
 }  // namespace quill

@@ -2,32 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace quill {
 namespace {
 
-TEST(AxisScaleTest, RoundStepsAndRoomAboveTheValues) {
+TEST(AxisScaleTest, FittedToTheDataWithRoundSteps) {
   struct Case {
     int64_t min, max;
     int max_ticks;
     int64_t low, high, step;
   };
   const Case cases[] = {
-      {0, 0, 8, 0, 1, 1},  // nothing to show: still a step
-      {120, 1540, 8, 0, 1600, 200},
-      {100, 100, 8, 0, 120, 20},  // one value, or all equal
-      {1600, 1600, 8, 0, 1800, 200},
-      {3, 7, 8, 0, 8, 1},
+      // A year of a growing list: the axis holds the data, not 0.
+      {1480, 1640, 4, 1450, 1650, 50},
+      {117, 120, 4, 116, 121, 1},
+      {880, 905, 4, 870, 910, 10},  // 880 on a tick: a step of room below
+      // Counts of changes from 0: 0 stays the floor.
+      {0, 14, 4, 0, 15, 5},
+      {3, 7, 8, 2, 8, 1},
+      {1, 3, 4, 0, 4, 1},  // room below 1 ends at 0, never below
+      // Flat lines stand in the middle of a round step either side.
+      {890, 890, 4, 880, 900, 20},
+      {1500, 1500, 4, 1450, 1550, 50},
+      {7, 7, 4, 6, 8, 1},
+      {0, 0, 4, 0, 1, 1},
+      {-5, -5, 4, -6, -4, 1},
+      // Negative values and the extremes of 32 bits.
       {-5, 10, 5, -10, 15, 5},
-      {-7, -3, 4, -8, 2, 2},
+      {-7, -3, 4, -8, -2, 1},
       {0, 7, 0, 0, 10, 10},  // a tick count below 1 counts as 1
-      {0, INT32_MAX, 8, 0, 2500000000, 500000000},
-      {INT32_MIN, INT32_MAX, 8, -3000000000, 3000000000, 1000000000},
+      {INT32_MIN, INT32_MAX, 4, -4000000000, 4000000000, 2000000000},
   };
   for (const Case& c : cases) {
-    const AxisScale scale = NiceScale(c.min, c.max, c.max_ticks);
+    const AxisScale scale = FitScale(c.min, c.max, c.max_ticks);
     EXPECT_EQ(scale.low, c.low) << c.min << ".." << c.max;
     EXPECT_EQ(scale.high, c.high) << c.min << ".." << c.max;
     EXPECT_EQ(scale.step, c.step) << c.min << ".." << c.max;
+  }
+}
+
+// However the values fall, the axis holds them, its ends are ticks and it
+// has no more than a few steps beyond the count asked for.
+TEST(AxisScaleTest, AlwaysHoldsTheValuesOnWholeTicks) {
+  for (int64_t min = -30; min <= 1200; min += 7) {
+    for (int64_t span : {0, 1, 2, 9, 10, 11, 99, 160, 1001}) {
+      for (int ticks : {1, 4, 10}) {
+        const int64_t max = min + span;
+        const AxisScale s = FitScale(min, max, ticks);
+        EXPECT_LE(s.low, min);
+        EXPECT_GE(s.high, max);
+        EXPECT_LT(s.low, s.high);
+        EXPECT_EQ(s.low % s.step, 0);
+        EXPECT_EQ(s.high % s.step, 0);
+        EXPECT_LE((s.high - s.low) / s.step, ticks + 3);
+        if (min >= 0) {
+          EXPECT_GE(s.low, 0);
+        }
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_names.h"
 #include "stats/field_names.h"
 
 namespace quill {
@@ -78,7 +79,8 @@ bool LoadFileBytes(const std::string& path, std::string& bytes,
                    std::string& error) {
   bytes.clear();
   const bool standard_input = path == "-";
-  std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "rb");
+  std::FILE* file =
+      standard_input ? stdin : std::fopen(ResolvePath(path).c_str(), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return false;

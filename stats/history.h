@@ -23,7 +23,9 @@ struct StatHistory {
 };
 
 // Reads all bytes of `path` ("-" is standard input) into `bytes`; false with
-// the system's reason in `error` when the file cannot be read.
+// the system's reason in `error` when the file cannot be read. The file is
+// found as quill finds it: '\' separates directories too, and a name that
+// does not exist as written matches its components ignoring ASCII case.
 bool LoadFileBytes(const std::string& path, std::string& bytes,
                    std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,18 @@ TEST(StatHistoryTest, LoadFileBytesReportsWhatTheSystemSays) {
   EXPECT_EQ(error, "No such file or directory");
   EXPECT_FALSE(LoadFileBytes(dir.path, bytes, error));
   EXPECT_EQ(error, "Is a directory");
+}
+
+TEST(StatHistoryTest, LoadFileBytesFindsTheFileAsQuillDoes) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.File("LOGS"));
+  dir.Write("LOGS/STAT.DAT", "record");
+  std::string bytes, error;
+  ASSERT_TRUE(LoadFileBytes(dir.File("logs/stat.dat"), bytes, error)) << error;
+  EXPECT_EQ(bytes, "record");
+  ASSERT_TRUE(LoadFileBytes(dir.path + "\\logs\\Stat.Dat", bytes, error))
+      << error;
+  EXPECT_EQ(bytes, "record");
 }
 
 }  // namespace

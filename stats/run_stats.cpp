@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/version.h"
 #include "stats/csv.h"
 #include "stats/history.h"
 #include "stats/options.h"
@@ -74,7 +75,7 @@ int RunStats(int argc, const char* const* argv, std::FILE* out,
   if (options.help) {
     text = kUsage;
   } else if (options.version) {
-    text = std::string(kProgram) + " " + kStatsVersion + "\n";
+    text = std::string(kProgram) + " " + std::string(kQuillVersion) + "\n";
   } else {
     std::string bytes;
     if (!LoadFileBytes(options.stat_path, bytes, error)) {

@@ -5,9 +5,6 @@
 
 namespace quill {
 
-// The version quill-stats reports; it goes with quill's.
-inline constexpr const char kStatsVersion[] = "0.1.7";
-
 // Runs quill-stats with `argv` (argv[0] the program's name), writing the
 // table, the CSV, help and version to `out` and every message to `err`.
 // Returns the exit code: 0 done (lines may have been skipped), 1 a file

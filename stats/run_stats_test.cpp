@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scratch_dir.h"
+#include "platform/version.h"
 
 namespace quill {
 namespace {
@@ -91,7 +92,7 @@ TEST(RunStatsTest, CsvAndChart) {
 TEST(RunStatsTest, HelpAndVersion) {
   Outcome outcome = RunWith({"--version"});
   EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(outcome.out, "quill-stats 0.1.7\n");
+  EXPECT_EQ(outcome.out, std::string("quill-stats ") + QUILL_VERSION + "\n");
   EXPECT_EQ(outcome.err, "");
   outcome = RunWith({"-h"});
   EXPECT_EQ(outcome.code, 0);

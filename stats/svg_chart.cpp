@@ -11,14 +11,17 @@ namespace quill {
 namespace {
 
 constexpr int kWidth = 960;
-constexpr int kHeight = 540;
-constexpr int kTop = 80;            // title and subtitle above the plot
-constexpr int kBottom = 56;         // date labels below it
-constexpr int kLegend = 130;        // the legend, right of the plot
+constexpr int kTop = 80;            // title and subtitle above the panels
+constexpr int kPanelTitle = 26;     // a panel's title above its plot
+constexpr int kPlotHeight = 120;    // a panel's plot
+constexpr int kPanelGap = 22;       // below a panel's plot, before the next
+constexpr int kBottom = 50;         // date labels below the last panel
+constexpr int kLegend = 150;        // the legends, right of the plots
+constexpr int kMaxTicks = 4;        // value steps in a panel, about
 constexpr double kCharWidth = 7.2;  // about, for 12px sans-serif digits
 constexpr int kMarkerLimit = 80;    // more records than this: lines only
 
-// One line of the chart.
+// One line of a panel.
 struct Series {
   StatField field;
   const char* name;
@@ -26,13 +29,35 @@ struct Series {
   const char* dashes;  // empty for a solid line
 };
 
-// Drawn in this order. Real points often equal the points, so their line is
-// dashed and drawn last, and a line beneath it still shows.
-constexpr Series kSeries[] = {
-    {kStatPointsNew, "points", "#0072B2", ""},
-    {kStatNodesNew, "nodes", "#D55E00", ""},
-    {kStatRealPointsNew, "real points", "#009E73", "8 5"},
+constexpr size_t kMaxSeries = 3;  // lines in a panel, at most
+
+// One panel: a quantity with a value axis of its own, over the shared dates.
+struct Panel {
+  const char* id;
+  const char* title;
+  Series series[kMaxSeries];
+  size_t count;  // series in use
 };
+
+// Top down. Points and real points have a panel each: on one axis a change
+// of 1% in either would be lost in the span between them.
+constexpr Panel kPanels[] = {
+    {"nodes", "Nodes", {{kStatNodesNew, "nodes", "#D55E00", ""}}, 1},
+    {"points", "Points", {{kStatPointsNew, "points", "#0072B2", ""}}, 1},
+    {"real-points",
+     "Real points",
+     {{kStatRealPointsNew, "real points", "#009E73", ""}},
+     1},
+    {"changes",
+     "Points deleted, new and changed in each run",
+     {{kStatDeleted, "deleted", "#D55E00", ""},
+      {kStatNew, "new", "#009E73", ""},
+      {kStatChanged, "changed", "#0072B2", "6 4"}},
+     3},
+};
+constexpr int kPanelCount = static_cast<int>(std::size(kPanels));
+constexpr int kHeight = kTop + kPanelCount * (kPanelTitle + kPlotHeight) +
+                        (kPanelCount - 1) * kPanelGap + kBottom;
 
 // `text` made safe as XML character data or an attribute value.
 std::string XmlText(std::string_view text) {
@@ -91,6 +116,114 @@ void AppendLine(std::string& out, double x1, double y1, double x2, double y2,
          "\" stroke-width=\"" + Num(width) + "\"/>\n";
 }
 
+// The value axis of `panel`, fitted to its lines over all records.
+AxisScale PanelScale(const Panel& panel,
+                     const std::vector<StatRecord>& records) {
+  int64_t min = records[0].values[panel.series[0].field];
+  int64_t max = min;
+  for (const StatRecord& record : records) {
+    for (size_t s = 0; s < panel.count; ++s) {
+      min = std::min<int64_t>(min, record.values[panel.series[s].field]);
+      max = std::max<int64_t>(max, record.values[panel.series[s].field]);
+    }
+  }
+  return FitScale(min, max, kMaxTicks);
+}
+
+// The horizontal layout shared by every panel: the plot's left and right
+// edge and where each record stands.
+struct TimeAxis {
+  double left = 0;
+  double right = 0;
+  double inset = 0;  // keeps end points off the value axis
+  size_t count = 0;
+  double x(size_t i) const {
+    if (count == 1) return (left + right) / 2;
+    return left + inset +
+           (right - left - 2 * inset) * static_cast<double>(i) /
+               static_cast<double>(count - 1);
+  }
+  // The room between two records.
+  double slot() const {
+    return count == 1
+               ? right - left
+               : (right - left - 2 * inset) / static_cast<double>(count - 1);
+  }
+};
+
+// Draws `panel` with its plot from `top` to `bottom`: title, value grid,
+// axes, date ticks (with the dates when `dated`), lines and legend.
+void AppendPanel(std::string& out, const Panel& panel, const AxisScale& scale,
+                 const std::vector<StatRecord>& records, const TimeAxis& time,
+                 double top, double bottom, size_t label_every, bool dated) {
+  const size_t n = records.size();
+  auto y_of = [&](int64_t v) {
+    return bottom - (bottom - top) * static_cast<double>(v - scale.low) /
+                        static_cast<double>(scale.high - scale.low);
+  };
+  out += "<g id=\"" + std::string(panel.id) + "\">\n";
+  AppendText(out, time.left, top - 10, "start", 14, panel.title,
+             " font-weight=\"bold\" fill=\"#333333\"");
+  for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
+    const double y = y_of(v);
+    AppendLine(out, time.left, y, time.right, y, "#e3e3e3", 1);
+    AppendText(out, time.left - 8, y + 4, "end", 12, std::to_string(v),
+               " fill=\"#333333\"");
+  }
+  AppendLine(out, time.left, bottom, time.right, bottom, "#333333", 1);
+  AppendLine(out, time.left, top, time.left, bottom, "#333333", 1);
+  const double slot = time.slot();
+  for (size_t i = 0; i < n; ++i) {
+    const bool labelled = i % label_every == 0;
+    if (!labelled && slot < 4) continue;
+    const double x = time.x(i);
+    AppendLine(out, x, bottom, x, bottom + (labelled ? 6 : 3), "#333333", 1);
+    if (labelled && dated) {
+      AppendText(out, x, bottom + 20, "middle", 12, records[i].date_text.view(),
+                 " fill=\"#333333\"");
+    }
+  }
+
+  // The lines, with a mark on every record while there are few.
+  for (size_t s = 0; s < panel.count; ++s) {
+    const Series& series = panel.series[s];
+    std::string points;
+    for (size_t i = 0; i < n; ++i) {
+      if (i) points += ' ';
+      points +=
+          Num(time.x(i)) + "," + Num(y_of(records[i].values[series.field]));
+    }
+    out += "<polyline fill=\"none\"" + Stroke(series, slot < 6 ? 1.25 : 2) +
+           " stroke-linejoin=\"round\" points=\"" + points + "\"/>\n";
+    if (n <= static_cast<size_t>(kMarkerLimit)) {
+      for (size_t i = 0; i < n; ++i) {
+        out += "<circle cx=\"" + Num(time.x(i)) + "\" cy=\"" +
+               Num(y_of(records[i].values[series.field])) + "\" r=\"" +
+               (n == 1 ? "5" : "3") + "\" fill=\"" + series.colour + "\"/>\n";
+      }
+    }
+  }
+
+  // The legend, right of the plot, top down as the lines end on the right.
+  const StatRecord& last = records.back();
+  size_t order[kMaxSeries];
+  for (size_t s = 0; s < panel.count; ++s) order[s] = s;
+  std::stable_sort(order, order + panel.count, [&](size_t a, size_t b) {
+    return last.values[panel.series[a].field] >
+           last.values[panel.series[b].field];
+  });
+  for (size_t row = 0; row < panel.count; ++row) {
+    const Series& series = panel.series[order[row]];
+    const double y = top + 8 + 22 * static_cast<double>(row);
+    out += "<line x1=\"" + Num(time.right + 16) + "\" y1=\"" + Num(y) +
+           "\" x2=\"" + Num(time.right + 44) + "\" y2=\"" + Num(y) + "\"" +
+           Stroke(series, 3) + "/>\n";
+    AppendText(out, time.right + 50, y + 4.5, "start", 13, series.name,
+               " fill=\"#333333\"");
+  }
+  out += "</g>\n";
+}
+
 }  // namespace
 
 std::string RenderStatChart(const std::vector<StatRecord>& records,
@@ -115,102 +248,36 @@ std::string RenderStatChart(const std::vector<StatRecord>& records,
                          (n == 1 ? " record, " : " records, ") +
                          std::string(records.front().date_text.view());
   if (n > 1) subtitle += " to " + std::string(records.back().date_text.view());
-  subtitle += "; counts of the new lists";
+  subtitle += "; the new lists' counts, each axis fitted to its values";
   AppendText(out, 24, 54, "start", 13, subtitle, " fill=\"#555555\"");
 
-  // The value axis covers every value of every line.
-  int64_t min = records[0].values[kStatNodesNew];
-  int64_t max = min;
-  for (const StatRecord& record : records) {
-    for (const Series& series : kSeries) {
-      min = std::min<int64_t>(min, record.values[series.field]);
-      max = std::max<int64_t>(max, record.values[series.field]);
-    }
-  }
-  const AxisScale scale = NiceScale(min, max, 10);
+  AxisScale scales[kPanelCount];
   size_t widest_value = 1;
-  for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
-    widest_value = std::max(widest_value, std::to_string(v).size());
+  for (int p = 0; p < kPanelCount; ++p) {
+    scales[p] = PanelScale(kPanels[p], records);
+    for (int64_t v = scales[p].low; v <= scales[p].high; v += scales[p].step) {
+      widest_value = std::max(widest_value, std::to_string(v).size());
+    }
   }
   size_t widest_date = 1;
   for (const StatRecord& record : records) {
     widest_date = std::max<size_t>(widest_date, record.date_text.size());
   }
   const double date_width = widest_date * kCharWidth;
-  const double left =
+  TimeAxis time;
+  time.left =
       std::max(24 + widest_value * kCharWidth + 12, date_width / 2 + 12);
-  const double right = kWidth - kLegend;
-  const double top = kTop;
-  const double bottom = kHeight - kBottom;
-  const double inset = n == 1 ? 0 : 12;  // keeps end points off the axis
-  auto x_of = [&](size_t i) {
-    if (n == 1) return (left + right) / 2;
-    return left + inset + (right - left - 2 * inset) * i / (n - 1);
-  };
-  auto y_of = [&](int64_t v) {
-    return bottom - (bottom - top) * static_cast<double>(v - scale.low) /
-                        static_cast<double>(scale.high - scale.low);
-  };
-
-  // Grid lines and value labels.
-  for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
-    const double y = y_of(v);
-    AppendLine(out, left, y, right, y, v == 0 ? "#999999" : "#e3e3e3", 1);
-    AppendText(out, left - 8, y + 4, "end", 12, std::to_string(v),
-               " fill=\"#333333\"");
-  }
-  // The date axis: a tick per record while they fit, labels as they fit.
-  AppendLine(out, left, bottom, right, bottom, "#333333", 1);
-  AppendLine(out, left, top, left, bottom, "#333333", 1);
-  const double slot =
-      n == 1 ? right - left
-             : (right - left - 2 * inset) / static_cast<double>(n - 1);
-  const size_t label_every =
-      std::max<size_t>(1, static_cast<size_t>((date_width + 16) / slot) + 1);
-  for (size_t i = 0; i < n; ++i) {
-    const bool labelled = i % label_every == 0;
-    if (!labelled && slot < 4) continue;
-    const double x = x_of(i);
-    AppendLine(out, x, bottom, x, bottom + (labelled ? 6 : 3), "#333333", 1);
-    if (labelled) {
-      AppendText(out, x, bottom + 20, "middle", 12, records[i].date_text.view(),
-                 " fill=\"#333333\"");
-    }
-  }
-
-  // The lines, with a mark on every record while there are few.
-  for (const Series& series : kSeries) {
-    std::string points;
-    for (size_t i = 0; i < n; ++i) {
-      if (i) points += ' ';
-      points += Num(x_of(i)) + "," + Num(y_of(records[i].values[series.field]));
-    }
-    out += "<polyline fill=\"none\"" + Stroke(series, 2.5) +
-           " stroke-linejoin=\"round\" points=\"" + points + "\"/>\n";
-    if (n <= static_cast<size_t>(kMarkerLimit)) {
-      for (size_t i = 0; i < n; ++i) {
-        out += "<circle cx=\"" + Num(x_of(i)) + "\" cy=\"" +
-               Num(y_of(records[i].values[series.field])) + "\" r=\"" +
-               (n == 1 ? "5" : "3") + "\" fill=\"" + series.colour + "\"/>\n";
-      }
-    }
-  }
-
-  // The legend, right of the plot, top down as the lines end on the right.
-  const StatRecord& last = records.back();
-  size_t order[std::size(kSeries)];
-  for (size_t s = 0; s < std::size(kSeries); ++s) order[s] = s;
-  std::stable_sort(std::begin(order), std::end(order), [&](size_t a, size_t b) {
-    return last.values[kSeries[a].field] > last.values[kSeries[b].field];
-  });
-  for (size_t row = 0; row < std::size(kSeries); ++row) {
-    const size_t s = order[row];
-    const double y = top + 8 + 24 * static_cast<double>(row);
-    out += "<line x1=\"" + Num(right + 16) + "\" y1=\"" + Num(y) + "\" x2=\"" +
-           Num(right + 44) + "\" y2=\"" + Num(y) + "\"" +
-           Stroke(kSeries[s], 3) + "/>\n";
-    AppendText(out, right + 50, y + 4.5, "start", 13, kSeries[s].name,
-               " fill=\"#333333\"");
+  time.right = kWidth - kLegend;
+  time.inset = n == 1 ? 0 : 12;
+  time.count = n;
+  // Date labels as they fit, the same records ticked in every panel.
+  const size_t label_every = std::max<size_t>(
+      1, static_cast<size_t>((date_width + 16) / time.slot()) + 1);
+  for (int p = 0; p < kPanelCount; ++p) {
+    const double top =
+        kTop + kPanelTitle + p * (kPanelTitle + kPlotHeight + kPanelGap);
+    AppendPanel(out, kPanels[p], scales[p], records, time, top,
+                top + kPlotHeight, label_every, p == kPanelCount - 1);
   }
   out += "</svg>\n";
   return out;

@@ -9,10 +9,13 @@
 
 namespace quill {
 
-// An SVG document charting the nodes, points and real points of the new
-// lists over the records, oldest left, evenly spaced, under the title
-// `title`, with a value axis from zero, dates below, and a legend. Bytes of
-// the title and the dates outside printable ASCII show as '?'.
+// An SVG document charting the records as small multiples over one time
+// axis, oldest left, evenly spaced, under the title `title`: a panel each for
+// the nodes, the points and the real points of the new lists, and one for
+// the points deleted, new and changed in each run, every panel with a value
+// axis fitted to its own values at round ticks, a legend, and the dates
+// under the last panel. Bytes of the title and the dates outside printable
+// ASCII show as '?'.
 std::string RenderStatChart(const std::vector<StatRecord>& records,
                             std::string_view title);
 

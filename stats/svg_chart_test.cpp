@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,6 +22,34 @@ StatRecord Record(std::string_view date, int32_t nodes, int32_t points,
   record.values[kStatPointsOld] = 4321987;
   record.values[kStatRealPointsOld] = 4321987;
   return record;
+}
+
+// `record` with the changes of its run.
+StatRecord WithChanges(StatRecord record, int32_t deleted, int32_t added,
+                       int32_t changed) {
+  record.values[kStatDeleted] = deleted;
+  record.values[kStatNew] = added;
+  record.values[kStatChanged] = changed;
+  return record;
+}
+
+// The part of `svg` inside the panel group `id`; empty when there is none.
+std::string PanelOf(const std::string& svg, const std::string& id) {
+  const size_t start = svg.find("<g id=\"" + id + "\">");
+  if (start == std::string::npos) return "";
+  return svg.substr(start, svg.find("</g>", start) - start);
+}
+
+// The value labels of a panel, top down: the texts that are whole numbers.
+std::vector<long> ValueLabels(const std::string& panel) {
+  std::vector<long> labels;
+  for (size_t at = panel.find("text-anchor=\"end\""); at != std::string::npos;
+       at = panel.find("text-anchor=\"end\"", at + 1)) {
+    const size_t open = panel.find('>', at) + 1;
+    labels.push_back(std::strtol(panel.c_str() + open, nullptr, 10));
+  }
+  std::sort(labels.rbegin(), labels.rend());
+  return labels;
 }
 
 // The values of attribute `name` in every element `tag`, in order.
@@ -54,11 +83,11 @@ void ExpectNoBadNumbers(const std::string& svg) {
   EXPECT_EQ(svg.find("inf"), std::string::npos);
 }
 
-TEST(SvgChartTest, ThreeLinesOfTheNewListsWithALegend) {
+TEST(SvgChartTest, APanelPerQuantityOverSharedDates) {
   const std::vector<StatRecord> records = {
-      Record("01/02/00", 100, 1500, 900),
-      Record("01/09/00", 101, 1520, 880),
-      Record("01/16/00", 102, 1490, 910),
+      WithChanges(Record("01/02/00", 100, 1500, 900), 3, 5, 1),
+      WithChanges(Record("01/09/00", 101, 1520, 880), 0, 20, 2),
+      WithChanges(Record("01/16/00", 102, 1490, 910), 30, 0, 4),
   };
   const std::string svg = RenderStatChart(records, "Statistics of stat.dat");
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0),
@@ -66,41 +95,109 @@ TEST(SvgChartTest, ThreeLinesOfTheNewListsWithALegend) {
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   EXPECT_NE(svg.find(">Statistics of stat.dat</text>"), std::string::npos);
   EXPECT_NE(svg.find("3 records, 01/02/00 to 01/16/00"), std::string::npos);
-  for (const char* name : {">points<", ">real points<", ">nodes<"}) {
-    EXPECT_NE(svg.find(name), std::string::npos) << name;
-  }
-  for (const char* date : {">01/02/00<", ">01/09/00<", ">01/16/00<"}) {
-    EXPECT_NE(svg.find(date), std::string::npos) << date;
-  }
   ExpectNoBadNumbers(svg);
   EXPECT_EQ(svg.find("4321987"), std::string::npos);
 
-  // Lines in the order points, nodes, real points (dashed, on top); higher
-  // counts stand higher, which in SVG is a smaller y.
-  const std::vector<std::string> lines = Attributes(svg, "polyline", "points");
-  ASSERT_EQ(lines.size(), 3u);
-  const std::vector<double> points = Ys(lines[0]);
-  const std::vector<double> nodes = Ys(lines[1]);
-  const std::vector<double> real = Ys(lines[2]);
-  ASSERT_EQ(points.size(), 3u);
-  ASSERT_EQ(real.size(), 3u);
-  ASSERT_EQ(nodes.size(), 3u);
-  EXPECT_LT(points[1], points[0]);  // 1520 above 1500
-  EXPECT_GT(points[2], points[0]);  // 1490 below 1500
-  EXPECT_GT(real[1], real[0]);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_LT(points[i], real[i]);
-    EXPECT_LT(real[i], nodes[i]);
+  // The panels top down, each with its lines and their legend.
+  struct Expected {
+    const char* id;
+    std::vector<StatField> fields;
+    std::vector<const char*> names;
+  };
+  const Expected panels[] = {
+      {"nodes", {kStatNodesNew}, {">nodes<"}},
+      {"points", {kStatPointsNew}, {">points<"}},
+      {"real-points", {kStatRealPointsNew}, {">real points<"}},
+      {"changes",
+       {kStatDeleted, kStatNew, kStatChanged},
+       {">deleted<", ">new<", ">changed<"}},
+  };
+  size_t previous = 0;
+  double previous_bottom = 0;
+  for (const Expected& expected : panels) {
+    SCOPED_TRACE(expected.id);
+    const size_t at = svg.find("<g id=\"" + std::string(expected.id) + "\">");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, previous);
+    previous = at;
+    const std::string panel = PanelOf(svg, expected.id);
+    for (const char* name : expected.names) {
+      EXPECT_NE(panel.find(name), std::string::npos) << name;
+    }
+    const std::vector<std::string> lines =
+        Attributes(panel, "polyline", "points");
+    ASSERT_EQ(lines.size(), expected.fields.size());
+    // Every line stays within the panel's value labels, and higher counts
+    // stand higher, which in SVG is a smaller y.
+    const std::vector<long> labels = ValueLabels(panel);
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t l = 0; l < expected.fields.size(); ++l) {
+      const std::vector<double> ys = Ys(lines[l]);
+      ASSERT_EQ(ys.size(), 3u);
+      for (size_t i = 0; i < 3; ++i) {
+        const long value = records[i].values[expected.fields[l]];
+        EXPECT_GE(value, labels.back());
+        EXPECT_LE(value, labels.front());
+        EXPECT_GT(ys[i], previous_bottom);
+        for (size_t j = 0; j < 3; ++j) {
+          if (records[j].values[expected.fields[l]] > value) {
+            EXPECT_LT(ys[j], ys[i]);
+          }
+        }
+      }
+    }
+    for (const std::string& y : Attributes(panel, "line", "y2")) {
+      previous_bottom =
+          std::max(previous_bottom, std::strtod(y.c_str(), nullptr));
+    }
   }
-  // The legend lists the lines as they end on the right, top down.
-  const size_t legend_points = svg.find(">points<");
-  const size_t legend_real = svg.find(">real points<");
-  const size_t legend_nodes = svg.find(">nodes<");
-  EXPECT_LT(legend_points, legend_real);
-  EXPECT_LT(legend_real, legend_nodes);
-  // The value labels run from zero upwards.
-  EXPECT_NE(svg.find(">0</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">1600</text>"), std::string::npos);
+  // The dates stand once, under the last panel.
+  for (const char* date : {">01/02/00<", ">01/09/00<", ">01/16/00<"}) {
+    const size_t at = svg.find(date);
+    EXPECT_NE(at, std::string::npos) << date;
+    EXPECT_EQ(svg.find(date, at + 1), std::string::npos) << date;
+    EXPECT_NE(PanelOf(svg, "changes").find(date), std::string::npos) << date;
+  }
+}
+
+// Each value axis is fitted to its panel's values with round ticks, so that
+// a change of 1% shows; the counts of changes keep 0 as their floor.
+TEST(SvgChartTest, AxesFittedToTheirValuesWithRoundTicks) {
+  std::vector<StatRecord> records;
+  for (int week = 0; week < 52; ++week) {
+    records.push_back(WithChanges(
+        Record("01/02/00", 118 + week % 3, 1480 + 3 * week, 890 + week),
+        week % 7, week % 11, week % 5));
+  }
+  // One week of the year: 15 points more, 1% of 1500.
+  records[30].values[kStatPointsNew] = records[29].values[kStatPointsNew] + 15;
+  const std::string svg = RenderStatChart(records, "year");
+  const std::vector<long> nodes = ValueLabels(PanelOf(svg, "nodes"));
+  const std::vector<long> points = ValueLabels(PanelOf(svg, "points"));
+  const std::vector<long> changes = ValueLabels(PanelOf(svg, "changes"));
+  ASSERT_GE(nodes.size(), 2u);
+  ASSERT_GE(points.size(), 2u);
+  ASSERT_GE(changes.size(), 2u);
+  EXPECT_GE(nodes.back(), 110);  // not from 0
+  EXPECT_LE(nodes.front(), 125);
+  EXPECT_GE(points.back(), 1400);
+  EXPECT_LE(points.front(), 1700);
+  EXPECT_EQ(changes.back(), 0);
+  for (const std::vector<long>* labels : {&nodes, &points, &changes}) {
+    const long step = (*labels)[0] - (*labels)[1];
+    long round = 1;
+    while (round * 10 <= step) round *= 10;
+    EXPECT_TRUE(step == round || step == 2 * round || step == 5 * round)
+        << step;
+    for (size_t i = 1; i < labels->size(); ++i) {
+      EXPECT_EQ((*labels)[i - 1] - (*labels)[i], step);
+      EXPECT_EQ((*labels)[i] % step, 0);
+    }
+  }
+  const std::vector<double> ys =
+      Ys(Attributes(PanelOf(svg, "points"), "polyline", "points")[0]);
+  ASSERT_EQ(ys.size(), 52u);
+  EXPECT_GE(ys[29] - ys[30], 5.0);  // pixels
 }
 
 TEST(SvgChartTest, OneRecordStandsInTheMiddleAsMarks) {
@@ -108,19 +205,25 @@ TEST(SvgChartTest, OneRecordStandsInTheMiddleAsMarks) {
       RenderStatChart({Record("12/19/00", 0, 0, 0)}, "Statistics");
   ExpectNoBadNumbers(svg);
   const std::vector<std::string> xs = Attributes(svg, "circle", "cx");
-  ASSERT_EQ(xs.size(), 3u);
-  EXPECT_EQ(xs[0], xs[1]);
-  EXPECT_EQ(xs[1], xs[2]);
+  ASSERT_EQ(xs.size(), 6u);
+  for (const std::string& x : xs) EXPECT_EQ(x, xs[0]);
   EXPECT_NE(svg.find("1 record, 12/19/00;"), std::string::npos);
 }
 
 TEST(SvgChartTest, EqualValuesAndLongHistoriesStayFinite) {
-  std::vector<StatRecord> flat(5, Record("1.1.01", 7, 7, 7));
+  std::vector<StatRecord> flat(5,
+                               WithChanges(Record("1.1.01", 7, 7, 7), 7, 7, 7));
   std::string svg = RenderStatChart(flat, "flat");
   ExpectNoBadNumbers(svg);
   std::vector<std::string> lines = Attributes(svg, "polyline", "points");
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], lines[2]);
+  ASSERT_EQ(lines.size(), 6u);
+  // Each flat line stands inside its panel, between its value labels.
+  for (const char* id : {"nodes", "points", "real-points", "changes"}) {
+    const std::vector<long> labels = ValueLabels(PanelOf(svg, id));
+    ASSERT_GE(labels.size(), 2u) << id;
+    EXPECT_LE(labels.back(), 7) << id;
+    EXPECT_GE(labels.front(), 7) << id;
+  }
 
   std::vector<StatRecord> long_history(2000, Record("31.12.2001", 1, 2, 3));
   long_history.back().values[kStatPointsNew] = INT32_MAX;

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack from a configured and built tree and
-# checks it: the file name, the control fields, where the binary, the man
-# page and the examples land, that the examples keep their bytes, and that
-# the packaged program runs.
-# Usage: deb_package_test.sh build-dir examples-dir
+# checks it: the file name, the control fields, where the programs, the man
+# pages, the copyright file, the changelog and the examples land, that the
+# examples keep their bytes, that the packaged programs run, and that lintian
+# finds no error.
+# Usage: deb_package_test.sh build-dir source-dir version
 set -euo pipefail
 build_dir=$1
-examples_dir=$2
+source_dir=$2
+version=$3
+examples_dir=$source_dir/examples
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing (apt-get install cmake dpkg-dev)"
+    echo "FAIL: $tool is missing (apt-get install cmake dpkg-dev lintian)"
     exit 1
   fi
 done
@@ -27,7 +30,7 @@ if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" \
   exit 1
 fi
 
-deb="$work/out/quill_0.1.7_$(dpkg --print-architecture).deb"
+deb="$work/out/quill_${version}_$(dpkg --print-architecture).deb"
 if [ ! -f "$deb" ]; then
   echo "FAIL: no $(basename "$deb"); cpack made:"
   ls "$work/out"
@@ -45,7 +48,7 @@ check_field() {
   fi
 }
 check_field Package '^quill$'
-check_field Version '^0\.1\.7$'
+check_field Version "^${version//./\\.}\$"
 check_field Architecture "^$(dpkg --print-architecture)\$"
 check_field Section '^(net|utils)$'
 check_field Maintainer '^[^<]+ <[^>]+@[^>]+>$'
@@ -67,12 +70,15 @@ expect_entry -rwxr-xr-x usr/bin/quill
 expect_entry -rwxr-xr-x usr/bin/quill-stats
 expect_entry -rw-r--r-- usr/share/man/man1/quill.1.gz
 expect_entry -rw-r--r-- usr/share/man/man1/quill-stats.1.gz
-for file in quill.cfg old.pnt new.pnt sysops.lst; do
+expect_entry -rw-r--r-- usr/share/doc/quill/copyright
+expect_entry -rw-r--r-- usr/share/doc/quill/changelog.gz
+examples=(quill.cfg old.pnt new.pnt sysops.lst quill.service quill.timer)
+for file in "${examples[@]}"; do
   expect_entry -rw-r--r-- "usr/share/doc/quill/examples/$file"
 done
 files=$(grep -c '^-' "$work/contents" || true)
-if [ "$files" -ne 8 ]; then
-  echo "FAIL: the package holds $files files, expected 8:"
+if [ "$files" -ne 12 ]; then
+  echo "FAIL: the package holds $files files, expected 12:"
   cat "$work/contents"
   fail=1
 fi
@@ -81,7 +87,7 @@ fi
 # kept), the man page readable by man, the binary a stripped program that
 # runs.
 dpkg-deb -x "$deb" "$work/root"
-for file in quill.cfg old.pnt new.pnt sysops.lst; do
+for file in "${examples[@]}"; do
   if ! cmp -s "$examples_dir/$file" "$work/root/usr/share/doc/quill/examples/$file"; then
     echo "FAIL: examples/$file differs in the package"
     fail=1
@@ -103,11 +109,71 @@ if ! grep -qxF " Usage: quill [config]" <<<"$usage"; then
   printf '%s\n' "$usage"
   fail=1
 fi
-version=$("$work/root/usr/bin/quill-stats" --version) || true
-if [ "$version" != "quill-stats 0.1.7" ]; then
-  echo "FAIL: the packaged quill-stats answers --version with '$version'"
+for program in quill quill-stats; do
+  answer=$(cd "$work" && "$work/root/usr/bin/$program" --version) || true
+  if [ "$answer" != "$program $version" ]; then
+    echo "FAIL: the packaged $program answers --version with '$answer'"
+    fail=1
+  fi
+done
+
+# The example systemd units are well-formed, quill's path aside.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$work/units"
+  sed "s|/usr/bin/quill|$work/root/usr/bin/quill|" \
+    "$work/root/usr/share/doc/quill/examples/quill.service" >"$work/units/quill.service"
+  cp "$work/root/usr/share/doc/quill/examples/quill.timer" "$work/units/"
+  if ! (cd "$work/units" && systemd-analyze verify --man=no ./quill.timer ./quill.service) \
+    >"$work/units.log" 2>&1 || [ -s "$work/units.log" ]; then
+    echo "FAIL: systemd-analyze verify finds fault with the example units:"
+    cat "$work/units.log"
+    fail=1
+  fi
+fi
+
+# The copyright file: Debian's machine-readable format, the licence of
+# LICENSE word for word (each line indented, an empty line written " .").
+doc=$work/root/usr/share/doc/quill
+if ! head -n 1 "$doc/copyright" |
+  grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'; then
+  echo "FAIL: the copyright file does not start with the Format line"
+  fail=1
+fi
+for line in 'Files: *' 'Copyright: 2026 the quill authors' 'License: Expat'; do
+  if ! grep -qxF -- "$line" "$doc/copyright"; then
+    echo "FAIL: the copyright file lacks the line '$line'"
+    fail=1
+  fi
+done
+sed -n '/^Permission/,$p' "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/licence"
+if ! sed -n '/^ Permission/,$p' "$doc/copyright" | cmp -s - "$work/licence"; then
+  echo "FAIL: the licence in the copyright file differs from LICENSE"
+  fail=1
+fi
+
+# The changelog: this version first, signed by the package's maintainer.
+if ! gzip -dc "$doc/changelog.gz" >"$work/changelog"; then
+  echo "FAIL: changelog.gz does not decompress"
+  fail=1
+fi
+if ! head -n 1 "$work/changelog" | grep -q "^quill ($version) "; then
+  echo "FAIL: the changelog does not begin with version $version:"
+  head -n 1 "$work/changelog"
+  fail=1
+fi
+if ! grep -qF -- " -- $(field Maintainer)  " "$work/changelog"; then
+  echo "FAIL: the changelog is not signed by the maintainer $(field Maintainer)"
+  fail=1
+fi
+
+# lintian, as Debian checks a package: no error. The warnings it may give
+# are listed, with the reason each is accepted, in the README.
+if ! lintian --fail-on error "$deb" >"$work/lintian" 2>&1; then
+  echo "FAIL: lintian finds errors:"
+  cat "$work/lintian"
   fail=1
 fi
 
 if [ "$fail" -ne 0 ]; then exit 1; fi
-echo "package: $(basename "$deb") holds quill, its man page and the examples"
+echo "package: $(basename "$deb") holds quill, quill-stats, their man pages and the examples"
+grep -v "^running with root" "$work/lintian" || true

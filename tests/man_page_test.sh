@@ -67,7 +67,8 @@ for text in NAME SYNOPSIS DESCRIPTION CONFIGURATION POINTLISTS "SYSOP LIST" \
   "Usage: quill [config]" "Error! Unable to open" "Error! Missing" \
   "Error! Unexpected end of SysopsList." "Changes in pointlist" \
   "Have a nice day! =) Quillon/OS2 v0.1.7" "Boss,2:5020/10" \
-  "LC_TIME" "mm/dd/yy" "crontab" "iconv -f CP866 -t UTF-8" "Itogo:"; do
+  "LC_TIME" "mm/dd/yy" "crontab" "iconv -f CP866 -t UTF-8" "Itogo:" \
+  "cp -p pnt5020.lst" "systemctl enable --now quill.timer"; do
   expect ascii "$text"
 done
 

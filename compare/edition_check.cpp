@@ -1,0 +1,175 @@
+#include "compare/edition_check.h"
+
+#include <cstring>
+
+#include "platform/diagnostics.h"
+
+namespace quill {
+namespace {
+
+// The kinds that share one cap: node order, point order, non-Point lines,
+// cut lines.
+constexpr int kKindCount = 4;
+
+int CapOf(Problem problem) {
+  switch (problem) {
+    case Problem::kNodeOutOfOrder:
+    case Problem::kNodeTwice:
+      return 0;
+    case Problem::kPointOutOfOrder:
+    case Problem::kPointTwice:
+      return 1;
+    case Problem::kNotPointLine:
+      return 2;
+    case Problem::kLineCut:
+      return 3;
+  }
+  return 3;
+}
+
+// The problems of a kind met so far.
+int32_t KindCount(const ProblemCounts& counts, int kind) {
+  int32_t sum = 0;
+  for (int p = 0; p < kProblemCount; ++p) {
+    if (CapOf(static_cast<Problem>(p)) == kind) sum += counts.of[p];
+  }
+  return sum;
+}
+
+// What "and N more" goes on with, per kind.
+constexpr std::string_view kMoreOf[kKindCount] = {
+    " more nodes out of order or listed twice",
+    " more points out of order or listed twice",
+    " more point lines that are not Point lines",
+    " more lines cut to 255 bytes",
+};
+
+// Counts `problem`; true when its line is still to be shown.
+bool Count(EditionCheck& check, Problem problem) {
+  ++check.counts.of[static_cast<int>(problem)];
+  return KindCount(check.counts, CapOf(problem)) <= kNotesPerKind;
+}
+
+void CheckBossLine(EditionCheck& check, std::string_view line) {
+  if (check.boss_line_number > 0) {
+    int order = Compare(line, check.boss_line.view());
+    if (order <= 0) {
+      Problem problem =
+          order == 0 ? Problem::kNodeTwice : Problem::kNodeOutOfOrder;
+      if (Count(check, problem)) {
+        Note note;
+        BeginNote(note, check.name.view(), check.line_number);
+        if (order == 0) {
+          AddText(note, "node listed twice: ");
+          AddText(note, NodeAddress(line));
+          AddText(note, ", as on line ");
+        } else {
+          AddText(note, "node out of order: ");
+          AddText(note, NodeAddress(line));
+          AddText(note, " after ");
+          AddText(note, NodeAddress(check.boss_line.view()));
+          AddText(note, " on line ");
+        }
+        AddNumber(note, check.boss_line_number);
+        WriteNote(note);
+      }
+    }
+  }
+  Assign(check.boss_line, line);
+  check.boss_line_number = check.line_number;
+  check.point_seen = false;
+}
+
+void CheckPointLine(EditionCheck& check, std::string_view line,
+                    int32_t number) {
+  constexpr std::string_view kKeyword = "Point,";
+  if (line.size() < kKeyword.size() ||
+      std::memcmp(line.data(), kKeyword.data(), kKeyword.size()) != 0) {
+    if (Count(check, Problem::kNotPointLine)) {
+      Note note;
+      BeginNote(note, check.name.view(), check.line_number);
+      AddText(note, "not a Point line; its number reads as ");
+      AddNumber(note, number);
+      WriteNote(note);
+    }
+  }
+  // Points before the first Boss line belong to no node.
+  if (check.boss_line_number == 0) return;
+  if (check.point_seen && number <= check.point_number) {
+    bool twice = number == check.point_number;
+    if (Count(check,
+              twice ? Problem::kPointTwice : Problem::kPointOutOfOrder)) {
+      Note note;
+      BeginNote(note, check.name.view(), check.line_number);
+      AddText(note, "point ");
+      AddNumber(note, number);
+      AddText(note,
+              twice ? " listed twice in node " : " out of order in node ");
+      AddText(note, NodeAddress(check.boss_line.view()));
+      WriteNote(note);
+    }
+  }
+  check.point_seen = true;
+  check.point_number = number;
+}
+
+}  // namespace
+
+void StartEditionCheck(EditionCheck& check, std::string_view name) {
+  check = EditionCheck{};
+  Assign(check.name, name);
+}
+
+void CheckUncommonLine(EditionCheck& check, std::string_view line,
+                       LineKind kind, int32_t number, bool cut) {
+  ++check.line_number;
+  if (cut && Count(check, Problem::kLineCut)) {
+    WriteNote(check.name.view(), check.line_number, "line cut to 255 bytes");
+  }
+  switch (kind) {
+    case LineKind::kComment:
+      return;
+    case LineKind::kBoss:
+      CheckBossLine(check, line);
+      return;
+    case LineKind::kPoint:
+      CheckPointLine(check, line, number);
+      return;
+  }
+}
+
+void FinishEditionCheck(const EditionCheck& check) {
+  const std::string_view name = check.name.view();
+  for (int kind = 0; kind < kKindCount; ++kind) {
+    int32_t unshown = KindCount(check.counts, kind) - kNotesPerKind;
+    if (unshown <= 0) continue;
+    Note note;
+    BeginNote(note, name, 0);
+    AddText(note, "and ");
+    AddNumber(note, unshown);
+    AddText(note, kMoreOf[kind]);
+    WriteNote(note);
+  }
+  const ProblemCounts& counts = check.counts;
+  if (counts[Problem::kNodeOutOfOrder] > 0) {
+    WriteNote(name, 0,
+              "nodes out of order can be reported as deleted and again as "
+              "new; sort the blocks byte-wise (Boss,2:5020/10 before "
+              "Boss,2:5020/9)");
+  } else if (counts[Problem::kNodeTwice] > 0) {
+    WriteNote(name, 0,
+              "the later block of a node listed twice can be reported as a "
+              "node of its own; keep one block per node");
+  }
+  if (counts[Problem::kPointOutOfOrder] > 0) {
+    WriteNote(name, 0,
+              "points out of order can be reported as deleted and again as "
+              "new; sort the points of each node by their numbers");
+  } else if (counts[Problem::kPointTwice] > 0) {
+    WriteNote(name, 0,
+              "the later line of a point listed twice can be reported as "
+              "new or deleted; keep one line per point");
+  }
+}
+
+}  // namespace quill

@@ -1,0 +1,76 @@
+// The checks of one list against the layout the comparison needs: nodes in
+// ascending byte-wise order of their Boss lines, points in ascending order
+// of their numbers within a node, point lines that begin with "Point,", and
+// lines of at most 255 bytes. The comparison goes on as its rules say; what
+// the checks find goes to standard error, at most ten lines of each kind.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "compare/line_model.h"
+#include "platform/fixed_str.h"
+
+namespace quill {
+
+// What a line can break of the layout.
+enum class Problem : uint8_t {
+  kNodeOutOfOrder,   // a Boss line smaller than the Boss line before it
+  kNodeTwice,        // a Boss line equal to the Boss line before it
+  kPointOutOfOrder,  // a point number smaller than the one before it
+  kPointTwice,       // a point number equal to the one before it
+  kNotPointLine,     // a point line that does not begin with "Point,"
+  kLineCut,          // a line longer than 255 bytes
+};
+inline constexpr int kProblemCount = 6;
+
+// The lines shown of each kind (nodes, points, non-Point lines, cut lines)
+// before the rest is only counted.
+inline constexpr int32_t kNotesPerKind = 10;
+
+// How often each problem was met in one list.
+struct ProblemCounts {
+  int32_t of[kProblemCount] = {};
+  int32_t operator[](Problem p) const { return of[static_cast<int>(p)]; }
+};
+
+// One list's check while the comparison reads it.
+struct EditionCheck {
+  Str255 name;                   // the list's name as configured
+  int32_t line_number = 0;       // of the line checked last, from 1
+  Str255 boss_line;              // the Boss line checked last
+  int32_t boss_line_number = 0;  // its line number; 0 before the first
+  bool point_seen = false;       // the node has had a point line
+  int32_t point_number = 0;      // the number of the node's last point line
+  ProblemCounts counts;
+};
+
+// Starts the check of the list named `name`, before its first line.
+void StartEditionCheck(EditionCheck& check, std::string_view name);
+
+// CheckLine for every line but the common one.
+void CheckUncommonLine(EditionCheck& check, std::string_view line,
+                       LineKind kind, int32_t number, bool cut);
+
+// Checks the list's next line, of `kind` and with the PointNumber `number`
+// (both as the comparison takes them); `cut` says it had more than 255
+// bytes. Writes a note for each of the first problems of a kind.
+inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
+                      int32_t number, bool cut) {
+  // The common line: a Point line that follows a smaller point of its node.
+  if (kind == LineKind::kPoint && !cut && check.point_seen &&
+      number > check.point_number && line.size() >= 6 &&
+      std::memcmp(line.data(), "Point,", 6) == 0) {
+    ++check.line_number;
+    check.point_number = number;
+    return;
+  }
+  CheckUncommonLine(check, line, kind, number, cut);
+}
+
+// Writes how many problems of each kind went unshown, and once what the
+// comparison makes of nodes and points out of order.
+void FinishEditionCheck(const EditionCheck& check);
+
+}  // namespace quill

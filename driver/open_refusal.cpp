@@ -1,0 +1,62 @@
+#include "driver/open_refusal.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/diagnostics.h"
+#include "platform/file_names.h"
+
+namespace quill {
+namespace {
+
+std::string_view NotWritable(FileRole role) {
+  switch (role) {
+    case FileRole::kConfig:
+      return "not writable; quill opens its configuration for reading and "
+             "writing";
+    case FileRole::kList:
+      return "not writable; quill opens its lists for reading and writing";
+    case FileRole::kReport:
+      return "not writable; quill writes its report into it";
+    case FileRole::kStatistics:
+      return "not writable; quill appends its statistics record to it";
+  }
+  return "not writable";
+}
+
+std::string_view OwnReason(int32_t reason) {
+  switch (reason) {
+    case kRefusedInput:
+      return "an input of this run (the configuration or a list it names); "
+             "quill never writes over it";
+    case kRefusedHistory:
+      return "a statistics file of this run; quill never writes its report "
+             "over it";
+    case kRefusedReport:
+      return "the report of an earlier OUTFILE line; quill never reads a "
+             "report as a list";
+    case kRefusedCut:
+      return "named on a line longer than 255 bytes; quill uses no cut file "
+             "name";
+    case kRefusedReportFile:
+      return "the report of this run; quill never writes its statistics "
+             "record into it";
+  }
+  return "refused";
+}
+
+}  // namespace
+
+void NoteRefusal(std::string_view name, FileRole role, int32_t reason) {
+  if (name.empty()) {
+    WriteNote("", 0, "an empty file name names no file");
+  } else if (reason < 0) {
+    WriteNote(name, 0, OwnReason(reason));
+  } else if (reason == EACCES && IsUnwritable(name)) {
+    WriteNote(name, 0, NotWritable(role));
+  } else {
+    WriteNote(name, 0, std::strerror(reason != 0 ? reason : EIO));
+  }
+}
+
+}  // namespace quill

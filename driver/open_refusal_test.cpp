@@ -1,0 +1,72 @@
+#include "driver/open_refusal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/scratch_dir.h"
+
+namespace quill {
+namespace {
+
+std::string NoteOf(const std::string& name, FileRole role, int32_t reason) {
+  testing::internal::CaptureStderr();
+  NoteRefusal(name, role, reason);
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
+  ScratchDir dir;
+  const std::string locked = dir.Write("locked.pnt", "x");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  const std::string plain = dir.Write("plain.pnt", "x");
+  struct Case {
+    std::string name;
+    FileRole role;
+    int32_t reason;
+    std::string text;  // after "quill: NAME: "
+  } cases[] = {
+      {locked, FileRole::kList, EACCES,
+       "not writable; quill opens its lists for reading and writing"},
+      {locked, FileRole::kConfig, EACCES,
+       "not writable; quill opens its configuration for reading and writing"},
+      {locked, FileRole::kReport, EACCES,
+       "not writable; quill writes its report into it"},
+      {locked, FileRole::kStatistics, EACCES,
+       "not writable; quill appends its statistics record to it"},
+      // Refused although it may be written: the system's words.
+      {plain, FileRole::kList, EACCES, "Permission denied"},
+      {dir.File("missing"), FileRole::kList, ENOENT,
+       "No such file or directory"},
+      {dir.path, FileRole::kList, EISDIR, "Is a directory"},
+      {plain, FileRole::kReport, kRefusedInput,
+       "an input of this run (the configuration or a list it names); quill "
+       "never writes over it"},
+      {plain, FileRole::kReport, kRefusedHistory,
+       "a statistics file of this run; quill never writes its report over "
+       "it"},
+      {plain, FileRole::kList, kRefusedReport,
+       "the report of an earlier OUTFILE line; quill never reads a report as "
+       "a list"},
+      {plain, FileRole::kList, kRefusedCut,
+       "named on a line longer than 255 bytes; quill uses no cut file name"},
+      {plain, FileRole::kStatistics, kRefusedReportFile,
+       "the report of this run; quill never writes its statistics record "
+       "into it"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NoteOf(c.name, c.role, c.reason),
+              "quill: " + c.name + ": " + c.text + "\n")
+        << c.name << " " << c.reason;
+  }
+}
+
+TEST(NoteRefusalTest, TheEmptyName) {
+  EXPECT_EQ(NoteOf("", FileRole::kList, ENOENT),
+            "quill: an empty file name names no file\n");
+}
+
+}  // namespace
+}  // namespace quill
