@@ -27,11 +27,19 @@ int CapOf(Problem problem) {
   return 3;
 }
 
-// The problems of a kind met so far.
-int32_t KindCount(const ProblemCounts& counts, int kind) {
+bool IsOutOfOrder(Problem problem) {
+  return problem == Problem::kNodeOutOfOrder ||
+         problem == Problem::kPointOutOfOrder;
+}
+
+// The problems of a kind met so far that are shown, one line each, up to
+// the cap: with `order_noted` those out of order are only counted.
+int32_t KindCount(const EditionCheck& check, int kind) {
   int32_t sum = 0;
   for (int p = 0; p < kProblemCount; ++p) {
-    if (CapOf(static_cast<Problem>(p)) == kind) sum += counts.of[p];
+    const auto problem = static_cast<Problem>(p);
+    if (check.order_noted && IsOutOfOrder(problem)) continue;
+    if (CapOf(problem) == kind) sum += check.counts.of[p];
   }
   return sum;
 }
@@ -47,7 +55,8 @@ constexpr std::string_view kMoreOf[kKindCount] = {
 // Counts `problem`; true when its line is still to be shown.
 bool Count(EditionCheck& check, Problem problem) {
   ++check.counts.of[static_cast<int>(problem)];
-  return KindCount(check.counts, CapOf(problem)) <= kNotesPerKind;
+  if (check.order_noted && IsOutOfOrder(problem)) return false;
+  return KindCount(check, CapOf(problem)) <= kNotesPerKind;
 }
 
 void CheckBossLine(EditionCheck& check, std::string_view line) {
@@ -115,9 +124,12 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
 
 }  // namespace
 
-void StartEditionCheck(EditionCheck& check, std::string_view name) {
+void StartEditionCheck(EditionCheck& check, std::string_view name,
+                       bool order_noted) {
   check = EditionCheck{};
   Assign(check.name, name);
+  check.active = true;
+  check.order_noted = order_noted;
 }
 
 void CheckUncommonLine(EditionCheck& check, std::string_view line,
@@ -141,7 +153,7 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
 void FinishEditionCheck(const EditionCheck& check) {
   const std::string_view name = check.name.view();
   for (int kind = 0; kind < kKindCount; ++kind) {
-    int32_t unshown = KindCount(check.counts, kind) - kNotesPerKind;
+    int32_t unshown = KindCount(check, kind) - kNotesPerKind;
     if (unshown <= 0) continue;
     Note note;
     BeginNote(note, name, 0);
@@ -151,7 +163,10 @@ void FinishEditionCheck(const EditionCheck& check) {
     WriteNote(note);
   }
   const ProblemCounts& counts = check.counts;
-  if (counts[Problem::kNodeOutOfOrder] > 0) {
+  const int32_t nodes = counts[Problem::kNodeOutOfOrder];
+  const int32_t points = counts[Problem::kPointOutOfOrder];
+  const bool warn_order = !check.order_noted;
+  if (warn_order && nodes > 0) {
     WriteNote(name, 0,
               "nodes out of order can be reported as deleted and again as "
               "new; sort the blocks byte-wise (Boss,2:5020/10 before "
@@ -161,7 +176,7 @@ void FinishEditionCheck(const EditionCheck& check) {
               "the later block of a node listed twice can be reported as a "
               "node of its own; keep one block per node");
   }
-  if (counts[Problem::kPointOutOfOrder] > 0) {
+  if (warn_order && points > 0) {
     WriteNote(name, 0,
               "points out of order can be reported as deleted and again as "
               "new; sort the points of each node by their numbers");
@@ -170,6 +185,20 @@ void FinishEditionCheck(const EditionCheck& check) {
               "the later line of a point listed twice can be reported as "
               "new or deleted; keep one line per point");
   }
+  if (nodes == 0 && points == 0) return;
+  if (warn_order) {
+    WriteNote(name, 0,
+              "or put a line ANYORDER in the configuration, and quill "
+              "compares the lists in canonical order");
+    return;
+  }
+  Note note;
+  BeginNote(note, name, 0);
+  AddNumber(note, nodes);
+  AddText(note, " nodes and ");
+  AddNumber(note, points);
+  AddText(note, " points not in order; compared in canonical order");
+  WriteNote(note);
 }
 
 }  // namespace quill

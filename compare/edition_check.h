@@ -44,10 +44,16 @@ struct EditionCheck {
   bool point_seen = false;       // the node has had a point line
   int32_t point_number = 0;      // the number of the node's last point line
   ProblemCounts counts;
+  bool active = false;  // started: its lines are checked
+  // The list is compared in canonical order (ANYORDER): nodes and points out
+  // of order are only counted, and one note at the end sums them up.
+  bool order_noted = false;
 };
 
-// Starts the check of the list named `name`, before its first line.
-void StartEditionCheck(EditionCheck& check, std::string_view name);
+// Starts the check of the list named `name`, before its first line;
+// `order_noted` when the list will be compared in canonical order.
+void StartEditionCheck(EditionCheck& check, std::string_view name,
+                       bool order_noted = false);
 
 // CheckLine for every line but the common one.
 void CheckUncommonLine(EditionCheck& check, std::string_view line,
@@ -58,6 +64,7 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
 // bytes. Writes a note for each of the first problems of a kind.
 inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
                       int32_t number, bool cut) {
+  if (!check.active) return;
   // The common line: a Point line that follows a smaller point of its node.
   if (kind == LineKind::kPoint && !cut && check.point_seen &&
       number > check.point_number && line.size() >= 6 &&
@@ -70,7 +77,8 @@ inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
 }
 
 // Writes how many problems of each kind went unshown, and once what the
-// comparison makes of nodes and points out of order.
+// comparison makes of nodes and points out of order and how ANYORDER helps;
+// with `order_noted`, one line of how many were out of order instead.
 void FinishEditionCheck(const EditionCheck& check);
 
 }  // namespace quill

@@ -20,9 +20,9 @@ void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 // Checks `lines` as the list "NEW.PNT" and gives the notes written.
 std::string NotesOf(const std::vector<std::string>& lines,
-                    ProblemCounts* counts = nullptr) {
+                    ProblemCounts* counts = nullptr, bool order_noted = false) {
   EditionCheck check;
-  StartEditionCheck(check, "NEW.PNT");
+  StartEditionCheck(check, "NEW.PNT", order_noted);
   testing::internal::CaptureStderr();
   for (const std::string& line : lines) {
     std::string_view seen = std::string_view(line).substr(0, 255);
@@ -46,6 +46,10 @@ const std::string kNodeConsequence =
 const std::string kPointConsequence =
     "quill: NEW.PNT: points out of order can be reported as deleted and "
     "again as new; sort the points of each node by their numbers\n";
+// The last line of the order warnings.
+const std::string kAnyOrderHint =
+    "quill: NEW.PNT: or put a line ANYORDER in the configuration, and quill "
+    "compares the lists in canonical order\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, EditionCheckTest,
@@ -62,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Boss,2:5020/9", "Point,1,A", ";", "Boss,2:5020/10"},
                   "quill: NEW.PNT:4: node out of order: 2:5020/10 after "
                   "2:5020/9 on line 1\n" +
-                      kNodeConsequence},
+                      kNodeConsequence + kAnyOrderHint},
         CheckCase{"NodeListedTwice",
                   {";", "Boss,2:5020/9", ";", "Boss,2:5020/9", ";"},
                   "quill: NEW.PNT:4: node listed twice: 2:5020/9, as on line "
@@ -74,13 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Boss,1:1/1", "Boss,1:1/3", "Boss,1:1/2", "Boss,1:1/4"},
                   "quill: NEW.PNT:3: node out of order: 1:1/2 after 1:1/3 on "
                   "line 2\n" +
-                      kNodeConsequence},
+                      kNodeConsequence + kAnyOrderHint},
         CheckCase{"PointsOutOfOrderAndTwice",
                   {"Boss,2:5020/9", "Point,2,A", "Point,1,B", ";Point x",
                    "Point,1,C"},
                   "quill: NEW.PNT:3: point 1 out of order in node 2:5020/9\n"
                   "quill: NEW.PNT:5: point 1 listed twice in node 2:5020/9\n" +
-                      kPointConsequence},
+                      kPointConsequence + kAnyOrderHint},
         CheckCase{"PointListedTwice",
                   {"Boss,2:5020/9", "Point,4,A", "Point,4,B"},
                   "quill: NEW.PNT:3: point 4 listed twice in node 2:5020/9\n"
@@ -98,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "quill: NEW.PNT:6: not a Point line; its number reads as 5\n"
                   "quill: NEW.PNT:7: not a Point line; its number reads as 0\n"
                   "quill: NEW.PNT:7: point 0 out of order in node 2:5020/9\n" +
-                      kPointConsequence},
+                      kPointConsequence + kAnyOrderHint},
         CheckCase{"PointLinesBeforeTheFirstNodeHaveNoOrder",
                   {"Point,5,A", "Point,1,B", "Hold,1,C"},
                   "quill: NEW.PNT:3: not a Point line; its number reads as "
@@ -132,7 +136,7 @@ TEST(EditionCheckCapTest, TenLinesOfAKindThenHowManyMore) {
                        "listed twice\n" +
                        kNodeConsequence),
             std::string::npos);
-  EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 12);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 13);
 }
 
 TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
@@ -157,6 +161,58 @@ TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
             std::string::npos);
   EXPECT_EQ(notes.find("more points"), std::string::npos);
   EXPECT_EQ(notes.find("node listed twice"), std::string::npos);
+}
+
+// Lists compared in canonical order: nodes and points out of order are
+// summed up in one line at the end; every other problem is told as always.
+class OrderNotedTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(OrderNotedTest, SumsUpTheOrder) {
+  EXPECT_EQ(NotesOf(GetParam().lines, nullptr, true), GetParam().notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OrderNotedTest,
+    ::testing::Values(
+        CheckCase{"CleanListSaysNothing",
+                  {";Heading", "Boss,2:5020/10", "Point,1,A", ";",
+                   "Boss,2:5020/9", "Point,1,C", ";"},
+                  ""},
+        CheckCase{"NumericNodeOrder",
+                  {"Boss,2:5020/9", "Point,1,A", ";", "Boss,2:5020/10",
+                   "Boss,2:5020/100", "Boss,2:463/1"},
+                  "quill: NEW.PNT: 2 nodes and 0 points not in order; "
+                  "compared in canonical order\n"},
+        CheckCase{"TwiceIsStillTold",
+                  {"Boss,2:5020/9", "Point,2,A", "Point,1,B", "Point,1,C",
+                   "Hold,,3,D", ";", "Boss,2:5020/9"},
+                  "quill: NEW.PNT:4: point 1 listed twice in node 2:5020/9\n"
+                  "quill: NEW.PNT:5: not a Point line; its number reads as 3\n"
+                  "quill: NEW.PNT:7: node listed twice: 2:5020/9, as on line "
+                  "1\n"
+                  "quill: NEW.PNT: the later block of a node listed twice can "
+                  "be reported as a node of its own; keep one block per "
+                  "node\n"
+                  "quill: NEW.PNT: the later line of a point listed twice can "
+                  "be reported as new or deleted; keep one line per point\n"
+                  "quill: NEW.PNT: 0 nodes and 1 points not in order; "
+                  "compared in canonical order\n"}));
+
+TEST(OrderNotedCapTest, NodesOutOfOrderLeaveTheCapToTheOthers) {
+  std::vector<std::string> lines = NodesDescending(14);  // 13 out of order
+  for (int i = 0; i < 10; ++i) lines.push_back("Boss,1:1/01");  // 10 twice
+  ProblemCounts counts;
+  std::string notes = NotesOf(lines, &counts, true);
+  EXPECT_EQ(counts[Problem::kNodeOutOfOrder], 13);
+  EXPECT_EQ(counts[Problem::kNodeTwice], 10);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 12);
+  EXPECT_EQ(notes.find("out of order"), std::string::npos);
+  EXPECT_EQ(notes.find("more"), std::string::npos);
+  EXPECT_NE(notes.find("quill: NEW.PNT:38: node listed twice"),
+            std::string::npos);
+  EXPECT_NE(notes.find("quill: NEW.PNT: 13 nodes and 0 points not in order; "
+                       "compared in canonical order\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -257,18 +257,23 @@ void Merge(MergeState& st) {
 }  // namespace
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
-                           TextFile& report, SysopLookup& sysop) {
+                           TextFile& report, SysopLookup& sysop,
+                           bool check_lines) {
   MergeState st{
       .old_side = {.file = old_list, .prefix = kDeletedPrefix},
       .new_side = {.file = new_list, .prefix = kNewPrefix},
       .report = report,
       .sysop = sysop,
   };
-  StartEditionCheck(st.old_side.check, old_list.name.view());
-  StartEditionCheck(st.new_side.check, new_list.name.view());
+  if (check_lines) {
+    StartEditionCheck(st.old_side.check, old_list.name.view());
+    StartEditionCheck(st.new_side.check, new_list.name.view());
+  }
   Merge(st);
-  FinishEditionCheck(st.old_side.check);
-  FinishEditionCheck(st.new_side.check);
+  if (check_lines) {
+    FinishEditionCheck(st.old_side.check);
+    FinishEditionCheck(st.new_side.check);
+  }
   CompareResult result;
   result.end = st.end;
   result.counts.new_count = st.new_side.entries;

@@ -36,10 +36,12 @@ struct CompareResult {
 
 // Compares the open lists line by line, each line read once, and writes the
 // change blocks to `report`; when the sysop list runs out it returns at once
-// with nothing more written. Every line read is checked against the layout
-// the comparison needs, the lists named by their files' names; the notes go
-// to standard error.
+// with nothing more written. With `check_lines`, every line read is checked
+// against the layout the comparison needs, the lists named by their files'
+// names, and the notes go to standard error; without, the lists are
+// canonical editions whose files were checked as they were held.
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
-                           TextFile& report, SysopLookup& sysop);
+                           TextFile& report, SysopLookup& sysop,
+                           bool check_lines = true);
 
 }  // namespace quill

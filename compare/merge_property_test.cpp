@@ -117,56 +117,6 @@ std::vector<std::string> Swapped(const std::vector<std::string>& lines) {
   return out;
 }
 
-// An edit of a list: points removed, changed and added, whole nodes removed
-// and added.
-TestList Edit(const TestList& list, std::mt19937& rng, const ListShape& shape) {
-  TestList edited;
-  for (const TestNode& node : list) {
-    if (Draw(rng, 0, 9) == 0) continue;  // the node goes
-    TestNode copy{node.boss, {}};
-    std::map<int32_t, std::string> points;
-    for (const TestPoint& p : node.points) {
-      switch (Draw(rng, 0, 5)) {
-        case 0:  // removed
-          break;
-        case 1:  // a flag added
-          points[p.number] = p.line + ",V34";
-          break;
-        case 2:  // only the case of one letter differs
-          points[p.number] = p.line;
-          points[p.number][p.line.find("Town")] = 't';
-          break;
-        case 3:  // only the first six characters differ
-          points[p.number] = "POINT," + p.line.substr(6);
-          break;
-        default:
-          points[p.number] = p.line;
-      }
-    }
-    for (int n = 0; n < 3; ++n) {
-      int32_t number = Draw(rng, 1, shape.point_pool + 3);
-      if (!points.contains(number)) {
-        points[number] = TestPointLine(rng, shape, number);
-      }
-    }
-    for (const auto& [number, line] : points)
-      copy.points.push_back({number, line});
-    edited.push_back(copy);
-  }
-  // Nodes from the wider pool that the list lacks come in.
-  ListShape wider = shape;
-  wider.node_pool = shape.node_pool * 2;
-  for (const TestNode& node : RandomList(rng, wider)) {
-    bool present = false;
-    for (const TestNode& old_node : list) present |= old_node.boss == node.boss;
-    if (!present && Draw(rng, 0, 2) == 0) edited.push_back(node);
-  }
-  std::sort(
-      edited.begin(), edited.end(),
-      [](const TestNode& a, const TestNode& b) { return a.boss < b.boss; });
-  return edited;
-}
-
 struct Count {
   int32_t new_alone = 0, deleted = 0, was = 0;
 };
@@ -186,22 +136,8 @@ Count CountEntries(const std::vector<std::string>& lines) {
   return c;
 }
 
-const ListShape kSmall{};
-const ListShape kMedium{.max_nodes = 120,
-                        .max_points = 25,
-                        .node_pool = 200,
-                        .point_pool = 40,
-                        .name_pool = 3};
-
-struct Round {
-  const char* name;
-  ListShape shape;
-  int seeds;
-};
-const Round kRounds[] = {{"small", kSmall, 300}, {"medium", kMedium, 25}};
-
 TEST(MergePropertyTest, AListAgainstItselfReportsNothing) {
-  for (const Round& round : kRounds) {
+  for (const PropertyRound& round : kPropertyRounds) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
       TestList list = RandomList(rng, round.shape);
@@ -216,7 +152,7 @@ TEST(MergePropertyTest, AListAgainstItselfReportsNothing) {
 }
 
 TEST(MergePropertyTest, SwappingTheListsSwapsNewAndDeleted) {
-  for (const Round& round : kRounds) {
+  for (const PropertyRound& round : kPropertyRounds) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
       // Independent lists drawn from the same addresses and point numbers,
@@ -238,7 +174,7 @@ TEST(MergePropertyTest, SwappingTheListsSwapsNewAndDeleted) {
 }
 
 TEST(MergePropertyTest, TheReportOfAnEditListsExactlyTheEdits) {
-  for (const Round& round : kRounds) {
+  for (const PropertyRound& round : kPropertyRounds) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
       TestList before = RandomList(rng, round.shape);

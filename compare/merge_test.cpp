@@ -400,6 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Crlf({"new: 1,Orphan", ""}), kLong, 1, 0, 0}),
     CaseName);
 
+// The last of the order warnings of a list, after its name.
+const std::string kAnyOrderHint =
+    ": or put a line ANYORDER in the configuration, and quill compares the "
+    "lists in canonical order\n";
+
 TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
   ScratchDir dir;
   SetPendingIoError(0);
@@ -428,9 +433,10 @@ TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
                 ": nodes out of order can be reported as deleted and again "
                 "as new; sort the blocks byte-wise (Boss,2:5020/10 before "
                 "Boss,2:5020/9)\n" +
-                new_name +
+                old_name + kAnyOrderHint + new_name +
                 ": points out of order can be reported as deleted and again "
-                "as new; sort the points of each node by their numbers\n");
+                "as new; sort the points of each node by their numbers\n" +
+                new_name + kAnyOrderHint);
   EXPECT_EQ(result.old_problems[Problem::kNodeOutOfOrder], 1);
   EXPECT_EQ(result.old_problems[Problem::kPointOutOfOrder], 0);
   EXPECT_EQ(result.new_problems[Problem::kPointOutOfOrder], 1);

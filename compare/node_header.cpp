@@ -6,11 +6,6 @@
 
 namespace quill {
 
-std::string_view SysopKey(std::string_view sysop_line) {
-  int space = Find(" ", sysop_line);
-  return space > 1 ? Piece(sysop_line, 1, space - 1) : std::string_view{};
-}
-
 namespace {
 
 // Reads the next sysop-list line; false when the list has run out.
@@ -21,11 +16,11 @@ bool ReadSysopLine(SysopLookup& sysop) {
   return true;
 }
 
-// Says on standard error that the sysop list, read from after line `start`
-// on, holds no line for `address`, unless a failure ended it; returns false
-// for the lookup.
-bool SysopListEnded(const SysopLookup& sysop, std::string_view address,
-                    int32_t start) {
+// Says on standard error that there is no line for `address`: in the
+// table, or in the list read from after line `start` on, unless a failure
+// ended it; returns false for the lookup.
+bool NoSysopLine(const SysopLookup& sysop, std::string_view address,
+                 int32_t start) {
   // A failed read, or one of another file, ends the list early; that is
   // told where the run stops.
   if (sysop.list->read_failed || PendingIoError() != 0) return false;
@@ -33,15 +28,35 @@ bool SysopListEnded(const SysopLookup& sysop, std::string_view address,
   BeginNote(note, sysop.list->name.view(), 0);
   AddText(note, "no line for node ");
   AddText(note, address);
-  if (start > 0) {
-    AddText(note, " after line ");
-    AddNumber(note, start);
+  if (sysop.table == nullptr) {
+    if (start > 0) {
+      AddText(note, " after line ");
+      AddNumber(note, start);
+    }
+    AddText(note,
+            "; the sysop list must hold the nodes in the order of the "
+            "pointlists");
   }
-  AddText(note,
-          "; the sysop list must hold the nodes in the order of the "
-          "pointlists");
   WriteNote(note);
   return false;
+}
+
+// Puts the node's sysop-list line for `address` into sysop.line: from the
+// table, or reading the list forward from where it stands. False when there
+// is none.
+bool TakeSysopLine(SysopLookup& sysop, std::string_view address) {
+  if (sysop.table != nullptr) {
+    std::string_view line = FindSysopLine(*sysop.table, address);
+    if (line.empty()) return NoSysopLine(sysop, address, 0);
+    Assign(sysop.line, line);
+    return true;
+  }
+  const int32_t start = sysop.lines_read;
+  if (!ReadSysopLine(sysop)) return NoSysopLine(sysop, address, start);
+  while (Compare(SysopKey(sysop.line.view()), address) != 0) {
+    if (!ReadSysopLine(sysop)) return NoSysopLine(sysop, address, start);
+  }
+  return true;
 }
 
 }  // namespace
@@ -56,11 +71,7 @@ bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
     WriteLineEnd(report);
     return true;
   }
-  const int32_t start = sysop.lines_read;
-  if (!ReadSysopLine(sysop)) return SysopListEnded(sysop, address, start);
-  while (Compare(SysopKey(sysop.line.view()), address) != 0) {
-    if (!ReadSysopLine(sysop)) return SysopListEnded(sysop, address, start);
-  }
+  if (!TakeSysopLine(sysop, address)) return false;
   Str255 header = MakeStr(kBossPrefix);
   Append(header, sysop.line.view());
   WriteText(report, header.view());

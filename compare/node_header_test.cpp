@@ -12,25 +12,6 @@
 namespace quill {
 namespace {
 
-TEST(SysopKeyTest, TextBeforeTheFirstSpace) {
-  struct Case {
-    std::string_view line;
-    std::string_view key;
-  };
-  const Case cases[] = {
-      {"2:5020/100 John Smith, Moscow", "2:5020/100"},
-      {"2:5020/100  two spaces", "2:5020/100"},
-      {"2:5020/100", ""},
-      {" 2:5020/100 leading space", ""},
-      {"", ""},
-      {"x ", "x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(SysopKey(c.line), c.key);
-  }
-}
-
 struct HeaderCase {
   const char* name;
   std::optional<std::string> sysop_list;  // none: no sysop list configured
@@ -160,6 +141,39 @@ TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "quill: " + dir.File("sysops.txt") + ": " + c.note);
   }
+}
+
+// With the sysop list held as a table, the headers may come in any order,
+// and a node without a line stops as when the list runs out.
+TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
+  SetPendingIoError(0);
+  ScratchDir dir;
+  std::unique_ptr<TextFile> list =
+      OpenWith(dir, "sysops.txt",
+               Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith",
+                     "2:5020/100 Second line"}));
+  SysopTable table;
+  ASSERT_TRUE(ReadSysopTable(*list, kMaxHeldSize, table));
+  SysopLookup sysop;
+  sysop.list = list.get();
+  sysop.table = &table;
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
+  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200"));
+  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
+  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,"));
+  EXPECT_FALSE(WriteNodeHeader(*report, sysop, "Boss,2:5020/300"));
+  EXPECT_FALSE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200 "));
+  // The order of the list does not matter, so the notes do not mention it.
+  const std::string note = "quill: " + dir.File("sysops.txt") + ": ";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            note + "no line for node 2:5020/300\n" + note +
+                "no line for node 2:5020/200 \n");
+  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"),
+            Crlf({"Boss,2:5020/100 John Smith", "Boss,2:5020/200 Jane Doe",
+                  "Boss,2:5020/100 John Smith", "Boss,"}));
+  EXPECT_EQ(PendingIoError(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -35,6 +36,23 @@ struct ListShape {
   int point_pool = 8;    // point numbers are drawn from 1 to this
   int name_pool = 1000;  // station names are drawn from this many
 };
+
+// A shape the property tests draw their lists from, and how many seeds.
+struct PropertyRound {
+  const char* name;
+  ListShape shape;
+  int seeds;
+};
+
+// Many small lists, and a few with many nodes and points but few names.
+inline const PropertyRound kPropertyRounds[] = {{"small", ListShape{}, 300},
+                                                {"medium",
+                                                 ListShape{.max_nodes = 120,
+                                                           .max_points = 25,
+                                                           .node_pool = 200,
+                                                           .point_pool = 40,
+                                                           .name_pool = 3},
+                                                 25}};
 
 // A uniformly drawn whole number from `low` to `high`.
 inline int Draw(std::mt19937& rng, int low, int high) {
@@ -99,6 +117,57 @@ inline std::string ListBytes(const TestList& list, std::mt19937& rng) {
     bytes += ";\r\n";
   }
   return bytes;
+}
+
+// An edit of a list: points removed, changed and added, whole nodes removed
+// and added.
+inline TestList Edit(const TestList& list, std::mt19937& rng,
+                     const ListShape& shape) {
+  TestList edited;
+  for (const TestNode& node : list) {
+    if (Draw(rng, 0, 9) == 0) continue;  // the node goes
+    TestNode copy{node.boss, {}};
+    std::map<int32_t, std::string> points;
+    for (const TestPoint& p : node.points) {
+      switch (Draw(rng, 0, 5)) {
+        case 0:  // removed
+          break;
+        case 1:  // a flag added
+          points[p.number] = p.line + ",V34";
+          break;
+        case 2:  // only the case of one letter differs
+          points[p.number] = p.line;
+          points[p.number][p.line.find("Town")] = 't';
+          break;
+        case 3:  // only the first six characters differ
+          points[p.number] = "POINT," + p.line.substr(6);
+          break;
+        default:
+          points[p.number] = p.line;
+      }
+    }
+    for (int n = 0; n < 3; ++n) {
+      int32_t number = Draw(rng, 1, shape.point_pool + 3);
+      if (!points.contains(number)) {
+        points[number] = TestPointLine(rng, shape, number);
+      }
+    }
+    for (const auto& [number, line] : points)
+      copy.points.push_back({number, line});
+    edited.push_back(copy);
+  }
+  // Nodes from the wider pool that the list lacks come in.
+  ListShape wider = shape;
+  wider.node_pool = shape.node_pool * 2;
+  for (const TestNode& node : RandomList(rng, wider)) {
+    bool present = false;
+    for (const TestNode& old_node : list) present |= old_node.boss == node.boss;
+    if (!present && Draw(rng, 0, 2) == 0) edited.push_back(node);
+  }
+  std::sort(
+      edited.begin(), edited.end(),
+      [](const TestNode& a, const TestNode& b) { return a.boss < b.boss; });
+  return edited;
 }
 
 }  // namespace quill

@@ -24,6 +24,16 @@ constexpr KeywordEntry kKeywords[] = {
     {Keyword::kReportFile, "OUTFILE "},
 };
 
+// Tested after every keyword of the table, against the whole line.
+constexpr std::string_view kAnyOrderText = "ANYORDER";
+
+// `line` without the spaces (byte 32) at its start and end.
+std::string_view TrimSpaces(std::string_view line) {
+  size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
 ConfigResult Stop(ConfigEnd end, std::string_view name) {
   ConfigResult result;
   result.end = end;
@@ -81,6 +91,7 @@ Keyword FindKeyword(std::string_view line) {
   for (const KeywordEntry& entry : kKeywords) {
     if (Find(entry.text, line) > 0) return entry.keyword;
   }
+  if (TrimSpaces(line) == kAnyOrderText) return Keyword::kAnyOrder;
   return Keyword::kNone;
 }
 
@@ -88,7 +99,7 @@ std::string_view KeywordText(Keyword keyword) {
   for (const KeywordEntry& entry : kKeywords) {
     if (entry.keyword == keyword) return entry.text;
   }
-  return {};
+  return keyword == Keyword::kAnyOrder ? kAnyOrderText : std::string_view{};
 }
 
 void CutToValue(Str255& line, Keyword keyword) {
@@ -232,6 +243,9 @@ ConfigResult ReadConfiguration(RunState& state) {
           state.report_files.push_back(id);
         }
         state.report_file_seen = true;
+        break;
+      case Keyword::kAnyOrder:
+        state.any_order = true;
         break;
     }
   }

@@ -22,10 +22,12 @@ enum class Keyword {
   kSysopList,   // "SYSOPLIST "
   kStatFile,    // "STATFILE "
   kReportFile,  // "OUTFILE "
+  kAnyOrder,    // "ANYORDER", the whole line
 };
 
 // The first keyword, in testing order, whose text occurs anywhere in the
-// upper-cased `line`; kNone when there is none.
+// upper-cased `line`; when none does, kAnyOrder for a line that is
+// "ANYORDER" with only spaces around it; else kNone.
 Keyword FindKeyword(std::string_view line);
 
 // The keyword's text as matched ("OUTFILE " with its space).

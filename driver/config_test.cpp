@@ -44,6 +44,18 @@ TEST(FindKeywordTest, FirstKeywordOfTheOrderAnywhereInTheLine) {
       {"OUTFILE", Keyword::kNone},
       {"outfile r", Keyword::kNone},  // lines are upper-cased before the test
       {"", Keyword::kNone},
+      // ANYORDER is the whole line, spaces around it aside, and is tested
+      // after every other keyword.
+      {"ANYORDER", Keyword::kAnyOrder},
+      {"  ANYORDER ", Keyword::kAnyOrder},
+      {"ANYORDER\t", Keyword::kNone},
+      {"\tANYORDER", Keyword::kNone},
+      {"ANYORDER YES", Keyword::kNone},
+      {"ANY ORDER", Keyword::kNone},
+      {";ANYORDER", Keyword::kNone},
+      {"ANYORDER COMPLETE.", Keyword::kComplete},
+      {"OUTFILE ANYORDER", Keyword::kReportFile},
+      {"anyorder", Keyword::kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindKeyword(c.line), c.expected) << c.line;
@@ -382,6 +394,29 @@ TEST_F(ReadConfigurationTest, EveryNotPointLineAddsAnEntryCutTo30Bytes) {
   EXPECT_EQ(names[149].view(), "SYSOP 149");
   EXPECT_EQ(names[150].view(), "A NAME THAT RUNS ON PAST THIRT");
   EXPECT_EQ(names[151].view(), "");
+}
+
+TEST_F(ReadConfigurationTest, AnAnyOrderLineInAnyCaseAsksForCanonicalOrder) {
+  struct Case {
+    const char* config;
+    bool any_order;
+  };
+  const Case cases[] = {
+      {"OUTFILE report.txt\r\n", false},
+      {"AnyOrder\r\n", true},
+      {"  anyorder  \r\nOUTFILE report.txt\r\n", true},
+      {"; ANYORDER\r\n;ANYORDER\r\n", false},
+      {"COMPLETE.\r\nANYORDER\r\n", false},
+      {"ANYORDER please\r\n", false},
+      // A line that a file keyword takes keeps its meaning.
+      {"OUTFILE anyorder\r\n", false},
+  };
+  for (const Case& c : cases) {
+    state_ = std::make_unique<RunState>();
+    ASSERT_EQ(Read(c.config).end, ConfigEnd::kDone) << c.config;
+    EXPECT_EQ(state_->any_order, c.any_order) << c.config;
+  }
+  EXPECT_TRUE(fs::exists("ANYORDER"));
 }
 
 TEST_F(ReadConfigurationTest, AStatFileWithoutValueIsStillConfigured) {

@@ -18,6 +18,10 @@ inline constexpr std::string_view kManPageLine =
 inline constexpr std::string_view kVersionText = "quill " QUILL_VERSION "\n";
 // Followed at once by the file name.
 inline constexpr std::string_view kUnableToOpen = " Error! Unable to open ";
+// Followed at once by the name of a file that ANYORDER cannot hold in
+// memory.
+inline constexpr std::string_view kNotEnoughMemory =
+    " Error! Not enough memory to order ";
 inline constexpr std::string_view kSysopListEndedLong =
     " Error! Unexpected end of SysopsList.";
 // Written without a line end.

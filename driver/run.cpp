@@ -12,6 +12,7 @@
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
+#include "driver/any_order.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
 #include "driver/open_refusal.h"
@@ -40,11 +41,12 @@ using Stop = std::optional<int>;
 
 // Why a run stops early with a console line.
 enum class StopKind {
-  kUsage,           // " Usage: quill [config]"
-  kCannotOpen,      // " Error! Unable to open " and the name
-  kCannotRead,      // " Error! Unable to read " and the name
-  kSysopListEnded,  // " Error! Unexpected end of SysopsList."
-  kSysopListShort,  // the same without the space and the line end
+  kUsage,            // " Usage: quill [config]"
+  kCannotOpen,       // " Error! Unable to open " and the name
+  kCannotRead,       // " Error! Unable to read " and the name
+  kSysopListEnded,   // " Error! Unexpected end of SysopsList."
+  kSysopListShort,   // the same without the space and the line end
+  kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -61,9 +63,9 @@ int ShowStop(RunState& state, std::string_view text, std::string_view name,
   return kExitStopped;
 }
 
-// Ends the run early with the console line of `kind` (only kCannotOpen and
-// kCannotRead show `name`). The usage text ends with exit code 0, every
-// other stop with 2.
+// Ends the run early with the console line of `kind` (kCannotOpen,
+// kCannotRead and kNotEnoughMemory show `name`). The usage text ends with exit
+// code 0, every other stop with 2.
 int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
   switch (kind) {
     case StopKind::kUsage:
@@ -77,6 +79,8 @@ int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
       return ShowStop(state, kSysopListEndedLong, {});
     case StopKind::kSysopListShort:
       return ShowStop(state, kSysopListEndedShort, {}, false);
+    case StopKind::kNotEnoughMemory:
+      return ShowStop(state, kNotEnoughMemory, name);
   }
   return kExitStopped;
 }
@@ -232,8 +236,22 @@ Stop StopOnReadFailure(RunState& state, const TextFile& file) {
 Stop Compare(RunState& state) {
   SysopLookup sysop;
   if (state.sysop_list_configured) sysop.list = &state.sysop_list;
-  CompareResult result =
-      CompareLists(state.old_list, state.new_list, state.report, sysop);
+  TextFile* old_list = &state.old_list;
+  TextFile* new_list = &state.new_list;
+  if (state.any_order) {
+    AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
+    if (!canonical.held) {
+      WriteNote(canonical.name.view(), 0,
+                "cannot be held in memory (more than 4 GiB, or the system "
+                "refused the memory); compare it without ANYORDER");
+      return StopRun(state, StopKind::kNotEnoughMemory, canonical.name.view());
+    }
+    old_list = &state.old_canonical;
+    new_list = &state.new_canonical;
+  }
+  CompareResult result = CompareLists(*old_list, *new_list, state.report, sysop,
+                                      /*check_lines=*/!state.any_order);
+  if (state.any_order) CloseCanonicalPair(state);
   // A failed read or write leaves an error pending that ends the lists
   // early; that, not what follows, is the cause.
   for (const TextFile* file :

@@ -1,11 +1,13 @@
 // The state of one run: the files, the names and flags the configuration
-// leaves, the counters and the national formats. It holds nine text files
+// leaves, the counters and the national formats. It holds eleven text files
 // with large buffers, so a run allocates it once on the heap.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "compare/canonical_order.h"
+#include "compare/sysop_table.h"
 #include "driver/same_file.h"
 #include "platform/dates.h"
 #include "platform/fixed_str.h"
@@ -21,6 +23,8 @@ struct RunState {
   Str255 work_line;
   bool stat_file_configured = false;   // a STATFILE line was read
   bool sysop_list_configured = false;  // a SYSOPLIST line opened its file
+  // An ANYORDER line: the lists are compared in canonical order.
+  bool any_order = false;
 
   // Which of the required keywords the configuration had.
   bool old_list_seen = false;     // OLDPOINTLIST
@@ -51,6 +55,11 @@ struct RunState {
   int stat_fd = -1;  // the statistics file, open for appending records
   // The lists read again from their first byte for the counts.
   TextFile old_copy, new_copy;
+  // With ANYORDER: the lists held in canonical order and the files that
+  // read them, and the sysop list held as a table.
+  CanonicalEdition old_edition, new_edition;
+  TextFile old_canonical, new_canonical;
+  SysopTable sysop_table;
   TextFile input;    // standard input
   TextFile console;  // standard output
 

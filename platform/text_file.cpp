@@ -29,18 +29,25 @@ constexpr off_t kAppendScan = 128;
 
 bool IsStandardHandle(int fd) { return fd >= 0 && fd <= 2; }
 
+// Whether closing the file closes its descriptor: not for a standard handle,
+// a descriptor another file owns, or a file read from memory, which has none.
+bool OwnsHandle(const TextFile& file) {
+  return file.fd >= 0 && !IsStandardHandle(file.fd) &&
+         (!file.positional || file.own_descriptor);
+}
+
 void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
 
 // Starts a new opening: the earlier one is abandoned, its buffered bytes
 // dropped.
 void BeginOpen(TextFile& file, std::string_view name) {
-  if (file.state != FileState::kClosed && !IsStandardHandle(file.fd) &&
-      (!file.positional || file.own_descriptor)) {
+  if (file.state != FileState::kClosed && OwnsHandle(file)) {
     ::close(file.fd);
   }
   Assign(file.name, name);
   file.state = FileState::kClosed;
   file.fd = -1;
+  file.source = {};
   file.pass_on = false;
   file.write_failed = false;
   file.read_failed = false;
@@ -124,9 +131,13 @@ bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   for (;;) {
-    ssize_t n = file.positional ? ::pread(file.fd, file.buffer, kTextBufferSize,
-                                          file.offset)
-                                : ::read(file.fd, file.buffer, kTextBufferSize);
+    ssize_t n =
+        file.source.fill != nullptr
+            ? file.source.fill(file.source.context, file.buffer,
+                               kTextBufferSize)
+        : file.positional
+            ? ::pread(file.fd, file.buffer, kTextBufferSize, file.offset)
+            : ::read(file.fd, file.buffer, kTextBufferSize);
     if (n > 0) {
       file.offset += n;
       const void* eof =
@@ -328,6 +339,13 @@ void OpenForAppending(TextFile& file, std::string_view name) {
   file.state = FileState::kWriting;
 }
 
+void OpenForReadingFrom(TextFile& file, ByteSource source,
+                        std::string_view name) {
+  BeginOpen(file, name);
+  file.source = source;
+  file.state = FileState::kReading;
+}
+
 void OpenForReading(TextFile& file, std::string_view name) {
   OpenReading(file, name, true);
 }
@@ -346,8 +364,7 @@ void CloseTextFile(TextFile& file) {
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
-  if (!IsStandardHandle(file.fd) && (!file.positional || file.own_descriptor) &&
-      ::close(file.fd) != 0) {
+  if (OwnsHandle(file) && ::close(file.fd) != 0) {
     if (file.state == FileState::kWriting) {
       WriteFailed(file, errno);
     } else {

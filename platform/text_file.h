@@ -21,6 +21,13 @@ inline constexpr int kTextBufferSize = 1 << 16;
 
 enum class FileState : uint8_t { kClosed, kReading, kWriting };
 
+// Where a file opened for reading from memory takes its bytes: `fill` puts
+// at most `room` bytes into `buffer` and gives how many, 0 at the end.
+struct ByteSource {
+  int (*fill)(void* context, char* buffer, int room) = nullptr;
+  void* context = nullptr;
+};
+
 // Called with every line that ReadLine takes from a file that has it.
 using LineHook = void (*)(void* context, const Str255& line);
 
@@ -29,6 +36,7 @@ struct TextFile {
   Str255 name;  // as last opened; empty means a standard handle
   FileState state = FileState::kClosed;
   int fd = -1;
+  ByteSource source;  // reading: the bytes come from here when set
   // Keeps its own failures: a failed write never becomes the pending error,
   // and a pending error never silences it (the console). Kept over openings.
   bool independent = false;
@@ -57,6 +65,10 @@ void SetPendingIoError(int32_t code);
 
 // Opens `name` for reading; the empty name takes standard input.
 void OpenForReading(TextFile& file, std::string_view name);
+// Opens `file` for reading the bytes that `source` gives, in place of a
+// file of the system; `name` is kept for messages.
+void OpenForReadingFrom(TextFile& file, ByteSource source,
+                        std::string_view name);
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);

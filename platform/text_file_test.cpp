@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -407,6 +409,41 @@ TEST_F(TextFileTest, AFifoWithoutAReaderIsRefusedForWriting) {
   CreateForWriting(*file_, fifo);
   EXPECT_EQ(file_->state, FileState::kClosed);
   EXPECT_EQ(PendingIoError(), ENXIO);
+}
+
+// A source that gives its text a few bytes at a time, so that line ends
+// fall across refills.
+struct ChunkSource {
+  std::string text;
+  size_t at = 0;
+  static int Fill(void* context, char* buffer, int room) {
+    auto& source = *static_cast<ChunkSource*>(context);
+    size_t n = std::min<size_t>(
+        {source.text.size() - source.at, 3, static_cast<size_t>(room)});
+    std::memcpy(buffer, source.text.data() + source.at, n);
+    source.at += n;
+    return static_cast<int>(n);
+  }
+};
+
+TEST_F(TextFileTest, AFileReadFromASourceReadsLikeAFile) {
+  const std::string bytes =
+      "Boss,2:5020/1\r\n" + std::string(300, 'x') + "\r\nlast";
+  ChunkSource source{bytes};
+  OpenForReadingFrom(*file_, {ChunkSource::Fill, &source}, "OLD.PNT");
+  EXPECT_EQ(file_->state, FileState::kReading);
+  EXPECT_EQ(file_->name.view(), "OLD.PNT");
+  std::vector<std::string> lines;
+  Str255 line;
+  while (!AtEndOfFile(*file_)) {
+    ReadLine(*file_, line);
+    lines.emplace_back(line.view());
+  }
+  EXPECT_EQ(lines, ReadAll(bytes));
+  EXPECT_EQ(lines.size(), 3u);
+  OpenForReadingFrom(*file_, {ChunkSource::Fill, &source}, "OLD.PNT");
+  CloseTextFile(*file_);
+  EXPECT_EQ(PendingIoError(), 0);
 }
 
 }  // namespace

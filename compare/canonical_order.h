@@ -1,0 +1,63 @@
+// The canonical layout of an edition, the one the comparison needs, made in
+// memory for editions kept in another order (the ANYORDER keyword).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "compare/edition_check.h"
+#include "platform/held_lines.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+// What putting one edition into canonical order found.
+struct CanonicalResult {
+  bool held = false;  // false: too large to hold in memory
+  // What the edition checks met in the list as it was read.
+  ProblemCounts problems;
+};
+
+// One node block of a held edition: its Boss line and its point lines, a
+// range of CanonicalEdition::points.
+struct CanonicalBlock {
+  uint32_t boss = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  bool points_in_order = true;
+};
+
+// An edition held in memory in canonical order, by line numbers of its held
+// lines, and how far a text file reading it has come.
+struct CanonicalEdition {
+  HeldLines lines;
+  uint32_t heading = 0;  // the lines before the first Boss line
+  std::vector<CanonicalBlock> blocks;
+  // Per point line its PointNumber, sign bit flipped, in the high half and
+  // its line number in the low half: sorted, the numbers ascend and equal
+  // numbers keep their file order.
+  std::vector<uint64_t> points;
+  // The next line to give: the heading's lines, then block by block its
+  // Boss line (while `at_boss`), its points, its ";".
+  uint32_t next_heading = 0;
+  size_t next_block = 0;
+  uint32_t next_point = 0;
+  bool at_boss = true;
+};
+
+// Reads `list` from where it stands to its end into `edition`, holding at
+// most `limit` bytes (as HoldLines counts them), checks each line against
+// the layout the comparison needs as the comparison would (nodes and points
+// out of order summed up in one note on standard error), and opens
+// `canonical` for
+// reading its canonical layout from memory, as long as `edition` lives. The
+// layout: the lines before the first Boss line as they are; the node blocks
+// in byte-wise order of their Boss lines, equal ones in file order; each
+// block its Boss line, its point lines in order of PointNumber, equal
+// numbers in file order, and one ";" line, all ended by CR LF. Comment
+// lines inside the blocks are dropped. When the edition cannot be held,
+// `canonical` is left closed and `edition` empty.
+CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
+                                     TextFile& canonical, uint64_t limit);
+
+}  // namespace quill

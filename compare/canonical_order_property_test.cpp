@@ -1,0 +1,145 @@
+// Property of the canonical order over random well-formed pairs: with the
+// node blocks and the points of each block shuffled, comments strewn among
+// them and the sysop list shuffled too, the comparison of the canonical
+// editions gives the report of the unshuffled, byte-sorted pair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/canonical_order.h"
+#include "compare/merge.h"
+#include "compare/sysop_table.h"
+#include "compare/test_files.h"
+#include "compare/test_pointlists.h"
+
+namespace quill {
+namespace {
+
+// The list with its blocks and their points in a random order, a comment of
+// some kind now and then among the points, and a block closed or not.
+std::string ShuffledBytes(const TestList& list, std::mt19937& rng) {
+  static const char* const kComments[] = {";Point remark", ";A remark", "",
+                                          ";"};
+  TestList shuffled = list;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  std::string bytes = ";A test pointlist\r\n;Heading\r\n";
+  for (TestNode& node : shuffled) {
+    std::shuffle(node.points.begin(), node.points.end(), rng);
+    bytes += node.boss + "\r\n";
+    for (const TestPoint& point : node.points) {
+      if (Draw(rng, 0, 5) == 0) {
+        bytes += std::string(kComments[Draw(rng, 0, 3)]) + "\r\n";
+      }
+      bytes += point.line + "\r\n";
+    }
+    if (Draw(rng, 0, 3) != 0) bytes += ";\r\n";
+  }
+  return bytes;
+}
+
+// A sysop list with a line for every node of both lists: in the lists'
+// order for the forward scan, or shuffled with other lines among them.
+std::string SysopListBytes(const TestList& a, const TestList& b,
+                           std::mt19937* shuffle) {
+  std::vector<std::string> addresses;
+  for (const TestList* list : {&a, &b}) {
+    for (const TestNode& node : *list) addresses.push_back(node.boss.substr(5));
+  }
+  std::sort(addresses.begin(), addresses.end());
+  addresses.erase(std::unique(addresses.begin(), addresses.end()),
+                  addresses.end());
+  std::vector<std::string> lines;
+  for (const std::string& address : addresses) {
+    lines.push_back(address + " Sysop of " + address);
+  }
+  if (shuffle != nullptr) {
+    lines.push_back("9:9/9 A node of neither list");
+    std::shuffle(lines.begin(), lines.end(), *shuffle);
+  }
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+struct Outcome {
+  std::string report;
+  CompareResult result;
+};
+
+// Compares the pair as it is, or each list put into canonical order first
+// and the sysop list held as a table.
+Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
+                const std::string* sysop_bytes, bool canonical) {
+  SetPendingIoError(0);
+  ScratchDir dir;
+  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", old_bytes);
+  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", new_bytes);
+  std::unique_ptr<TextFile> sysops;
+  SysopTable table;
+  SysopLookup sysop;
+  if (sysop_bytes != nullptr) {
+    sysops = OpenWith(dir, "sysops.txt", *sysop_bytes);
+    sysop.list = sysops.get();
+    if (canonical) {
+      EXPECT_TRUE(ReadSysopTable(*sysops, kMaxHeldSize, table));
+      sysop.table = &table;
+    }
+  }
+  auto old_canonical = std::make_unique<TextFile>();
+  auto new_canonical = std::make_unique<TextFile>();
+  CanonicalEdition old_edition, new_edition;
+  TextFile* old_side = old_list.get();
+  TextFile* new_side = new_list.get();
+  if (canonical) {
+    EXPECT_TRUE(OpenCanonicalEdition(*old_list, old_edition, *old_canonical,
+                                     kMaxHeldSize)
+                    .held);
+    EXPECT_TRUE(OpenCanonicalEdition(*new_list, new_edition, *new_canonical,
+                                     kMaxHeldSize)
+                    .held);
+    old_side = old_canonical.get();
+    new_side = new_canonical.get();
+  }
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  Outcome out;
+  out.result = CompareLists(*old_side, *new_side, *report, sysop);
+  EXPECT_EQ(PendingIoError(), 0);
+  out.report = CloseAndRead(dir, *report, "report.txt");
+  return out;
+}
+
+TEST(CanonicalOrderPropertyTest, ShuffledEditionsGiveTheSortedPairsReport) {
+  for (const PropertyRound& round : kPropertyRounds) {
+    for (int seed = 0; seed < round.seeds; ++seed) {
+      std::mt19937 rng(seed);
+      TestList before = RandomList(rng, round.shape);
+      TestList after = seed % 3 ? Edit(before, rng, round.shape)
+                                : RandomList(rng, round.shape);
+      const bool with_sysops = seed % 2 == 0;
+      const std::string forward = SysopListBytes(before, after, nullptr);
+      const std::string shuffled = SysopListBytes(before, after, &rng);
+      Outcome sorted = Compare(ListBytes(before, rng), ListBytes(after, rng),
+                               with_sysops ? &forward : nullptr, false);
+      Outcome any_order =
+          Compare(ShuffledBytes(before, rng), ShuffledBytes(after, rng),
+                  with_sysops ? &shuffled : nullptr, true);
+      SCOPED_TRACE(std::string(round.name) + " seed " + std::to_string(seed));
+      EXPECT_EQ(sorted.result.end, CompareEnd::kComplete);
+      EXPECT_EQ(any_order.result.end, CompareEnd::kComplete);
+      EXPECT_EQ(any_order.report, sorted.report);
+      EXPECT_EQ(any_order.result.counts.new_count,
+                sorted.result.counts.new_count);
+      EXPECT_EQ(any_order.result.counts.deleted_count,
+                sorted.result.counts.deleted_count);
+      EXPECT_EQ(any_order.result.counts.changed_count,
+                sorted.result.counts.changed_count);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,287 @@
+#include "compare/canonical_order.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "compare/merge.h"
+#include "compare/test_files.h"
+#include "platform/held_lines.h"
+
+namespace quill {
+namespace {
+
+// The canonical edition of `bytes` as file bytes, and what was found.
+struct Canonical {
+  std::string bytes;
+  CanonicalResult result;
+};
+
+// The bytes of an open file from where it stands, each line ended by CR LF.
+std::string ReadAll(TextFile& file) {
+  std::string bytes;
+  Str255 line;
+  while (!AtEndOfFile(file)) {
+    ReadLine(file, line);
+    bytes.append(line.view());
+    bytes.append("\r\n");
+  }
+  return bytes;
+}
+
+Canonical MakeCanonical(const std::string& bytes,
+                        uint64_t limit = kMaxHeldSize) {
+  SetPendingIoError(0);
+  ScratchDir dir;
+  std::unique_ptr<TextFile> list = OpenWith(dir, "list.pnt", bytes);
+  auto canonical = std::make_unique<TextFile>();
+  CanonicalEdition edition;
+  Canonical out;
+  out.result = OpenCanonicalEdition(*list, edition, *canonical, limit);
+  if (out.result.held) {
+    EXPECT_EQ(canonical->state, FileState::kReading);
+    out.bytes = ReadAll(*canonical);
+    CloseTextFile(*canonical);
+  } else {
+    EXPECT_EQ(canonical->state, FileState::kClosed);
+  }
+  EXPECT_EQ(PendingIoError(), 0);
+  return out;
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string edition;
+  std::string canonical;
+  int64_t nodes_out_of_order;
+  int64_t points_out_of_order;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class CanonicalLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(CanonicalLayoutTest, GivesTheLayoutTheComparisonNeeds) {
+  const LayoutCase& c = GetParam();
+  Canonical out = MakeCanonical(c.edition);
+  ASSERT_TRUE(out.result.held);
+  EXPECT_EQ(out.bytes, c.canonical);
+  EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
+            c.nodes_out_of_order);
+  EXPECT_EQ(out.result.problems[Problem::kPointOutOfOrder],
+            c.points_out_of_order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanonicalLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Empty", "", "", 0, 0},
+        LayoutCase{"HeadingOnly", Crlf({";List", ";", ""}),
+                   Crlf({";List", ";", ""}), 0, 0},
+        LayoutCase{"AlreadyCanonical",
+                   Crlf({";List", "Boss,2:5020/10", "Point,1,A", "Point,2,B",
+                         ";", "Boss,2:5020/9", "Point,1,C", ";"}),
+                   Crlf({";List", "Boss,2:5020/10", "Point,1,A", "Point,2,B",
+                         ";", "Boss,2:5020/9", "Point,1,C", ";"}),
+                   0, 0},
+        LayoutCase{"NumericNodeOrderBecomesByteWise",
+                   Crlf({";List", "Boss,2:5020/9", "Point,1,A", ";",
+                         "Boss,2:5020/10", "Point,1,B", ";", "Boss,2:5020/100",
+                         "Point,1,C", ";", "Boss,2:463/1", "Point,1,D", ";"}),
+                   Crlf({";List", "Boss,2:463/1", "Point,1,D", ";",
+                         "Boss,2:5020/10", "Point,1,B", ";", "Boss,2:5020/100",
+                         "Point,1,C", ";", "Boss,2:5020/9", "Point,1,A", ";"}),
+                   2, 0},
+        LayoutCase{"PointsInHubOrderBecomeAscending",
+                   Crlf({"Boss,2:5020/1", "Point,30,C", "Point,2,A",
+                         "Point,7,B", "Point,-3,M", "Point,x,Z", ";"}),
+                   Crlf({"Boss,2:5020/1", "Point,-3,M", "Point,x,Z",
+                         "Point,2,A", "Point,7,B", "Point,30,C", ";"}),
+                   0, 2},
+        LayoutCase{
+            "EqualKeysKeepTheirFileOrder",
+            Crlf({"Boss,2:5020/2", "Point,1,First", "Point,1,Second", ";",
+                  "Boss,2:5020/1", "Point,2,Q", "Point,1,P", "Point,2,R", ";",
+                  "Boss,2:5020/2", "Point,1,Third", ";"}),
+            Crlf({"Boss,2:5020/1", "Point,1,P", "Point,2,Q", "Point,2,R", ";",
+                  "Boss,2:5020/2", "Point,1,First", "Point,1,Second", ";",
+                  "Boss,2:5020/2", "Point,1,Third", ";"}),
+            1, 1},
+        LayoutCase{
+            "CommentsInsideBlocksAreDropped",
+            Crlf({";Heading", "", "Boss,2:5020/1", ";Point 3 follows",
+                  "Point,3,C", ";A remark", "", "Point,1,A", ";", ";",
+                  "Boss,2:5020/2", ";Point", "Point,1,B", ";End of list"}),
+            Crlf({";Heading", "", "Boss,2:5020/1", "Point,1,A", "Point,3,C",
+                  ";", "Boss,2:5020/2", "Point,1,B", ";"}),
+            0, 1},
+        // What stands before the first Boss line stays as it is, points
+        // included.
+        LayoutCase{"LinesBeforeTheFirstBossLineStay",
+                   Crlf({";Heading", "Point,9,Stray", ";", "Point,1,Early",
+                         "Boss,2:5020/1", "Point,1,A", ";"}),
+                   Crlf({";Heading", "Point,9,Stray", ";", "Point,1,Early",
+                         "Boss,2:5020/1", "Point,1,A", ";"}),
+                   0, 0},
+        // Every line that begins with "B" opens a block, closed or not.
+        LayoutCase{
+            "UnclosedBlocksAndALastBossLineAreClosed",
+            Crlf({"Boss,2:5020/3", "Point,1,C", "Boss,2:5020/1", "Bogus",
+                  "boss,2:5020/9"}) +
+                "Boss,2:5020/2",
+            Crlf({"Bogus", "boss,2:5020/9", ";", "Boss,2:5020/1", ";",
+                  "Boss,2:5020/2", ";", "Boss,2:5020/3", "Point,1,C", ";"}),
+            2, 0},
+        LayoutCase{"LinesAreTheReadersLines",
+                   ";" + std::string(300, 'h') + "\r\nBoss,2:5020/1\r\n" +
+                       "Point,1," + std::string(300, 'a') + "\r\n\x1a" +
+                       "Point,2,after the end\r\n",
+                   Crlf({";" + std::string(254, 'h'), "Boss,2:5020/1",
+                         "Point,1," + std::string(247, 'a'), ";"}),
+                   0, 0}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The checks run on the list as it is read: its own line numbers, and one
+// line that sums up what was out of order.
+TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
+  testing::internal::CaptureStderr();
+  Canonical out = MakeCanonical(
+      Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
+            "Boss,2:5020/10", "Hold,,1,C", "Point,1,D", ";"}));
+  std::string notes = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(out.result.held);
+  // "quill: " and the list's path.
+  const std::string name = notes.substr(0, notes.find(".pnt") + 4);
+  EXPECT_EQ(notes,
+            name + ":7: not a Point line; its number reads as 1\n" + name +
+                ":8: point 1 listed twice in node 2:5020/10\n" + name +
+                ": the later line of a point listed twice can be reported as "
+                "new or deleted; keep one line per point\n" +
+                name +
+                ": 1 nodes and 1 points not in order; compared in canonical "
+                "order\n");
+}
+
+TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
+  const std::string edition =
+      Crlf({"Boss,2:5020/2", "Point,1,A", ";", "Boss,2:5020/1", ";"});
+  EXPECT_TRUE(MakeCanonical(edition, edition.size()).result.held);
+  EXPECT_FALSE(MakeCanonical(edition, edition.size() - 1).result.held);
+}
+
+// The report of two editions each put into canonical order, and its
+// counts.
+struct Compared {
+  std::string report;
+  ChangeCounts counts;
+};
+
+Compared CompareCanonical(const std::string& old_bytes,
+                          const std::string& new_bytes) {
+  SetPendingIoError(0);
+  ScratchDir dir;
+  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", old_bytes);
+  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", new_bytes);
+  auto old_canonical = std::make_unique<TextFile>();
+  auto new_canonical = std::make_unique<TextFile>();
+  CanonicalEdition old_edition, new_edition;
+  EXPECT_TRUE(
+      OpenCanonicalEdition(*old_list, old_edition, *old_canonical, kMaxHeldSize)
+          .held);
+  EXPECT_TRUE(
+      OpenCanonicalEdition(*new_list, new_edition, *new_canonical, kMaxHeldSize)
+          .held);
+  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  SysopLookup no_sysops;
+  CompareResult result =
+      CompareLists(*old_canonical, *new_canonical, *report, no_sysops);
+  EXPECT_EQ(result.end, CompareEnd::kComplete);
+  CloseTextFile(*old_canonical);
+  CloseTextFile(*new_canonical);
+  EXPECT_EQ(PendingIoError(), 0);
+  return {CloseAndRead(dir, *report, "report.txt"), result.counts};
+}
+
+struct PairCase {
+  const char* name;
+  std::string old_list;
+  std::string new_list;
+  std::string report;  // written by hand from the canonical pair
+  int32_t new_count, deleted_count, changed_count;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
+class CanonicalPairTest : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(CanonicalPairTest, ReportsWhatChanged) {
+  const PairCase& c = GetParam();
+  Compared out = CompareCanonical(c.old_list, c.new_list);
+  EXPECT_EQ(out.report, c.report);
+  EXPECT_EQ(out.counts.new_count, c.new_count);
+  EXPECT_EQ(out.counts.deleted_count, c.deleted_count);
+  EXPECT_EQ(out.counts.changed_count, c.changed_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanonicalPairTest,
+    ::testing::Values(
+        // Kept in numeric order, node 10 removed: only its points are
+        // reported, every other node pairs.
+        PairCase{
+            "NumericOrderWithANodeRemoved",
+            Crlf({";List", "Boss,2:5020/9", "Point,1,Nine", ";",
+                  "Boss,2:5020/10", "Point,1,Ten", "Point,2,Ten too", ";",
+                  "Boss,2:5020/11", "Point,1,Eleven", ";"}),
+            Crlf({";List", "Boss,2:5020/9", "Point,1,Nine", ";",
+                  "Boss,2:5020/11", "Point,1,Eleven", ";"}),
+            Crlf({"Boss,2:5020/10", "", "del: 1,Ten", "del: 2,Ten too", ""}), 0,
+            2, 0},
+        PairCase{
+            "PointsInHubOrder",
+            Crlf({"Boss,2:5020/1", "Point,3,C", "Point,1,A", "Point,2,B", ";"}),
+            Crlf({"Boss,2:5020/1", "Point,2,B", "Point,4,D", "Point,1,A moved",
+                  "Point,3,C", ";"}),
+            Crlf({"Boss,2:5020/1", "", "was: 1,A", "new: 1,A moved", "new: 4,D",
+                  ""}),
+            1, 0, 1},
+        // The first of two equal Boss lines pairs; the second is left over.
+        PairCase{"DuplicateNodesKeepTheirOrder",
+                 Crlf({"Boss,2:5020/2", "Point,1,A", ";", "Boss,2:5020/1",
+                       "Point,1,X", ";", "Boss,2:5020/2", "Point,1,B", ";"}),
+                 Crlf({"Boss,2:5020/1", "Point,1,X", ";", "Boss,2:5020/2",
+                       "Point,1,A", ";"}),
+                 Crlf({"", "Boss,2:5020/2", "", "del: 1,B"}), 0, 1, 0},
+        PairCase{"DuplicatePointsKeepTheirOrder",
+                 Crlf({"Boss,2:5020/1", "Point,2,Two", "Point,1,First",
+                       "Point,1,Second", ";"}),
+                 Crlf({"Boss,2:5020/1", "Point,1,Second", "Point,1,First",
+                       "Point,2,Two", ";"}),
+                 Crlf({"Boss,2:5020/1", "", "was: 1,First", "new: 1,Second",
+                       "was: 1,Second", "new: 1,First", ""}),
+                 0, 0, 2},
+        // A plain comment no longer ends a node's points.
+        PairCase{
+            "BlockWithInnerComments",
+            Crlf({"Boss,2:5020/1", "Point,1,A", ";A remark", "Point,2,B", ";",
+                  "Boss,2:5020/2", "Point,1,C", ";"}),
+            Crlf({"Boss,2:5020/2", "", "Point,1,C", ";", "Boss,2:5020/1",
+                  "Point,2,B changed", "", ";Point 1 below", "Point,1,A", ";"}),
+            Crlf({"Boss,2:5020/1", "", "was: 2,B", "new: 2,B changed", ""}), 0,
+            0, 1},
+        PairCase{"SameNodesInAnotherOrderReportNothing",
+                 Crlf({"Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
+                       "Boss,2:5020/10", "Point,1,C", ";"}),
+                 Crlf({"Boss,2:5020/10", "Point,1,C", ";", "Boss,2:5020/9",
+                       "Point,1,A", "Point,2,B", ";"}),
+                 "", 0, 0, 0}),
+    [](const ::testing::TestParamInfo<PairCase>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace quill

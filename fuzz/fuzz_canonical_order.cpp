@@ -1,0 +1,144 @@
+// The canonical order of an arbitrary list, against a plain model of it:
+// the lines before the first Boss line as they are, then the blocks ordered
+// by a stable sort of their Boss lines, each with its point lines ordered
+// by a stable sort of their numbers, its comment lines gone and a ";" after
+// it. Ordering the canonical list again changes nothing. A limit below what
+// the list takes leaves nothing open and no error pending.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/canonical_order.h"
+#include "compare/line_model.h"
+#include "platform/held_lines.h"
+#include "platform/text_file.h"
+
+namespace {
+
+using quill::LineKind;
+
+[[noreturn]] void Fail(const char* what) {
+  fprintf(stderr, "%s\n", what);
+  abort();
+}
+
+// Bytes given to a text file from memory, a few at a time.
+struct Bytes {
+  std::string_view data;
+  size_t at = 0;
+  static int Fill(void* context, char* buffer, int room) {
+    auto& bytes = *static_cast<Bytes*>(context);
+    size_t n = std::min<size_t>(bytes.data.size() - bytes.at,
+                                static_cast<size_t>(room));
+    std::memcpy(buffer, bytes.data.data() + bytes.at, n);
+    bytes.at += n;
+    return static_cast<int>(n);
+  }
+};
+
+std::vector<std::string> ReadLines(quill::TextFile& file) {
+  std::vector<std::string> lines;
+  quill::Str255 line;
+  while (!quill::AtEndOfFile(file)) {
+    quill::ReadLine(file, line);
+    lines.emplace_back(line.view());
+  }
+  return lines;
+}
+
+std::vector<std::string> LinesOf(std::string_view data) {
+  Bytes bytes{data};
+  auto file = std::make_unique<quill::TextFile>();
+  quill::OpenForReadingFrom(*file, {Bytes::Fill, &bytes}, "list");
+  return ReadLines(*file);
+}
+
+// The model: the canonical lines of `lines`.
+std::vector<std::string> Model(const std::vector<std::string>& lines) {
+  struct Block {
+    std::string boss;
+    std::vector<std::string> points;
+  };
+  std::vector<std::string> out;
+  std::vector<Block> blocks;
+  for (const std::string& line : lines) {
+    LineKind kind = quill::KindOf(line);
+    if (kind == LineKind::kBoss) {
+      blocks.push_back({line, {}});
+    } else if (blocks.empty()) {
+      out.push_back(line);
+    } else if (kind == LineKind::kPoint) {
+      blocks.back().points.push_back(line);
+    }
+  }
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const Block& a, const Block& b) {
+                     return quill::Compare(a.boss, b.boss) < 0;
+                   });
+  for (Block& block : blocks) {
+    std::stable_sort(block.points.begin(), block.points.end(),
+                     [](const std::string& a, const std::string& b) {
+                       return quill::PointNumber(a) < quill::PointNumber(b);
+                     });
+    out.push_back(block.boss);
+    out.insert(out.end(), block.points.begin(), block.points.end());
+    out.push_back(";");
+  }
+  return out;
+}
+
+// The canonical lines of `data`, or false when it is not held.
+bool Canonical(std::string_view data, uint64_t limit,
+               std::vector<std::string>& lines) {
+  Bytes bytes{data};
+  auto list = std::make_unique<quill::TextFile>();
+  auto canonical = std::make_unique<quill::TextFile>();
+  quill::OpenForReadingFrom(*list, {Bytes::Fill, &bytes}, "list");
+  quill::CanonicalEdition edition;
+  if (!quill::OpenCanonicalEdition(*list, edition, *canonical, limit).held) {
+    if (canonical->state != quill::FileState::kClosed) {
+      Fail("a list not held left its canonical file open");
+    }
+    return false;
+  }
+  lines = ReadLines(*canonical);
+  quill::CloseTextFile(*canonical);
+  return true;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quill::SetPendingIoError(0);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> lines = LinesOf(input);
+  std::vector<std::string> canonical;
+  if (!Canonical(input, quill::kMaxHeldSize, canonical)) {
+    Fail("a small list was not held");
+  }
+  if (canonical != Model(lines)) Fail("the canonical list is not the model's");
+  std::vector<std::string> again;
+  if (!Canonical(Joined(canonical), quill::kMaxHeldSize, again) ||
+      again != canonical) {
+    Fail("ordering the canonical list again changed it");
+  }
+  uint64_t held = 0;
+  for (const std::string& line : lines) held += line.size() + 1;
+  if (held > 0 && Canonical(input, held - 1, again)) {
+    Fail("a list over its limit was held");
+  }
+  if (quill::PendingIoError() != 0) Fail("an error is left pending");
+  return 0;
+}

@@ -1,0 +1,94 @@
+#include "platform/held_lines.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <new>
+
+namespace quill {
+namespace {
+
+// The size of the open file on disk; -1 for a pipe, a device or a failure.
+int64_t SizeOnDisk(const TextFile& file) {
+  struct stat st;
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return -1;
+  }
+  return st.st_size;
+}
+
+// Asks for huge pages under the bytes of a large buffer: one page fault per
+// 2 MiB instead of per 4 KiB. Only a hint; nothing changes when refused.
+void PreferHugePages(const void* data, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t last = (start + size) & ~(kHuge - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+}
+
+void Release(HeldLines& lines) {
+  lines.bytes = {};
+  lines.starts = {};
+  lines.held = 0;
+}
+
+}  // namespace
+
+bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
+  Release(lines);
+  lines.limit = limit < kMaxHeldSize ? limit : kMaxHeldSize;
+  const int64_t size = SizeOnDisk(file);
+  if (size > 0 && static_cast<uint64_t>(size) > lines.limit) return false;
+  try {
+    // A file's lines never take more bytes than the file does.
+    if (size > 0) {
+      lines.bytes.reserve(static_cast<size_t>(size));
+      PreferHugePages(lines.bytes.data(), lines.bytes.capacity());
+    }
+    lines.starts.push_back(0);
+  } catch (const std::bad_alloc&) {
+    Release(lines);
+    return false;
+  }
+  return true;
+}
+
+bool HoldLine(HeldLines& lines, std::string_view line) {
+  lines.held += line.size() + 1;
+  if (lines.held > lines.limit) {
+    Release(lines);
+    return false;
+  }
+  try {
+    lines.bytes.insert(lines.bytes.end(), line.begin(), line.end());
+    lines.starts.push_back(static_cast<uint32_t>(lines.bytes.size()));
+  } catch (const std::bad_alloc&) {
+    Release(lines);
+    return false;
+  }
+  return true;
+}
+
+bool HoldLines(TextFile& file, uint64_t limit, HeldLines& lines) {
+  if (!StartHolding(file, limit, lines)) return false;
+  Str255 line;
+  while (!AtEndOfFile(file)) {
+    ReadLine(file, line);
+    if (!HoldLine(lines, line.view())) return false;
+  }
+  return true;
+}
+
+size_t LineCount(const HeldLines& lines) {
+  return lines.starts.empty() ? 0 : lines.starts.size() - 1;
+}
+
+std::string_view HeldLine(const HeldLines& lines, size_t index) {
+  const uint32_t start = lines.starts[index];
+  return {lines.bytes.data() + start, lines.starts[index + 1] - start};
+}
+
+}  // namespace quill
