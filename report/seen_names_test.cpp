@@ -141,8 +141,10 @@ TEST(SeenNamesTest, RunningOutOfGenerationsClearsTheTable) {
   // none of them may show in a later block.
   for (int block = 0; block < 600; ++block) {
     ASSERT_FALSE(FindOrAddName(seen, "LAST")) << block;
-    ASSERT_FALSE(FindOrAddName(seen, "B" + std::to_string(block % 300)))
-        << block;
+    // Built by appending: g++ 12 misreads "B" + std::to_string(...) at -O3.
+    std::string name = "B";
+    name += std::to_string(block % 300);
+    ASSERT_FALSE(FindOrAddName(seen, name)) << block;
     ASSERT_TRUE(FindOrAddName(seen, "LAST")) << block;
     ResetSeenNames(seen);
   }
