@@ -44,6 +44,7 @@ struct QuillLaunch {
   int err_fd = -1;                // standard error; -1: /dev/null
   bool close_out = false;         // start with standard output closed
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1: none
+  bool to_interrupt = false;      // the run is to be ended by a signal
 };
 
 // A launch in `dir` with every standard handle on /dev/null.
@@ -73,6 +74,14 @@ inline pid_t StartQuill(const QuillLaunch& launch) {
     }
     ::setenv("LC_ALL", "C", 1);
     ::setenv("TZ", "UTC", 1);
+    if (launch.to_interrupt) {
+      // The failure report ends the process on the spot, and the threads
+      // that count the lists end with it, never joined: under
+      // ThreadSanitizer that is no leak to report.
+      const char* options = std::getenv("TSAN_OPTIONS");
+      std::string more = options ? std::string(options) + ":" : std::string();
+      ::setenv("TSAN_OPTIONS", (more + "report_thread_leaks=0").c_str(), 1);
+    }
     std::vector<char*> argv{const_cast<char*>(binary)};
     for (const std::string& arg : launch.args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
@@ -109,6 +118,30 @@ inline std::string ReadUntil(int fd, const std::string& text) {
     out.append(block, static_cast<size_t>(n));
   }
   return out;
+}
+
+// Runs quill in `dir` and sends it `signal` once the console shows
+// " Please, wait... "; gives the whole console and sets `exit_code`.
+inline std::string InterruptQuill(const std::string& dir, int signal,
+                                  int& exit_code) {
+  exit_code = -1;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return "<no pipe>";
+  QuillLaunch launch = InDir(dir);
+  launch.out_fd = out[1];
+  launch.to_interrupt = true;
+  pid_t pid = StartQuill(launch);
+  ::close(out[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    return "<not started>";
+  }
+  std::string console = ReadUntil(out[0], " Please, wait... ");
+  ::kill(pid, signal);
+  console += ReadUntil(out[0], "\x01never");
+  ::close(out[0]);
+  exit_code = ExitCode(pid);
+  return console;
 }
 
 }  // namespace quill

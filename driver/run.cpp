@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
+#include "report/background_count.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
 #include "report/seen_names.h"
@@ -274,21 +275,30 @@ Stop Compare(RunState& state) {
   return {};
 }
 
-// The counting of one list: a regular file is read again from its first
-// byte through the descriptor the comparison used; a FIFO or a device is
-// counted line by line as the comparison reads it.
+// The counting of one list. A regular file is counted on a thread of its
+// own while the comparison runs, through a descriptor of its own; when no
+// thread can be had, it is read again from its first byte after the
+// comparison. A FIFO or a device is counted line by line as the comparison
+// reads it. Destroying a ListCount stops its thread and waits for it, so no
+// stop leaves a thread behind.
 struct ListCount {
+  enum class Way { kBeside, kAgain, kAsRead };
   TextFile* list = nullptr;
   TextFile* copy = nullptr;  // reads a regular list again
-  bool again = false;        // the list is counted through `copy`
-  LineCounter counter;       // counts the others as they are read
+  Way way = Way::kAsRead;
+  BackgroundCount beside;  // counts a regular list beside the comparison
+  LineCounter counter;     // counts the others as they are read
   std::unique_ptr<SeenNames> seen = std::make_unique<SeenNames>();
 };
 
 // Makes ready the counting of `count.list` before the comparison reads it.
 void PrepareCount(RunState& state, ListCount& count) {
-  count.again = ReadAgainFromStart(*count.list, *count.copy);
-  if (!count.again) {
+  if (StartBackgroundCount(count.beside, *count.list, state.not_point_names)) {
+    count.way = ListCount::Way::kBeside;
+  } else if (ReadAgainFromStart(*count.list, *count.copy)) {
+    count.way = ListCount::Way::kAgain;
+  } else {
+    count.way = ListCount::Way::kAsRead;
     StartCounting(count.counter, state.not_point_names, *count.seen);
     WatchLines(*count.list, CountLine, &count.counter);
   }
@@ -296,10 +306,18 @@ void PrepareCount(RunState& state, ListCount& count) {
 
 // Counts the list to its end; stops when a read fails.
 Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
-  if (count.again) {
-    counts = CountPointlist(*count.copy, state.not_point_names, *count.seen);
-    CloseTextFile(*count.copy);
-    return StopOnReadFailure(state, *count.copy);
+  switch (count.way) {
+    case ListCount::Way::kBeside: {
+      const CountJob& job = FinishBackgroundCount(count.beside);
+      counts = job.counts;
+      return StopOnReadFailure(state, job.list);
+    }
+    case ListCount::Way::kAgain:
+      counts = CountPointlist(*count.copy, state.not_point_names, *count.seen);
+      CloseTextFile(*count.copy);
+      return StopOnReadFailure(state, *count.copy);
+    case ListCount::Way::kAsRead:
+      break;
   }
   // What the comparison left unread is counted now.
   Str255 line;
@@ -376,6 +394,8 @@ int Run(RunState& state) {
   WriteText(state.console, kPleaseWait);
   if (Stop stop = WriteHead(state)) return *stop;
   if (Stop stop = OpenStatFile(state)) return *stop;
+  // Every return from here on stops the counting threads and waits for
+  // them (see ListCount).
   ListCount old_count, new_count;
   old_count.list = &state.old_list;
   old_count.copy = &state.old_copy;

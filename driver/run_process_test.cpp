@@ -98,19 +98,9 @@ TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(writer, 0);
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    QuillLaunch launch = InDir(dir.path);
-    launch.out_fd = out[1];
-    pid_t pid = StartQuill(launch);
-    ::close(out[1]);
-    ASSERT_GT(pid, 0);
-
-    std::string console = ReadUntil(out[0], " Please, wait... ");
-    ::kill(pid, c.signal);
-    console += ReadUntil(out[0], "\x01never");
-    ::close(out[0]);
-    EXPECT_EQ(ExitCode(pid), 1);
+    int exit_code = 0;
+    std::string console = InterruptQuill(dir.path, c.signal, exit_code);
+    EXPECT_EQ(exit_code, 1);
     ::close(writer);
 
     const std::string head =
@@ -121,6 +111,51 @@ TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {
     EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
     EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
   }
+}
+
+TEST(RunProcessTest, AnInterruptionWhileTheListsAreCountedEndsEverything) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // Lists of 200,000 points, counted on threads of their own, while the
+  // comparison waits at the first changed node for the sysop list, a FIFO
+  // whose writer (this test) sends nothing.
+  ScratchDir dir;
+  std::string old_list, new_list;
+  for (int node = 1; node <= 2000; ++node) {
+    std::string boss = "Boss,2:5020/" + std::to_string(node) + "\r\n";
+    old_list += boss;
+    new_list += boss;
+    for (int p = 1; p <= 100; ++p) {
+      std::string head = "Point," + std::to_string(p) + ",S,T,Sysop_" +
+                         std::to_string(p % 17) + ",-Unpublished-,";
+      old_list += head + "2400,XA\r\n";
+      new_list += head + "9600,XA\r\n";
+    }
+    old_list += ";\r\n";
+    new_list += ";\r\n";
+  }
+  dir.Write("old.pnt", old_list);
+  dir.Write("new.pnt", new_list);
+  dir.Write("quill.cfg",
+            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
+            "SYSOPLIST sysops.lst\r\nOUTFILE report.txt\r\n"
+            "STATFILE stats.dat\r\nCOMPLETE.\r\n");
+  dir.Write("stats.dat", kEarlierRecords);
+  std::string fifo = dir.File("sysops.lst");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    int exit_code = 0;
+    std::string console = InterruptQuill(dir.path, signal, exit_code);
+    EXPECT_EQ(exit_code, 1);
+    const std::string head =
+        "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait... Exception ";
+    EXPECT_EQ(console.substr(0, head.size()), head) << console;
+    EXPECT_EQ(console.find("Complete"), std::string::npos) << console;
+    EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+  }
+  ::close(writer);
 }
 
 TEST(RunProcessTest, AListAgainstItselfGivesTheNoChangesLine) {

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/one_processor.h"
 #include "platform/scratch_dir.h"
+#include "platform/worker.h"
 
 namespace quill {
 namespace {
@@ -105,6 +109,158 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     EXPECT_EQ(RunInProcess(dir, c.args), c.exit_code);
     EXPECT_EQ(dir.Read("console").substr(0, c.console_start.size()),
               c.console_start);
+  }
+}
+
+// A list of `nets` nets of 50 nodes with `points` points each, each node
+// closed by a comment line; in the `edition` 1 every point's speed differs
+// from edition 0.
+std::string BigList(int nets, int points, int edition) {
+  std::string text;
+  for (int net = 1; net <= nets; ++net) {
+    for (int node = 1; node <= 50; ++node) {
+      text += "Boss,2:" + std::to_string(1000 + net) + "/" +
+              std::to_string(100 + node) + "\r\n";
+      for (int p = 1; p <= points; ++p) {
+        text += "Point," + std::to_string(p) + ",Station,Town,Sysop_" +
+                std::to_string(p % 13) + ",-Unpublished-," +
+                (edition ? "9600" : "2400") + ",XA\r\n";
+      }
+      text += ";\r\n";
+    }
+  }
+  return text;
+}
+
+// One run of quill in this process, in `dir`, on the configuration
+// `config`, its console caught in `console`; the exit code.
+int RunHere(const ScratchDir& dir, const std::string& config,
+            std::string& console) {
+  dir.Write("quill.cfg", config);
+  int exit_code = RunInProcess(dir, {});
+  console = dir.Read("console");
+  return exit_code;
+}
+
+// The configuration of a run on OLD.PNT and NEW.PNT, with `more` lines.
+std::string BigConfig(const std::string& more) {
+  return "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST NEW.PNT\r\n"
+         "STATFILE STATS.DAT\r\n" +
+         more + "COMPLETE.\r\n";
+}
+
+// A record of an earlier run.
+const char kEarlierRecord[] =
+    "12/19/00\x01"
+    "1\x02"
+    "1\x03"
+    "2\x04"
+    "2\x05"
+    "0\x06"
+    "0\x07"
+    "1\x08"
+    "1\x0b"
+    "0\r\n";
+
+// The stops that come while the lists are being counted on threads of their
+// own: each ends the run with its line and code, appends no record and
+// leaves no thread behind.
+class StopWithThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread runs";
+    // 20 nets of 50 nodes of 100 points: 100,000 points, 7 MB a list.
+    dir_.Write("OLD.PNT", BigList(20, 100, 0));
+    dir_.Write("NEW.PNT", BigList(20, 100, 1));
+    dir_.Write("STATS.DAT", kEarlierRecord);
+  }
+  void TearDown() override {
+    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_EQ(dir_.Read("STATS.DAT"), kEarlierRecord);
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(StopWithThreadsTest, TheSysopListRunsOut) {
+  // The second changed node finds no line for its header.
+  dir_.Write("SYSOPS.LST", "2:1001/101 The first node\r\n");
+  std::string console;
+  int code =
+      RunHere(dir_, BigConfig("SYSOPLIST SYSOPS.LST\r\nOUTFILE REPORT.TXT\r\n"),
+              console);
+  EXPECT_EQ(code, kExitStopped);
+  EXPECT_NE(console.find("Error! Unexpected end of SysopsList"),
+            std::string::npos)
+      << console;
+}
+
+TEST_F(StopWithThreadsTest, TheReportCannotBeWritten) {
+  // Files of this process may not grow beyond 100 kB: the report, which
+  // gets two entries for each of 100,000 points, fails during the merge.
+  rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string console;
+  int code = RunHere(dir_, BigConfig("OUTFILE REPORT.TXT\r\n"), console);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(code, kExitStopped);
+  EXPECT_NE(console.find(" Error! Unable to write REPORT.TXT\r\n"),
+            std::string::npos)
+      << console;
+}
+
+TEST_F(StopWithThreadsTest, AListCannotBeRead) {
+  // Reading a process's memory from offset 0 fails: nothing is mapped
+  // there. The old list's thread is still counting when the merge stops.
+  if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  std::string console;
+  int code = RunHere(dir_,
+                     "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST /proc/self/mem\r\n"
+                     "STATFILE STATS.DAT\r\nOUTFILE REPORT.TXT\r\n"
+                     "COMPLETE.\r\n",
+                     console);
+  EXPECT_EQ(code, kExitStopped);
+  EXPECT_NE(console.find(" Error! Unable to read /PROC/SELF/MEM\r\n"),
+            std::string::npos)
+      << console;
+}
+
+TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
+  // On one processor the lists are read again after the comparison; on more,
+  // each is counted on a thread of its own while it runs.
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    ScratchDir dir;
+    dir.Write("OLD.PNT", BigList(4, 30, 0));
+    dir.Write("NEW.PNT", BigList(4, 30, 1));
+    std::optional<OneProcessor> held;
+    if (one) {
+      held.emplace();
+      ASSERT_TRUE(held->held);
+    }
+    std::string console;
+    int code = RunHere(dir, BigConfig("OUTFILE REPORT.TXT\r\n"), console);
+    held.reset();
+    EXPECT_EQ(code, kExitComplete) << console;
+    EXPECT_EQ(RunningWorkers(), 0);
+    // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
+    // and every point changed.
+    const std::string record = dir.Read("STATS.DAT");
+    ASSERT_GT(record.size(), 8u);
+    EXPECT_EQ(record.substr(8),
+              "\x01"
+              "200\x02"
+              "200\x03"
+              "6000\x04"
+              "6000\x05"
+              "0\x06"
+              "0\x07"
+              "52\x08"
+              "52\x0b"
+              "6000\r\n");
   }
 }
 

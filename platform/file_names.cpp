@@ -113,6 +113,14 @@ int32_t ProbeReadWrite(std::string_view name) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errno ? errno : ENOENT;
   if (int32_t refusal = WriteRefusal(path); refusal != 0) return refusal;
+  // Opening a FIFO would make its waiting writer go on, write into a pipe
+  // that the probe's close then empties, and leave the real opening waiting
+  // for ever: a FIFO is only asked whether it may be read and written.
+  if (S_ISFIFO(st.st_mode)) {
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0
+               ? 0
+               : (errno ? errno : EACCES);
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno ? errno : EIO;
   if (::close(fd) != 0) return errno ? errno : EIO;

@@ -17,7 +17,8 @@ std::string ResolvePath(std::string_view name);
 
 // Opens `name` for reading and writing and closes it again; 0 when both
 // succeed, else the error code. A directory, or a file whose mode lacks the
-// owner-write bit, is refused (also for root).
+// owner-write bit, is refused (also for root). A FIFO is not opened, only
+// asked whether it may be read and written.
 int32_t ProbeReadWrite(std::string_view name);
 
 // True when `name` is an existing file that quill may not write: its mode

@@ -1,9 +1,18 @@
 #include "platform/file_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "platform/scratch_dir.h"
 
@@ -66,6 +75,42 @@ TEST_F(FileNamesTest, ProbeReadWrite) {
   EXPECT_NE(ProbeReadWrite(dir_.path), 0);
   EXPECT_NE(ProbeReadWrite(dir_.File("missing")), 0);
   EXPECT_NE(ProbeReadWrite(""), 0);
+}
+
+TEST_F(FileNamesTest, ProbingAFifoLeavesItsWriterWaitingAndItsBytesWhole) {
+  const std::string fifo = dir_.File("config.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::atomic<bool> opened{false};
+  std::thread writer([&] {
+    // A write after the readers have gone fails instead of ending the test.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    opened = true;
+    if (fd >= 0) {
+      ssize_t ignored = ::write(fd, "LINE\r\n", 6);
+      (void)ignored;
+      ::close(fd);
+    }
+  });
+  // The writer waits in its open by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ProbeReadWrite(fifo), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(opened);  // the probe was no reader
+  // Had the probe let the writer go, its bytes would be gone: wait a little
+  // only, never for ever.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pollfd ready{reader, POLLIN, 0};
+  ::poll(&ready, 1, 2000);
+  char bytes[16];
+  ssize_t n = ::read(reader, bytes, sizeof bytes);
+  ::close(reader);
+  writer.join();
+  EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0), "LINE\r\n");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "platform/held_lines.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <new>
+
+#include "platform/huge_pages.h"
 
 namespace quill {
 namespace {
@@ -15,18 +16,6 @@ int64_t SizeOnDisk(const TextFile& file) {
     return -1;
   }
   return st.st_size;
-}
-
-// Asks for huge pages under the bytes of a large buffer: one page fault per
-// 2 MiB instead of per 4 KiB. Only a hint; nothing changes when refused.
-void PreferHugePages(const void* data, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  const auto start = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t last = (start + size) & ~(kHuge - 1);
-  if (last > first) {
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
 }
 
 void Release(HeldLines& lines) {
@@ -46,7 +35,7 @@ bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
     // A file's lines never take more bytes than the file does.
     if (size > 0) {
       lines.bytes.reserve(static_cast<size_t>(size));
-      PreferHugePages(lines.bytes.data(), lines.bytes.capacity());
+      AdviseHugePages(lines.bytes.data(), lines.bytes.capacity());
     }
     lines.starts.push_back(0);
   } catch (const std::bad_alloc&) {

@@ -18,7 +18,9 @@
 namespace quill {
 namespace {
 
-int32_t g_pending_io_error = 0;
+// Each thread has a pending error of its own: a thread that counts a list
+// is neither silenced by the run's failures nor silences the run.
+thread_local int32_t g_pending_io_error = 0;
 
 // The byte that ends a file wherever it stands.
 constexpr char kEndOfFileByte = 26;
@@ -30,7 +32,8 @@ bool IsStandardHandle(int fd) { return fd >= 0 && fd <= 2; }
 // Whether closing the file closes its descriptor: not for a standard handle,
 // a descriptor another file owns, or a file read from memory, which has none.
 bool OwnsHandle(const TextFile& file) {
-  return file.fd >= 0 && !IsStandardHandle(file.fd) && !file.positional;
+  return file.fd >= 0 && !IsStandardHandle(file.fd) &&
+         (!file.positional || file.own_descriptor);
 }
 
 void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
@@ -51,6 +54,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.line_cut = false;
   file.failure = 0;
   file.positional = false;
+  file.own_descriptor = false;
   file.offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
@@ -383,6 +387,19 @@ bool ReadAgainFromStart(const TextFile& source, TextFile& copy) {
   copy.fd = source.fd;
   copy.positional = true;
   copy.state = FileState::kReading;
+  return true;
+}
+
+bool ReadAgainOnOwnDescriptor(const TextFile& source, TextFile& copy) {
+  if (!ReadAgainFromStart(source, copy)) return false;
+  int fd = ::fcntl(source.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    copy.state = FileState::kClosed;
+    copy.fd = -1;
+    return false;
+  }
+  copy.fd = fd;
+  copy.own_descriptor = true;
   return true;
 }
 

@@ -48,6 +48,7 @@ struct TextFile {
   // Reading at `offset` by positioned reads, through a descriptor that
   // another TextFile owns (see ReadAgainFromStart).
   bool positional = false;
+  bool own_descriptor = false;  // positional, through a duplicate it closes
   int64_t offset = 0;
   LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
@@ -56,7 +57,8 @@ struct TextFile {
   char buffer[kTextBufferSize];
 };
 
-// The code of the last failed text-file operation; 0 when none is pending.
+// The code of the last failed text-file operation of the calling thread; 0
+// when none is pending.
 int32_t PendingIoError();
 // Stores `code` as the pending error (0 clears it).
 void SetPendingIoError(int32_t code);
@@ -80,6 +82,10 @@ void ReopenForReading(TextFile& file);
 // false, with `copy` closed, when `source` reads no regular file (a FIFO or
 // a device cannot be read twice). Closing `copy` leaves the descriptor open.
 bool ReadAgainFromStart(const TextFile& source, TextFile& copy);
+// ReadAgainFromStart through a duplicate of the descriptor, which `copy`
+// owns and closing it closes: the copy can be read on another thread,
+// whatever becomes of `source`. False also when no descriptor is left.
+bool ReadAgainOnOwnDescriptor(const TextFile& source, TextFile& copy);
 // Has `hook` called with `context` for every line ReadLine takes from
 // `file` from now on, until the file is opened again.
 void WatchLines(TextFile& file, LineHook hook, void* context);

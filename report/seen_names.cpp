@@ -3,171 +3,223 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/huge_pages.h"
+
 namespace quill {
 namespace {
 
-constexpr size_t kMaxNameBytes = Str30::kCapacity;
-// A slot's entry: the name's index in its low bits, hash bits above.
-constexpr int kIndexBits = 24;
-constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
+constexpr size_t kMaxNameBytes = kNameLengthByte;
 // Names one block can hold; further new names of the block are counted
 // every time they are met (a block of sixteen million points).
-constexpr int32_t kMaxNames = static_cast<int32_t>(kIndexMask) + 1;
-
-// Mixes one word into the hash.
-uint64_t Mix(uint64_t h, uint64_t word) {
-  h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 32);
+constexpr int32_t kMaxNames = int32_t{1} << 24;
+// A table larger than this is given back when its block ends.
+constexpr size_t kKeptSlots = 8 * kSeenNamesInitialSlots;
+// The most names a table of `slot_count` slots holds before it grows: three
+// quarters of a table small enough for a processor's own cache, where a
+// longer probe costs little, half of a larger one, where every slot probed
+// may wait for memory.
+size_t MostNames(size_t slot_count) {
+  return slot_count <= kKeptSlots ? slot_count / 4 * 3 : slot_count / 2;
 }
 
-uint64_t Load8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
+// Tables of this many slots and more grow fourfold.
+constexpr size_t kFourfoldSlots = size_t{1} << 16;
+// How many names a growing table hashes ahead of the one it places.
+constexpr int kGrowAhead = 16;
+
+#if defined(__SSE2__)
+// A key in two registers.
+struct Loaded {
+  __m128i lo, hi;
+};
+
+Loaded Load(const NameKey& key) {
+  return {_mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes)),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes + 16))};
 }
 
-uint32_t Load4(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
+// `key` with `generation` in its generation byte, which is zero before.
+Loaded WithGeneration(Loaded key, uint8_t generation) {
+  key.hi =
+      _mm_or_si128(key.hi, _mm_slli_si128(_mm_cvtsi32_si128(generation), 15));
+  return key;
 }
 
-// The name read eight bytes at a time (the last word overlapping the one
-// before it; short names by overlapping smaller pieces) and its length mixed
-// together, then a multiply that spreads the bits to the top, which pick the
-// slot. Only the name's own bytes are read.
-uint64_t HashName(std::string_view name) {
-  const char* p = name.data();
-  const size_t n = name.size();
-  uint64_t h = n * 0x9E3779B97F4A7C15ull;
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) h = Mix(h, Load8(p + i));
-    h = Mix(h, Load8(p + n - 8));
-  } else if (n >= 4) {
-    h = Mix(h, Load4(p) | uint64_t{Load4(p + n - 4)} << 32);
-  } else if (n > 0) {
-    auto byte = [&](size_t i) { return uint64_t{static_cast<uint8_t>(p[i])}; };
-    h = Mix(h, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+bool Equal(const NameKey& slot, Loaded key) {
+  Loaded s = Load(slot);
+  __m128i same =
+      _mm_and_si128(_mm_cmpeq_epi8(s.lo, key.lo), _mm_cmpeq_epi8(s.hi, key.hi));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+void Store(NameKey& slot, Loaded key) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes), key.lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes + 16), key.hi);
+}
+#else
+// A key as four words.
+struct Loaded {
+  uint64_t w[4];
+};
+
+Loaded Load(const NameKey& key) {
+  Loaded k;
+  std::memcpy(k.w, key.bytes, sizeof k.w);
+  return k;
+}
+
+Loaded WithGeneration(Loaded key, uint8_t generation) {
+  NameKey bytes;
+  std::memcpy(bytes.bytes, key.w, sizeof key.w);
+  bytes.bytes[kNameGenerationByte] = generation;
+  return Load(bytes);
+}
+
+bool Equal(const NameKey& slot, Loaded key) {
+  Loaded s = Load(slot);
+  return ((s.w[0] ^ key.w[0]) | (s.w[1] ^ key.w[1]) | (s.w[2] ^ key.w[2]) |
+          (s.w[3] ^ key.w[3])) == 0;
+}
+
+void Store(NameKey& slot, Loaded key) {
+  std::memcpy(slot.bytes, key.w, sizeof key.w);
+}
+#endif
+
+// The home slot of a hash: its top bits.
+size_t SlotOf(const SeenNames& seen, uint64_t hash) {
+  return static_cast<size_t>(hash >> seen.shift);
+}
+
+// A free slot of the current generation's probe run of `hash`.
+NameKey& FreeSlot(SeenNames& seen, uint64_t hash) {
+  const size_t mask = seen.slots.size() - 1;
+  size_t i = SlotOf(seen, hash);
+  while (seen.slots[i].bytes[kNameGenerationByte] == seen.generation) {
+    i = (i + 1) & mask;
   }
-  return h * 0x9E3779B97F4A7C15ull;
+  return seen.slots[i];
 }
 
-// The home slot of a hash in a table of `slot_count` (a power of two, at
-// least 2) slots: the top bits of the hash.
-size_t SlotOf(uint64_t hash, size_t slot_count) {
-  return static_cast<size_t>(hash >> (64 - std::countr_zero(slot_count)));
+// A fresh table of `slot_count` slots (a power of two), all free. A large
+// one is read at random all over, so it asks for huge pages before its
+// pages are first touched.
+void NewTable(SeenNames& seen, size_t slot_count) {
+  std::vector<NameKey> table;
+  table.reserve(slot_count);
+  const size_t bytes = slot_count * sizeof(NameKey);
+  if (bytes >= 2 * kHugePageBytes) AdviseHugePages(table.data(), bytes);
+  table.resize(slot_count);
+  table.swap(seen.slots);
+  seen.shift = 64 - std::countr_zero(slot_count);
 }
 
-// The bits of a hash that a slot keeps beside the index, to pass over most
-// other names without reading them: bits 32 to 39, apart from the top bits
-// that pick the slot.
-uint32_t TagOf(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 8) & ~kIndexMask;
-}
-
-// Places the entry of a name with `hash` in the first free slot of its probe
-// run among the active slots; the caller knows the name is not there yet.
-void Place(SeenNames& seen, uint64_t hash, uint32_t index) {
-  size_t mask = seen.active - 1;
-  size_t i = SlotOf(hash, seen.active);
-  while (seen.slots[i].generation == seen.generation) i = (i + 1) & mask;
-  seen.slots[i].generation = seen.generation;
-  seen.slots[i].entry = TagOf(hash) | index;
-}
-
-// Moves the generation on, which empties every slot.
-void NextGeneration(SeenNames& seen) {
-  if (seen.generation == UINT32_MAX) {
-    // Every generation number has been used: clear the slots once.
-    for (SeenSlot& slot : seen.slots) slot.generation = 0;
-    seen.generation = 1;
-    return;
-  }
-  ++seen.generation;
-}
-
-// Doubles the active slots and places the block's names there again. The
-// hashes run a few names ahead of the placing, and each name's slot is
-// fetched into the cache while the names before it are placed.
+// Doubles the table and places the block's names in it again. The hashes
+// run a few names ahead of the placing, and each name's slot is fetched into
+// the cache while the names before it are placed.
 void Grow(SeenNames& seen) {
-  seen.active *= 2;
-  if (seen.active > seen.slots.size()) seen.slots.resize(seen.active);
-  NextGeneration(seen);
-  constexpr int32_t kAhead = 16;
-  uint64_t ahead[kAhead];
-  auto hash_ahead = [&](int32_t k) {
-    uint64_t hash = HashName(seen.names[static_cast<size_t>(k)].view());
-    __builtin_prefetch(&seen.slots[SlotOf(hash, seen.active)], 1);
-    ahead[k % kAhead] = hash;
-  };
-  for (int32_t k = 0; k < kAhead && k < seen.count; ++k) hash_ahead(k);
-  for (int32_t k = 0; k < seen.count; ++k) {
-    uint64_t hash = ahead[k % kAhead];
-    if (k + kAhead < seen.count) hash_ahead(k + kAhead);
-    Place(seen, hash, static_cast<uint32_t>(k));
+  std::vector<NameKey> old;
+  old.swap(seen.slots);
+  // Past the size of a processor's own cache a table grows fourfold, so
+  // that a block of very many names is placed again fewer times.
+  NewTable(seen, old.size() * (old.size() >= kFourfoldSlots ? 4 : 2));
+  struct Pending {
+    const NameKey* key;
+    uint64_t hash;
+  } ahead[kGrowAhead];
+  int pending = 0;
+  int next = 0;  // the oldest pending name
+  auto place = [&](const Pending& p) { FreeSlot(seen, p.hash) = *p.key; };
+  for (const NameKey& slot : old) {
+    if (slot.bytes[kNameGenerationByte] != seen.generation) continue;
+    Pending p{&slot, NameKeyHash(slot)};
+    PrefetchSeenName(seen, p.hash);
+    if (pending == kGrowAhead) {
+      place(ahead[next]);
+      ahead[next] = p;
+      next = (next + 1) % kGrowAhead;
+    } else {
+      ahead[pending++] = p;
+    }
   }
+  for (int k = 0; k < pending; ++k) place(ahead[(next + k) % kGrowAhead]);
+}
+
+uint64_t Word(const NameKey& key, int k) {
+  uint64_t word;
+  std::memcpy(&word, key.bytes + 8 * k, sizeof word);
+  return word;
 }
 
 }  // namespace
 
+NameKey MakeNameKey(std::string_view name) {
+  NameKey key;
+  size_t n = name.size() < kMaxNameBytes ? name.size() : kMaxNameBytes;
+  if (n) std::memcpy(key.bytes, name.data(), n);
+  key.bytes[kNameLengthByte] = static_cast<unsigned char>(n);
+  return key;
+}
+
+bool SameName(const NameKey& a, const NameKey& b) { return Equal(a, Load(b)); }
+
+uint64_t NameKeyHash(const NameKey& key) {
+  // Byte 31, the last of the last word, is the generation byte.
+  constexpr uint64_t kWithoutGeneration = ~uint64_t{0} >> 8;
+  return (Word(key, 0) * 0x9E3779B97F4A7C15ull) ^
+         (Word(key, 1) * 0xC2B2AE3D27D4EB4Full) ^
+         (Word(key, 2) * 0x165667B19E3779F9ull) ^
+         ((Word(key, 3) & kWithoutGeneration) * 0xFF51AFD7ED558CCDull);
+}
+
 void ResetSeenNames(SeenNames& seen) {
   seen.count = 0;
-  seen.active = kSeenNamesInitialSlots;
-  if (seen.slots.empty()) {
-    seen.slots.resize(kSeenNamesInitialSlots);
+  if (seen.slots.empty() || seen.slots.size() > kKeptSlots) {
+    NewTable(seen, kSeenNamesInitialSlots);
     seen.generation = 1;
     return;
   }
-  NextGeneration(seen);
-}
-
-bool FindOrAddName(SeenNames& seen, std::string_view name) {
-  return FindOrAddHashedName(seen, name, SeenNameHash(name));
-}
-
-uint64_t SeenNameHash(std::string_view name) {
-  return HashName(name.substr(0, kMaxNameBytes));
+  if (++seen.generation == 0) {
+    // Every mark has been used: free all slots once.
+    std::memset(static_cast<void*>(seen.slots.data()), 0,
+                seen.slots.size() * sizeof(NameKey));
+    seen.generation = 1;
+  }
 }
 
 void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
-  if (seen.active == 0) return;
-  __builtin_prefetch(&seen.slots[SlotOf(hash, seen.active)]);
+  if (seen.slots.empty()) return;
+  __builtin_prefetch(&seen.slots[SlotOf(seen, hash)]);
 }
 
-bool FindOrAddHashedName(SeenNames& seen, std::string_view name,
-                         uint64_t hash) {
-  if (name.empty()) return true;
-  if (name.size() > kMaxNameBytes) name = name.substr(0, kMaxNameBytes);
+bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
+  if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) ResetSeenNames(seen);
-
-  const uint32_t tag = TagOf(hash);
-  size_t mask = seen.active - 1;
-  size_t i = SlotOf(hash, seen.active);
-  while (seen.slots[i].generation == seen.generation) {
-    uint32_t entry = seen.slots[i].entry;
-    if ((entry & ~kIndexMask) == tag &&
-        seen.names[entry & kIndexMask].view() == name) {
-      return true;
-    }
+  const Loaded marked = WithGeneration(Load(key), seen.generation);
+  const size_t mask = seen.slots.size() - 1;
+  size_t i = SlotOf(seen, hash);
+  for (;;) {
+    const NameKey& slot = seen.slots[i];
+    if (Equal(slot, marked)) return true;
+    if (slot.bytes[kNameGenerationByte] != seen.generation) break;
     i = (i + 1) & mask;
   }
   if (seen.count == kMaxNames) return false;
-
-  const auto index = static_cast<uint32_t>(seen.count);
-  if (index < seen.names.size()) {
-    Assign(seen.names[index], name);
-  } else {
-    seen.names.push_back(MakeStr<30>(name));
-  }
-  if (static_cast<size_t>(seen.count + 1) * 2 > seen.active) {
-    Grow(seen);
-    Place(seen, hash, index);
-  } else {
-    seen.slots[i].generation = seen.generation;
-    seen.slots[i].entry = tag | index;
-  }
+  Store(seen.slots[i], marked);
   ++seen.count;
+  if (static_cast<size_t>(seen.count) > MostNames(seen.slots.size())) {
+    Grow(seen);
+  }
   return false;
+}
+
+bool FindOrAddName(SeenNames& seen, std::string_view name) {
+  NameKey key = MakeNameKey(name);
+  return FindOrAddKey(seen, key, NameKeyHash(key));
 }
 
 }  // namespace quill

@@ -6,50 +6,61 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fixed_str.h"
-
 namespace quill {
 
-// One place of the table; it holds a name of the current block only when
-// its generation is the table's.
-struct SeenSlot {
-  uint32_t generation = 0;  // 0: never used
-  uint32_t entry = 0;  // index into SeenNames::names, 8 bits of hash on top
+// Bytes of a name key and of a slot of the set.
+inline constexpr int kNameKeyBytes = 32;
+// Where a key keeps the name's length.
+inline constexpr int kNameLengthByte = 30;
+// Where a slot keeps the generation of the block it belongs to; a key holds
+// zero there.
+inline constexpr int kNameGenerationByte = 31;
+
+// A name as the set holds it: its first 30 bytes, the rest zero, its length
+// in byte 30. Two names are equal when their keys are, so a comparison is
+// two sixteen-byte loads and a hash needs no loop.
+struct alignas(kNameKeyBytes) NameKey {
+  unsigned char bytes[kNameKeyBytes] = {};
 };
 
-// Open addressing with linear probing over a power-of-two table of small
-// slots; the names themselves lie in the order met in `names`. Each block
-// uses only the first `active` slots, starting small so that an ordinary
-// block stays in the fastest cache; when they are half full the block moves
-// to twice as many under a new generation. A new block only moves the
-// generation on, so emptying costs nothing. The vectors grow only when a
-// block brings more names than any before.
+// Open addressing with linear probing over a power-of-two table of keys,
+// at most three quarters full while it is small and half full once it is
+// large. It grows twofold, or fourfold once it is larger than a processor's
+// own cache. A slot belongs to the current block when its generation byte
+// is the set's; a new block only moves the generation on, so emptying costs
+// nothing. A table grown large for one block is given back at the next.
 struct SeenNames {
-  std::vector<SeenSlot> slots;
-  std::vector<Str30> names;  // entries 0 to count - 1 are the block's
-  uint32_t generation = 1;   // names of older generations are gone
-  int32_t count = 0;         // names stored in the current block
-  uint32_t active = 0;       // slots the current block uses, a power of two
+  std::vector<NameKey> slots;
+  int shift = 64;          // 64 minus log2 of the slots: the top bits place
+  int32_t count = 0;       // names stored in the current block
+  uint8_t generation = 0;  // the current block's mark, 1 to 255
 };
 
-// Slots a block uses before its first growth.
-inline constexpr int kSeenNamesInitialSlots = 4096;
+// Slots of a new table.
+inline constexpr int kSeenNamesInitialSlots = 1024;
+
+// The key of `name`, taken by its first 30 bytes as they stand.
+NameKey MakeNameKey(std::string_view name);
+
+// True when the two keys hold the same name.
+bool SameName(const NameKey& a, const NameKey& b);
+
+// The hash by which the set places a key: the four words of the key, each
+// multiplied on its own, folded together; the generation byte plays no part.
+uint64_t NameKeyHash(const NameKey& key);
 
 // Empties the set for a new net block; allocates the table on first use.
 void ResetSeenNames(SeenNames& seen);
 
-// True when `name` (taken by its first 30 bytes) is in the set; otherwise
-// stores it and returns false. The empty name is always found.
-bool FindOrAddName(SeenNames& seen, std::string_view name);
-
-// The hash by which the set places `name` (taken by its first 30 bytes).
-uint64_t SeenNameHash(std::string_view name);
-
-// Asks the cache for the slot where the lookup of a name of `hash` begins,
+// Asks the cache for the slot where the lookup of a key of `hash` begins,
 // so that a lookup made a little later does not wait for memory.
 void PrefetchSeenName(const SeenNames& seen, uint64_t hash);
 
-// FindOrAddName for a name whose SeenNameHash is already known.
-bool FindOrAddHashedName(SeenNames& seen, std::string_view name, uint64_t hash);
+// True when the name of `key` (whose NameKeyHash is `hash`) is in the set;
+// otherwise stores it and returns false. The empty name is always found.
+bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash);
+
+// FindOrAddKey for a name as text, taken by its first 30 bytes.
+bool FindOrAddName(SeenNames& seen, std::string_view name);
 
 }  // namespace quill

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace quill {
@@ -39,20 +40,54 @@ TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {
   EXPECT_FALSE(FindOrAddName(seen, std::string(29, 'A')));
 }
 
+TEST(SeenNamesTest, AKeyHoldsTheFirstThirtyBytesZeroPaddedAndTheLength) {
+  NameKey key = MakeNameKey(std::string(30, 'Q') + "TAIL");
+  EXPECT_EQ(key.bytes[kNameLengthByte], 30);
+  EXPECT_EQ(key.bytes[29], 'Q');
+  EXPECT_EQ(key.bytes[kNameGenerationByte], 0);
+  key = MakeNameKey("AB");
+  EXPECT_EQ(key.bytes[0], 'A');
+  EXPECT_EQ(key.bytes[1], 'B');
+  for (int i = 2; i < kNameLengthByte; ++i) EXPECT_EQ(key.bytes[i], 0) << i;
+  EXPECT_EQ(key.bytes[kNameLengthByte], 2);
+}
+
+TEST(SeenNamesTest, NamesThatDifferOnlyByTrailingZeroBytesDiffer) {
+  // The padding is zero, so the length tells "A" from "A\0".
+  SeenNames seen;
+  ResetSeenNames(seen);
+  EXPECT_FALSE(FindOrAddName(seen, "A"));
+  EXPECT_FALSE(FindOrAddName(seen, std::string_view("A\0", 2)));
+  EXPECT_FALSE(FindOrAddName(seen, std::string_view("A\0\0", 3)));
+  EXPECT_TRUE(FindOrAddName(seen, std::string_view("A\0", 2)));
+  EXPECT_FALSE(
+      SameName(MakeNameKey("A"), MakeNameKey(std::string_view("A\0", 2))));
+  EXPECT_TRUE(SameName(MakeNameKey("NAME"), MakeNameKey("NAME")));
+}
+
 TEST(SeenNamesTest, AHashTakenAheadFindsWhatThePlainLookupStored) {
   SeenNames seen;
-  PrefetchSeenName(seen, SeenNameHash("BEFORE_ANY_RESET"));
-  ResetSeenNames(seen);
   std::string thirty(30, 'B');
-  PrefetchSeenName(seen, SeenNameHash(thirty + "CD"));
-  EXPECT_FALSE(
-      FindOrAddHashedName(seen, thirty + "CD", SeenNameHash(thirty + "CD")));
+  NameKey long_key = MakeNameKey(thirty + "CD");
+  PrefetchSeenName(seen, NameKeyHash(long_key));
+  ResetSeenNames(seen);
+  PrefetchSeenName(seen, NameKeyHash(long_key));
+  EXPECT_FALSE(FindOrAddKey(seen, long_key, NameKeyHash(long_key)));
   EXPECT_TRUE(FindOrAddName(seen, thirty));
   EXPECT_FALSE(FindOrAddName(seen, "JOHN_SMITH"));
-  EXPECT_TRUE(
-      FindOrAddHashedName(seen, "JOHN_SMITH", SeenNameHash("JOHN_SMITH")));
-  EXPECT_TRUE(FindOrAddHashedName(seen, "", SeenNameHash("")));
+  NameKey john = MakeNameKey("JOHN_SMITH");
+  EXPECT_TRUE(FindOrAddKey(seen, john, NameKeyHash(john)));
+  NameKey empty = MakeNameKey("");
+  EXPECT_TRUE(FindOrAddKey(seen, empty, NameKeyHash(empty)));
   EXPECT_EQ(seen.count, 2);
+}
+
+TEST(SeenNamesTest, TheHashIgnoresTheGenerationByte) {
+  NameKey key = MakeNameKey("SOME_SYSOP");
+  NameKey marked = key;
+  marked.bytes[kNameGenerationByte] = 77;
+  EXPECT_EQ(NameKeyHash(key), NameKeyHash(marked));
+  EXPECT_NE(NameKeyHash(key), NameKeyHash(MakeNameKey("SOME_SYSOQ")));
 }
 
 TEST(SeenNamesTest, AResetForgetsTheBlock) {
@@ -68,7 +103,8 @@ TEST(SeenNamesTest, AResetForgetsTheBlock) {
 TEST(SeenNamesTest, ABlockOfManyNamesGrowsTheTableAndLosesNone) {
   SeenNames seen;
   ResetSeenNames(seen);
-  const int kNames = 20 * kSeenNamesInitialSlots;
+  // Enough names for the table to grow twofold and then fourfold.
+  const int kNames = 100000;
   for (int i = 0; i < kNames; ++i) {
     ASSERT_FALSE(FindOrAddName(seen, "SYSOP_" + std::to_string(i))) << i;
   }
@@ -101,12 +137,48 @@ TEST(SeenNamesTest, NamesOfEarlierBlocksStayGoneWhenTheTableGrows) {
 TEST(SeenNamesTest, RunningOutOfGenerationsClearsTheTable) {
   SeenNames seen;
   ResetSeenNames(seen);
-  seen.generation = UINT32_MAX;
-  EXPECT_FALSE(FindOrAddName(seen, "LAST"));
+  // Names stored under every mark, the last one before the wrap included:
+  // none of them may show in a later block.
+  for (int block = 0; block < 600; ++block) {
+    ASSERT_FALSE(FindOrAddName(seen, "LAST")) << block;
+    // Built by appending: g++ 12 misreads "B" + std::to_string(...) at -O3.
+    std::string name = "B";
+    name += std::to_string(block % 300);
+    ASSERT_FALSE(FindOrAddName(seen, name)) << block;
+    ASSERT_TRUE(FindOrAddName(seen, "LAST")) << block;
+    ResetSeenNames(seen);
+  }
+}
+
+TEST(SeenNamesTest, AgreesWithAPlainSetOverBlocksOfEverySize) {
+  // Blocks from empty to several growths, table kept or given back, marks
+  // wrapping; names of 0 to 40 bytes from a small alphabet, zero bytes
+  // included, so that many share their first bytes.
+  SeenNames seen;
+  std::set<std::string> model;
+  uint64_t state = 12345;
+  auto next = [&state](uint32_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((state >> 33) % n);
+  };
   ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "LAST"));
-  ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "LAST"));
+  for (int block = 0; block < 700; ++block) {
+    const uint32_t names = block % 50 == 7 ? 3000 + next(9000) : next(40);
+    const uint32_t alphabet = 2 + next(4);
+    for (uint32_t k = 0; k < names * 2; ++k) {
+      std::string name;
+      const uint32_t length = next(41);
+      for (uint32_t i = 0; i < length; ++i) {
+        name += static_cast<char>("\0aZ\xE0"[next(alphabet) % 4]);
+      }
+      if (k % 2 == 0) name += std::to_string(next(names + 1));
+      const std::string held = name.substr(0, 30);
+      const bool known = held.empty() || !model.insert(held).second;
+      ASSERT_EQ(FindOrAddName(seen, name), known) << block << " " << k;
+    }
+    ResetSeenNames(seen);
+    model.clear();
+  }
 }
 
 }  // namespace

@@ -13,22 +13,21 @@ namespace {
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
 
-bool IsNotPoint(const std::vector<Str30>& not_points, std::string_view name) {
-  for (const Str30& entry : not_points) {
-    if (entry.view() == name) return true;
+bool IsNotPoint(const std::vector<NameKey>& not_points, const NameKey& name) {
+  for (const NameKey& entry : not_points) {
+    if (SameName(entry, name)) return true;
   }
   return false;
 }
 
-// `field`, a piece of `line`, cut to 30 bytes and upper-cased in one pass
-// into `name`.
-void UpperCaseName(const Str255& line, std::string_view field, Str30& name) {
-  name.len = static_cast<uint8_t>(
-      field.size() < Str30::kCapacity ? field.size() : Str30::kCapacity);
+// The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
+NameKey UpperNameKey(const Str255& line, std::string_view field) {
+  const size_t n =
+      field.size() < kNameLengthByte ? field.size() : kNameLengthByte;
 #if defined(__SSE2__)
   // Thirty bytes as two overlapping sixteen-byte pieces when the line holds
-  // them; the bytes behind the name are left as they come.
-  static_assert(Str30::kCapacity == 30);
+  // them, upper-cased and cut to the name's length in the registers.
+  static_assert(kNameLengthByte == 30 && kNameKeyBytes == 32);
   if (!field.empty() && field.data() - line.bytes + 30 <= Str255::kCapacity) {
     auto upper = [](__m128i bytes) {
       // Signed compares: bytes from 128 up are negative and stay.
@@ -37,18 +36,33 @@ void UpperCaseName(const Str255& line, std::string_view field, Str30& name) {
                         _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
       return _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8(32)));
     };
+    const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+    const __m128i first =
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i second = _mm_add_epi8(first, _mm_set1_epi8(16));
     __m128i head =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data()));
-    __m128i tail =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + 14));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.bytes), upper(head));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.bytes + 14), upper(tail));
-    return;
+    // Bytes 14 to 29 of the field, moved down to 16 to 29.
+    __m128i tail = _mm_srli_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + 14)),
+        2);
+    head = _mm_and_si128(upper(head), _mm_cmplt_epi8(first, length));
+    tail = _mm_and_si128(upper(tail), _mm_cmplt_epi8(second, length));
+    tail = _mm_insert_epi16(tail, static_cast<int>(n), 7);
+    NameKey key;
+    _mm_store_si128(reinterpret_cast<__m128i*>(key.bytes), head);
+    _mm_store_si128(reinterpret_cast<__m128i*>(key.bytes + 16), tail);
+    return key;
   }
 #else
   (void)line;
 #endif
-  for (int i = 0; i < name.len; ++i) name.bytes[i] = UpperCaseByte(field[i]);
+  NameKey key = MakeNameKey(field);
+  for (size_t i = 0; i < n; ++i) {
+    key.bytes[i] = static_cast<unsigned char>(
+        UpperCaseByte(static_cast<char>(key.bytes[i])));
+  }
+  return key;
 }
 
 }  // namespace
@@ -118,20 +132,30 @@ std::string_view SysopField(std::string_view point_line) {
 #endif
 }
 
+NameKey SysopNameKey(const Str255& point_line) {
+  return UpperNameKey(point_line, SysopField(point_line.view()));
+}
+
 namespace {
 
-// A line read one step ahead of its counting; for a point line, its sysop
-// name, upper-cased and cut, and the name's hash.
+// How many lines are counted between two looks at a stop request.
+constexpr uint32_t kLinesBetweenStopChecks = 256;
+
+// How many lines are read ahead of the one counted.
+constexpr int kReadAhead = 8;
+
+// A line read ahead of its counting; for a point line, the key of
+// its sysop name and the key's hash.
 struct AheadLine {
   Str255 line;
-  Str30 name;
+  NameKey name;
   uint64_t hash = 0;
 };
 
 // Takes the sysop name of the point line in `ahead` and asks for its slot.
 void TakeName(const SeenNames& seen, AheadLine& ahead) {
-  UpperCaseName(ahead.line, SysopField(ahead.line.view()), ahead.name);
-  ahead.hash = SeenNameHash(ahead.name.view());
+  ahead.name = SysopNameKey(ahead.line);
+  ahead.hash = NameKeyHash(ahead.name);
   PrefetchSeenName(seen, ahead.hash);
 }
 
@@ -156,9 +180,11 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
     }
   } else if (line.first() == 'P') {
     ++counter.counts.points;
-    std::string_view name = current.name.view();
-    if (!IsNotPoint(*counter.not_points, name) &&
-        !FindOrAddHashedName(*counter.seen, name, current.hash)) {
+    // A NOTPOINT name that enters the set changes no count: it is found
+    // there afterwards and counts nothing either way. A name found in the
+    // set passes the NOTPOINT names without a look.
+    if (!FindOrAddKey(*counter.seen, current.name, current.hash) &&
+        !IsNotPoint(counter.not_points, current.name)) {
       ++counter.counts.real_points;
     }
   }
@@ -170,7 +196,10 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen) {
   counter.counts = {};
   Assign(counter.current_net, kStartNet);
-  counter.not_points = &not_points;
+  counter.not_points.clear();
+  for (const Str30& name : not_points) {
+    counter.not_points.push_back(MakeNameKey(name.view()));
+  }
   counter.seen = &seen;
   ResetSeenNames(seen);
 }
@@ -184,21 +213,27 @@ void CountLine(void* counter, const Str255& line) {
 }
 
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
-                          SeenNames& seen) {
+                          SeenNames& seen, std::stop_token stop) {
   LineCounter counter;
   StartCounting(counter, not_points, seen);
-  // Each line is read one step before it is counted, so that the slot of its
-  // sysop name is on its way into the cache while the line before it counts.
-  // The reads and end tests come in the same order as without.
-  AheadLine ahead[2];
-  int at = 0;
-  bool more = !AtEndOfFile(list);
-  if (more) ReadAhead(list, seen, ahead[at]);
-  while (more) {
+  // Each line is read a few lines before it is counted, so that the slot of
+  // its sysop name is on its way into the cache while the lines before it
+  // count. The reads and end tests come in the same order as without.
+  AheadLine ahead[kReadAhead];
+  int at = 0;       // the next line to count
+  int pending = 0;  // lines read and not yet counted
+  bool more = true;
+  for (uint32_t lines = 1;; ++lines) {
+    // A stop asked for is seen within a few hundred lines.
+    if (lines % kLinesBetweenStopChecks == 0 && stop.stop_requested()) break;
+    while (more && pending < kReadAhead) {
+      more = !AtEndOfFile(list);
+      if (more) ReadAhead(list, seen, ahead[(at + pending++) % kReadAhead]);
+    }
+    if (pending == 0) break;
     const AheadLine& current = ahead[at];
-    more = !AtEndOfFile(list);
-    if (more) ReadAhead(list, seen, ahead[at ^ 1]);
-    at ^= 1;
+    at = (at + 1) % kReadAhead;
+    --pending;
     CountAheadLine(counter, current);
   }
   return counter.counts;

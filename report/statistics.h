@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -26,22 +27,28 @@ std::string_view NetText(std::string_view boss_line);
 // unless a fifth comma closes it.
 std::string_view SysopField(std::string_view point_line);
 
-// Counts the lines of `list` from where it stands to its end. `not_points`
-// holds the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is
-// working space.
+// The key of a point line's sysop name: its fifth field, cut to 30 bytes and
+// upper-cased in its ASCII letters.
+NameKey SysopNameKey(const Str255& point_line);
+
+// Counts the lines of `list` from where it stands to its end, or until
+// `stop` is asked to stop (the counts are then partial). `not_points` holds
+// the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
+// space.
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
-                          SeenNames& seen);
+                          SeenNames& seen, std::stop_token stop = {});
 
 // The counting of one list line by line, as another reader takes its lines
 // (a FIFO or a device, which cannot be read a second time).
 struct LineCounter {
   ListCounts counts;
-  Str255 current_net;                              // the current net block
-  const std::vector<Str30>* not_points = nullptr;  // as for CountPointlist
-  SeenNames* seen = nullptr;                       // working space
+  Str255 current_net;               // the current net block
+  std::vector<NameKey> not_points;  // the keys of the NOTPOINT names
+  SeenNames* seen = nullptr;        // working space
 };
 
-// Makes `counter` count a list from its first line.
+// Makes `counter` count a list from its first line; it keeps its own copy
+// of `not_points`.
 void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen);
 

@@ -59,6 +59,31 @@ TEST(SysopFieldTest, FindsTheFieldWhereverItsCommasStand) {
   }
 }
 
+TEST(SysopNameKeyTest, CutsAndUpperCasesTheFieldWhereverItStands) {
+  // Fields of 0 to 40 bytes at every place of a 255-byte line, so that the
+  // thirty bytes read at once reach past the field, and near the end past
+  // the line.
+  const std::string kBytes = "aZz_ \xA0\xE0{`@9,";
+  for (int length = 0; length <= 40; ++length) {
+    std::string field;
+    for (int i = 0; i < length; ++i) {
+      char c =
+          kBytes[static_cast<size_t>(i * 7 + length) % (kBytes.size() - 1)];
+      field += c;
+    }
+    std::string upper = field.substr(0, 30);
+    for (char& c : upper) c = UpperCaseByte(c);
+    for (int pad = 0; pad + 13 + length <= 255; ++pad) {
+      std::string text = "P,1," + std::string(pad, 'y') + ",b," + field + ",";
+      text += std::string(255 - text.size(), 'q');
+      Str255 line = MakeStr(text);
+      NameKey key = SysopNameKey(line);
+      ASSERT_TRUE(SameName(key, MakeNameKey(upper))) << length << " " << pad;
+      ASSERT_EQ(key.bytes[kNameLengthByte], upper.size());
+    }
+  }
+}
+
 class CountPointlistTest : public ::testing::Test {
  protected:
   void SetUp() override {
