@@ -24,10 +24,10 @@
 #include "platform/record_append.h"
 #include "platform/text_file.h"
 #include "report/background_count.h"
+#include "report/count_pass.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
 #include "report/seen_names.h"
-#include "report/statistics.h"
 #include "report/totals.h"
 
 namespace quill {
