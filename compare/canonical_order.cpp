@@ -142,7 +142,7 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
   }
   FinishEditionCheck(check);
   OpenForReadingFrom(canonical, {FillCanonical, &edition}, list.name.view());
-  result.held = true;
+  result.end = HoldEnd::kHeld;
   return result;
 }
 

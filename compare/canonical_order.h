@@ -11,9 +11,15 @@
 
 namespace quill {
 
+// How holding a list in memory ended.
+enum class HoldEnd : uint8_t {
+  kHeld,
+  kCannotHold,  // too large, or the system refused the memory
+};
+
 // What putting one edition into canonical order found.
 struct CanonicalResult {
-  bool held = false;  // false: too large to hold in memory
+  HoldEnd end = HoldEnd::kCannotHold;
   // What the edition checks met in the list as it was read.
   ProblemCounts problems;
 };

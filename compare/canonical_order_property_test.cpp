@@ -95,12 +95,14 @@ Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
   TextFile* old_side = old_list.get();
   TextFile* new_side = new_list.get();
   if (canonical) {
-    EXPECT_TRUE(OpenCanonicalEdition(*old_list, old_edition, *old_canonical,
-                                     kMaxHeldSize)
-                    .held);
-    EXPECT_TRUE(OpenCanonicalEdition(*new_list, new_edition, *new_canonical,
-                                     kMaxHeldSize)
-                    .held);
+    EXPECT_EQ(OpenCanonicalEdition(*old_list, old_edition, *old_canonical,
+                                   kMaxHeldSize)
+                  .end,
+              HoldEnd::kHeld);
+    EXPECT_EQ(OpenCanonicalEdition(*new_list, new_edition, *new_canonical,
+                                   kMaxHeldSize)
+                  .end,
+              HoldEnd::kHeld);
     old_side = old_canonical.get();
     new_side = new_canonical.get();
   }

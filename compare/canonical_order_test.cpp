@@ -40,7 +40,7 @@ Canonical MakeCanonical(const std::string& bytes,
   CanonicalEdition edition;
   Canonical out;
   out.result = OpenCanonicalEdition(*list, edition, *canonical, limit);
-  if (out.result.held) {
+  if (out.result.end == HoldEnd::kHeld) {
     EXPECT_EQ(canonical->state, FileState::kReading);
     out.bytes = ReadAll(*canonical);
     CloseTextFile(*canonical);
@@ -66,7 +66,7 @@ class CanonicalLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(CanonicalLayoutTest, GivesTheLayoutTheComparisonNeeds) {
   const LayoutCase& c = GetParam();
   Canonical out = MakeCanonical(c.edition);
-  ASSERT_TRUE(out.result.held);
+  ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   EXPECT_EQ(out.bytes, c.canonical);
   EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
             c.nodes_out_of_order);
@@ -153,7 +153,7 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
       Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
             "Boss,2:5020/10", "Hold,,1,C", "Point,1,D", ";"}));
   std::string notes = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(out.result.held);
+  ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   // "quill: " and the list's path.
   const std::string name = notes.substr(0, notes.find(".pnt") + 4);
   EXPECT_EQ(notes,
@@ -169,8 +169,9 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
 TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
   const std::string edition =
       Crlf({"Boss,2:5020/2", "Point,1,A", ";", "Boss,2:5020/1", ";"});
-  EXPECT_TRUE(MakeCanonical(edition, edition.size()).result.held);
-  EXPECT_FALSE(MakeCanonical(edition, edition.size() - 1).result.held);
+  EXPECT_EQ(MakeCanonical(edition, edition.size()).result.end, HoldEnd::kHeld);
+  EXPECT_EQ(MakeCanonical(edition, edition.size() - 1).result.end,
+            HoldEnd::kCannotHold);
 }
 
 // The report of two editions each put into canonical order, and its
@@ -189,12 +190,14 @@ Compared CompareCanonical(const std::string& old_bytes,
   auto old_canonical = std::make_unique<TextFile>();
   auto new_canonical = std::make_unique<TextFile>();
   CanonicalEdition old_edition, new_edition;
-  EXPECT_TRUE(
+  EXPECT_EQ(
       OpenCanonicalEdition(*old_list, old_edition, *old_canonical, kMaxHeldSize)
-          .held);
-  EXPECT_TRUE(
+          .end,
+      HoldEnd::kHeld);
+  EXPECT_EQ(
       OpenCanonicalEdition(*new_list, new_edition, *new_canonical, kMaxHeldSize)
-          .held);
+          .end,
+      HoldEnd::kHeld);
   std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
   SysopLookup no_sysops;
   CompareResult result =

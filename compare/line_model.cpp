@@ -1,7 +1,7 @@
 #include "compare/line_model.h"
 
+#include "platform/byte_scan.h"
 #include "platform/fixed_str.h"
-#include "platform/numbers.h"
 
 namespace quill {
 
@@ -18,23 +18,8 @@ std::string_view EntryText(std::string_view point_line) {
 }
 
 int32_t PointNumber(std::string_view line) {
-  // The common number: one to nine digits from the seventh byte, then a
-  // comma; what ParseInteger makes of such a text, read at once.
-  if (line.size() > 7) {
-    const char* p = line.data() + 6;
-    const size_t size = line.size() - 6;
-    int32_t value = 0;
-    size_t i = 0;
-    for (; i < size && i < 9 && p[i] >= '0' && p[i] <= '9'; ++i) {
-      value = value * 10 + (p[i] - '0');
-    }
-    if (i > 0 && i < size && p[i] == ',') return value;
-  }
-  std::string_view rest = PieceFrom(line, 7);
-  // The number is short: a plain scan beats a library search here.
-  size_t comma = 0;
-  while (comma < rest.size() && rest[comma] != ',') ++comma;
-  return ParseInteger(rest.substr(0, comma));
+  // The text from the seventh byte, as PieceFrom(line, 7) gives it.
+  return CommaFieldNumber(line.size() > 6 ? line.substr(6) : line.substr(0, 0));
 }
 
 }  // namespace quill

@@ -32,7 +32,7 @@ struct MergeState {
   ListSide new_side;
   TextFile& report;
   SysopLookup& sysop;
-  bool header_written = false;  // the paired node's header is out
+  bool header_written = false;  // the shared node's header is out
   int32_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
 };
@@ -74,9 +74,9 @@ bool WriteHeader(MergeState& st, std::string_view boss_line, StopForm form) {
   return false;
 }
 
-// SeekOldNode and SeekNewNode: passes over lines up to the next Boss line and
-// keeps it pending. The line that exhausts the list is not examined.
-void SeekNode(ListSide& side) {
+// Passes over the side's lines up to its next Boss line and keeps that line
+// pending. The line that exhausts the list is not examined.
+void SeekBossLine(ListSide& side) {
   if (side.boss_pending) return;
   for (;;) {
     if (side.kind == LineKind::kBoss) {
@@ -89,9 +89,10 @@ void SeekNode(ListSide& side) {
   }
 }
 
-// NewNodeBlock and OldNodeBlock: a node that only this list holds, met while
-// both lists go on. Ends on the next Boss line, which stays current.
-bool NodeBlock(MergeState& st, ListSide& side) {
+// Reports the pending node as one that only this side's list holds, met while
+// both lists go on: its header and every point. Ends on the next Boss line,
+// which stays current.
+bool ReportOneSidedNode(MergeState& st, ListSide& side) {
   if (!WriteHeader(st, side.boss_line.view(), StopForm::kShort)) return false;
   WriteBlankLine(st);
   while (!Exhausted(side)) {
@@ -105,21 +106,22 @@ bool NodeBlock(MergeState& st, ListSide& side) {
   return true;
 }
 
-// A node header met by a remainder drain, with a blank line on each side.
-bool DrainHeader(MergeState& st, std::string_view boss_line, StopForm form) {
+// A node header met by ReportRestOfList, with a blank line on each side.
+bool WriteHeaderInRest(MergeState& st, std::string_view boss_line,
+                       StopForm form) {
   WriteBlankLine(st);
   if (!WriteHeader(st, boss_line, form)) return false;
   WriteBlankLine(st);
   return true;
 }
 
-// NewRemainderDrain and OldRemainderDrain: the other list is exhausted, so
-// every point left in this one is reported, from right after its current
-// line to its end.
-bool RemainderDrain(MergeState& st, ListSide& side, StopForm form) {
+// The other list is exhausted, so every point left in this side's list is
+// reported under its node's header, from right after its current line to its
+// end.
+bool ReportRestOfList(MergeState& st, ListSide& side, StopForm form) {
   if (side.boss_pending) {
     side.boss_pending = false;
-    if (!DrainHeader(st, side.boss_line.view(), form)) return false;
+    if (!WriteHeaderInRest(st, side.boss_line.view(), form)) return false;
   }
   while (!Exhausted(side)) {
     Advance(side);
@@ -127,7 +129,7 @@ bool RemainderDrain(MergeState& st, ListSide& side, StopForm form) {
       case LineKind::kComment:
         break;
       case LineKind::kBoss:
-        if (!DrainHeader(st, side.line.view(), form)) return false;
+        if (!WriteHeaderInRest(st, side.line.view(), form)) return false;
         break;
       case LineKind::kPoint:
         ReportPoint(st, side);
@@ -137,9 +139,9 @@ bool RemainderDrain(MergeState& st, ListSide& side, StopForm form) {
   return true;
 }
 
-// Writes the paired node's header before its first entry, followed by
-// `blank_lines` blank lines.
-bool HeaderIfNeeded(MergeState& st, StopForm form, int blank_lines) {
+// Writes the shared node's header before its first entry, followed by
+// `blank_lines` blank lines; later calls for the same node write nothing.
+bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
   if (st.header_written) return true;
   if (!WriteHeader(st, st.old_side.boss_line.view(), form)) return false;
   for (int i = 0; i < blank_lines; ++i) WriteBlankLine(st);
@@ -147,9 +149,9 @@ bool HeaderIfNeeded(MergeState& st, StopForm form, int blank_lines) {
   return true;
 }
 
-// NewRun and OldRun: the other list's points of the paired node have ended;
-// reports this list's points up to a comment line other than a ";Point" one.
-bool Run(MergeState& st, ListSide& side) {
+// The other list's points of the shared node have ended; reports this side's
+// points of the node up to a comment line other than a ";Point" one.
+bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
     std::string_view line = side.line.view();
@@ -158,16 +160,21 @@ bool Run(MergeState& st, ListSide& side) {
       continue;
     }
     if (side.kind == LineKind::kComment) return true;
-    if (!HeaderIfNeeded(st, StopForm::kLong, blank_lines)) return false;
+    if (!WriteSharedHeaderOnce(st, StopForm::kLong, blank_lines)) return false;
     ReportPoint(st, side);
     Advance(side);
   }
 }
 
+// What one step through a shared node's points leaves: more to compare, the
+// node done, or the comparison stopped by the sysop list.
 enum class StepResult : uint8_t { kNext, kNodeDone, kStopped };
 
-// PointStep: one step of the paired comparison of a node's points.
-StepResult PointStep(MergeState& st) {
+// One step through the points of a node both lists hold: passes over a
+// ";Point" comment, or hands the rest to ReportRestOfNode when one side's
+// points have ended, or compares the two current points by number and
+// reports the changed, the new or the deleted one.
+StepResult StepSharedPoints(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
   std::string_view old_line = old_side.line.view();
@@ -184,15 +191,16 @@ StepResult PointStep(MergeState& st) {
   const bool new_ended = new_side.kind == LineKind::kComment;
   if (old_ended && new_ended) return StepResult::kNodeDone;
   if (old_ended || new_ended) {
-    // NewRun when the old side ended, OldRun when the new side did.
-    bool ran = Run(st, old_ended ? new_side : old_side);
+    // The side whose points go on reports them.
+    bool ran = ReportRestOfNode(st, old_ended ? new_side : old_side);
     return ran ? StepResult::kNodeDone : StepResult::kStopped;
   }
   const int32_t old_no = old_side.number;
   const int32_t new_no = new_side.number;
   if (old_no == new_no) {
     if (Compare(old_line, new_line) != 0) {
-      if (!HeaderIfNeeded(st, StopForm::kShort, 1)) return StepResult::kStopped;
+      if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1))
+        return StepResult::kStopped;
       WriteEntry(st, kWasPrefix, old_line);
       WriteEntry(st, kNewPrefix, new_line);
       ++st.changed;
@@ -200,19 +208,23 @@ StepResult PointStep(MergeState& st) {
     Advance(old_side);
     Advance(new_side);
   } else if (old_no > new_no) {
-    if (!HeaderIfNeeded(st, StopForm::kShort, 1)) return StepResult::kStopped;
+    if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1))
+      return StepResult::kStopped;
     ReportPoint(st, new_side);
     Advance(new_side);
   } else {
-    if (!HeaderIfNeeded(st, StopForm::kShort, 1)) return StepResult::kStopped;
+    if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1))
+      return StepResult::kStopped;
     ReportPoint(st, old_side);
     Advance(old_side);
   }
   return StepResult::kNext;
 }
 
-// PairedNode: both lists hold the node; compares its points pairwise.
-bool PairedNode(MergeState& st) {
+// Both lists hold the pending node; compares its points pairwise. Its block
+// (the header, the entries, a closing blank line) is written only when a
+// point differs.
+bool CompareSharedNode(MergeState& st) {
   st.header_written = false;
   st.old_side.boss_pending = false;
   st.new_side.boss_pending = false;
@@ -220,36 +232,37 @@ bool PairedNode(MergeState& st) {
   Advance(st.new_side);
   StepResult step;
   do {
-    step = PointStep(st);
+    step = StepSharedPoints(st);
   } while (step == StepResult::kNext);
   if (step == StepResult::kStopped) return false;
   if (st.header_written) WriteBlankLine(st);
   return true;
 }
 
-// LoopHead and what follows it; each cycle handles at most one node, and a
-// remainder drain ends the comparison.
-void Merge(MergeState& st) {
+// Walks both lists to their ends: each cycle seeks both lists to their next
+// Boss lines and handles at most one node, the one with the smaller Boss
+// line, or both when they are equal; once one list is exhausted,
+// ReportRestOfList reports the other and ends the comparison.
+void MergeLists(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
   for (;;) {
     if (Exhausted(old_side)) {
-      RemainderDrain(st, new_side, StopForm::kLong);
+      ReportRestOfList(st, new_side, StopForm::kLong);
       return;
     }
     if (Exhausted(new_side)) {
-      RemainderDrain(st, old_side, StopForm::kShort);
+      ReportRestOfList(st, old_side, StopForm::kShort);
       return;
     }
-    SeekNode(old_side);
+    SeekBossLine(old_side);
     if (Exhausted(old_side)) continue;
-    SeekNode(new_side);
+    SeekBossLine(new_side);
     if (Exhausted(new_side)) continue;
-    // CompareNodes.
     int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
-    bool handled = order > 0   ? NodeBlock(st, new_side)
-                   : order < 0 ? NodeBlock(st, old_side)
-                               : PairedNode(st);
+    bool handled = order > 0   ? ReportOneSidedNode(st, new_side)
+                   : order < 0 ? ReportOneSidedNode(st, old_side)
+                               : CompareSharedNode(st);
     if (!handled) return;
   }
 }
@@ -269,7 +282,7 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
     StartEditionCheck(st.old_side.check, old_list.name.view());
     StartEditionCheck(st.new_side.check, new_list.name.view());
   }
-  Merge(st);
+  MergeLists(st);
   if (check_lines) {
     FinishEditionCheck(st.old_side.check);
     FinishEditionCheck(st.new_side.check);

@@ -7,7 +7,7 @@ namespace {
 
 AnyOrderResult NotHeld(const TextFile& file) {
   AnyOrderResult result;
-  result.held = false;
+  result.end = HoldEnd::kCannotHold;
   result.name = file.name;
   return result;
 }
@@ -24,10 +24,10 @@ AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop) {
   AnyOrderResult result;
   result.old_list = OpenCanonicalEdition(state.old_list, state.old_edition,
                                          state.old_canonical, kMaxHeldSize);
-  if (!result.old_list.held) return NotHeld(state.old_list);
+  if (result.old_list.end != HoldEnd::kHeld) return NotHeld(state.old_list);
   result.new_list = OpenCanonicalEdition(state.new_list, state.new_edition,
                                          state.new_canonical, kMaxHeldSize);
-  if (!result.new_list.held) {
+  if (result.new_list.end != HoldEnd::kHeld) {
     CloseCanonicalPair(state);
     return NotHeld(state.new_list);
   }

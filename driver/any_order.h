@@ -12,8 +12,8 @@ namespace quill {
 
 // What making the canonical pair gave.
 struct AnyOrderResult {
-  bool held = true;  // false: `name` could not be held in memory
-  Str255 name;       // the file that could not be held, as opened
+  HoldEnd end = HoldEnd::kHeld;
+  Str255 name;  // kCannotHold: the file that could not be held, as opened
   CanonicalResult old_list, new_list;
 };
 

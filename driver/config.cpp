@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "driver/same_file.h"
+#include "platform/file_id.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
 

@@ -7,7 +7,7 @@
 
 #include "driver/open_refusal.h"
 #include "driver/run_state.h"
-#include "driver/same_file.h"
+#include "platform/file_id.h"
 #include "platform/fixed_str.h"
 
 namespace quill {

@@ -17,17 +17,17 @@
 #include "driver/console_texts.h"
 #include "driver/open_refusal.h"
 #include "driver/run_state.h"
-#include "driver/same_file.h"
 #include "platform/dates.h"
 #include "platform/diagnostics.h"
+#include "platform/file_id.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
 #include "report/background_count.h"
+#include "report/count_pass.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
 #include "report/seen_names.h"
-#include "report/statistics.h"
 #include "report/totals.h"
 
 namespace quill {
@@ -240,7 +240,7 @@ Stop Compare(RunState& state) {
   TextFile* new_list = &state.new_list;
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
-    if (!canonical.held) {
+    if (canonical.end == HoldEnd::kCannotHold) {
       WriteNote(canonical.name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
                 "refused the memory); compare it without ANYORDER");

@@ -8,8 +8,8 @@
 
 #include "compare/canonical_order.h"
 #include "compare/sysop_table.h"
-#include "driver/same_file.h"
 #include "platform/dates.h"
+#include "platform/file_id.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
 #include "report/totals.h"

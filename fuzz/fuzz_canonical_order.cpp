@@ -101,7 +101,8 @@ bool Canonical(std::string_view data, uint64_t limit,
   auto canonical = std::make_unique<quill::TextFile>();
   quill::OpenForReadingFrom(*list, {Bytes::Fill, &bytes}, "list");
   quill::CanonicalEdition edition;
-  if (!quill::OpenCanonicalEdition(*list, edition, *canonical, limit).held) {
+  if (quill::OpenCanonicalEdition(*list, edition, *canonical, limit).end !=
+      quill::HoldEnd::kHeld) {
     if (canonical->state != quill::FileState::kClosed) {
       Fail("a list not held left its canonical file open");
     }

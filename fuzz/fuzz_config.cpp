@@ -26,7 +26,7 @@
 
 #include "driver/config.h"
 #include "driver/run_state.h"
-#include "driver/same_file.h"
+#include "platform/file_id.h"
 #include "platform/text_file.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "compare/node_header.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
+#include "report/count_pass.h"
 #include "report/seen_names.h"
-#include "report/statistics.h"
 
 namespace {
 

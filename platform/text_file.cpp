@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "platform/byte_scan.h"
 #include "platform/file_names.h"
 #include "platform/numbers.h"
 
@@ -157,24 +154,6 @@ bool Refill(TextFile& file) {
   }
 }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The first CR or LF in [p, stop), or `stop`.
-const char* FindLineEnd(const char* p, const char* stop) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; stop - p >= 16; p += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-    if (mask != 0) return p + std::countr_zero(mask);
-  }
-#endif
-  while (p < stop && !IsLineEnd(*p)) ++p;
-  return p;
-}
-
 // The first line end in [p, stop), or the byte 26 that ends the buffer when
 // it lies in that range, or `stop`. `end` is the end of the buffer's bytes.
 const char* LineStop(const char* p, const char* stop, const char* end) {
@@ -193,26 +172,11 @@ bool ReadCommonLine(TextFile& file, Str255& line) {
   const char* p = file.buffer + file.pos;
   const int avail = file.fill - file.pos;
   int n = -1;
-#if defined(__SSE2__)
   if (file.pos + kCommonLine <= kTextBufferSize) {
-    // Sixteen bytes at a time, copied while the line end is looked for.
     // Bytes past the fill are stale but inside the buffer; a line end among
     // them is refused below.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int k = 0; k < kCommonLine; k += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(line.bytes + k), bytes);
-      auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-      if (mask != 0) {
-        n = k + std::countr_zero(mask);
-        break;
-      }
-    }
-  } else
-#endif
-  {
+    n = CopyToLineEnd(p, kCommonLine, line.bytes);
+  } else {
     const char* stop = p + (avail < kCommonLine ? avail : kCommonLine);
     const char* q = FindLineEnd(p, stop);
     if (q < stop) {

@@ -9,8 +9,8 @@
 
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
+#include "report/count_pass.h"
 #include "report/seen_names.h"
-#include "report/statistics.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "driver/same_file.h"
+#include "platform/file_id.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,8 @@
-#include "report/statistics.h"
+#include "report/count_pass.h"
 
-#include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_scan.h"
 
 namespace quill {
 namespace {
@@ -22,46 +19,14 @@ bool IsNotPoint(const std::vector<NameKey>& not_points, const NameKey& name) {
 
 // The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
 NameKey UpperNameKey(const Str255& line, std::string_view field) {
-  const size_t n =
-      field.size() < kNameLengthByte ? field.size() : kNameLengthByte;
-#if defined(__SSE2__)
-  // Thirty bytes as two overlapping sixteen-byte pieces when the line holds
-  // them, upper-cased and cut to the name's length in the registers.
-  static_assert(kNameLengthByte == 30 && kNameKeyBytes == 32);
-  if (!field.empty() && field.data() - line.bytes + 30 <= Str255::kCapacity) {
-    auto upper = [](__m128i bytes) {
-      // Signed compares: bytes from 128 up are negative and stay.
-      __m128i small =
-          _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
-      return _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8(32)));
-    };
-    const __m128i length = _mm_set1_epi8(static_cast<char>(n));
-    const __m128i first =
-        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i second = _mm_add_epi8(first, _mm_set1_epi8(16));
-    __m128i head =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data()));
-    // Bytes 14 to 29 of the field, moved down to 16 to 29.
-    __m128i tail = _mm_srli_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + 14)),
-        2);
-    head = _mm_and_si128(upper(head), _mm_cmplt_epi8(first, length));
-    tail = _mm_and_si128(upper(tail), _mm_cmplt_epi8(second, length));
-    tail = _mm_insert_epi16(tail, static_cast<int>(n), 7);
-    NameKey key;
-    _mm_store_si128(reinterpret_cast<__m128i*>(key.bytes), head);
-    _mm_store_si128(reinterpret_cast<__m128i*>(key.bytes + 16), tail);
-    return key;
-  }
-#else
-  (void)line;
-#endif
-  NameKey key = MakeNameKey(field);
-  for (size_t i = 0; i < n; ++i) {
-    key.bytes[i] = static_cast<unsigned char>(
-        UpperCaseByte(static_cast<char>(key.bytes[i])));
-  }
+  static_assert(kNameKeyBytes == kKeyBytes &&
+                kNameLengthByte == kKeyLengthByte);
+  const size_t readable =
+      field.empty()
+          ? 0
+          : static_cast<size_t>(line.bytes + Str255::kCapacity - field.data());
+  NameKey key;
+  UpperCaseNameKey(field, readable, key.bytes);
   return key;
 }
 
@@ -76,60 +41,8 @@ std::string_view NetText(std::string_view boss_line) {
   return Piece(boss_line, colon + 1, slash - colon - 1);
 }
 
-namespace {
-
-// The sysop field by a plain walk over the commas; for lines whose fifth
-// comma is not among their first 64 bytes.
-std::string_view SysopFieldSlowly(std::string_view point_line) {
-  int commas = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < point_line.size(); ++i) {
-    if (point_line[i] != ',') continue;
-    ++commas;
-    if (commas == 4) {
-      start = i + 1;
-    } else if (commas == 5) {
-      return point_line.substr(start, i - start);
-    }
-  }
-  return {};
-}
-
-}  // namespace
-
 std::string_view SysopField(std::string_view point_line) {
-#if defined(__SSE2__)
-  // A mask of the commas among the first 64 bytes, sixteen bytes at a time
-  // and without a branch per comma; the short last piece is read as the
-  // window's last sixteen bytes, shifted.
-  const char* p = point_line.data();
-  const size_t n = point_line.size();
-  if (n < 16) return SysopFieldSlowly(point_line);
-  const size_t window = n < 64 ? n : 64;
-  const __m128i commas = _mm_set1_epi8(',');
-  auto comma_bits = [&](const char* at) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<uint64_t>(static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas))));
-  };
-  uint64_t mask = 0;
-  size_t i = 0;
-  for (; i + 16 <= window; i += 16) mask |= comma_bits(p + i) << i;
-  if (i < window) {
-    mask |= comma_bits(p + window - 16) >> (i + 16 - window) << i;
-  }
-  mask &= mask - 1;
-  mask &= mask - 1;
-  mask &= mask - 1;
-  const size_t start = static_cast<size_t>(std::countr_zero(mask)) + 1;
-  mask &= mask - 1;
-  // Fewer than five commas in the window: a longer line, or no field.
-  if (mask == 0) return SysopFieldSlowly(point_line);
-  const size_t end = static_cast<size_t>(std::countr_zero(mask));
-  return point_line.substr(start, end - start);
-#else
-  return SysopFieldSlowly(point_line);
-#endif
+  return FifthCommaField(point_line);
 }
 
 NameKey SysopNameKey(const Str255& point_line) {

@@ -1,4 +1,4 @@
-#include "report/statistics.h"
+#include "report/count_pass.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

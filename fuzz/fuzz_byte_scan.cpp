@@ -1,0 +1,51 @@
+// Each fast byte scan over arbitrary bytes, checked against its plain
+// reference version: both must give the same answer for every input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/byte_scan.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz_byte_scan: %s differs from its plain version\n",
+               what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const char* p = text.data();
+  if (quill::FindLineEnd(p, p + size) != quill::FindLineEndPlain(p, p + size)) {
+    Fail("FindLineEnd");
+  }
+  const int limit = static_cast<int>(size < 240 ? size / 16 * 16 : 240);
+  char fast[240], plain[240];
+  const int n = quill::CopyToLineEnd(p, limit, fast);
+  if (n != quill::CopyToLineEndPlain(p, limit, plain) ||
+      (n > 0 && std::memcmp(fast, plain, static_cast<size_t>(n)) != 0)) {
+    Fail("CopyToLineEnd");
+  }
+  if (quill::FifthCommaField(text) != quill::FifthCommaFieldPlain(text)) {
+    Fail("FifthCommaField");
+  }
+  // A name of every length up to 34 bytes from the front.
+  alignas(16) unsigned char fast_key[quill::kKeyBytes];
+  alignas(16) unsigned char plain_key[quill::kKeyBytes];
+  const size_t name_size = size == 0 ? 0 : data[0] % 35;
+  const std::string_view name = text.substr(size == 0 ? 0 : 1, name_size);
+  quill::UpperCaseNameKey(name, size - (size == 0 ? 0 : 1), fast_key);
+  quill::UpperCaseNameKeyPlain(name, plain_key);
+  if (std::memcmp(fast_key, plain_key, quill::kKeyBytes) != 0) {
+    Fail("UpperCaseNameKey");
+  }
+  if (quill::CommaFieldNumber(text) != quill::CommaFieldNumberPlain(text)) {
+    Fail("CommaFieldNumber");
+  }
+  return 0;
+}

@@ -1,0 +1,54 @@
+#include "platform/byte_scan.h"
+
+#include <cstring>
+
+#include "platform/fixed_str.h"
+#include "platform/numbers.h"
+
+namespace quill {
+
+const char* FindLineEndPlain(const char* p, const char* stop) {
+  while (p < stop && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+int CopyToLineEndPlain(const char* p, int limit, char* out) {
+  const char* end = FindLineEndPlain(p, p + limit);
+  if (end == p + limit) return -1;
+  const int n = static_cast<int>(end - p);
+  std::memcpy(out, p, static_cast<size_t>(n));
+  return n;
+}
+
+std::string_view FifthCommaFieldPlain(std::string_view line) {
+  int commas = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ',') continue;
+    ++commas;
+    if (commas == 4) {
+      start = i + 1;
+    } else if (commas == 5) {
+      return line.substr(start, i - start);
+    }
+  }
+  return {};
+}
+
+void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key) {
+  const size_t n = name.size() < kKeyLengthByte ? name.size() : kKeyLengthByte;
+  std::memset(key, 0, kKeyBytes);
+  for (size_t i = 0; i < n; ++i) {
+    key[i] = static_cast<unsigned char>(UpperCaseByte(name[i]));
+  }
+  key[kKeyLengthByte] = static_cast<unsigned char>(n);
+}
+
+int32_t CommaFieldNumberPlain(std::string_view text) {
+  // The number is short: a plain scan beats a library search here.
+  size_t comma = 0;
+  while (comma < text.size() && text[comma] != ',') ++comma;
+  return ParseInteger(text.substr(0, comma));
+}
+
+}  // namespace quill

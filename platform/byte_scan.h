@@ -1,0 +1,173 @@
+// The byte scans that the per-line work spends its time in, each as a fast
+// path beside a plain reference version that gives the same answer for
+// every input; the tests hold the two together at their edges. The fast
+// paths use SSE2 where the compiler offers it, unless QUILL_PLAIN_SCANS is
+// defined; then each is its plain version.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__) && !defined(QUILL_PLAIN_SCANS)
+#define QUILL_SSE2_SCANS 1
+#include <emmintrin.h>
+#endif
+
+namespace quill {
+
+// The first CR or LF in [p, stop), or `stop`, the plain way.
+const char* FindLineEndPlain(const char* p, const char* stop);
+
+// FindLineEndPlain, sixteen bytes at a time.
+inline const char* FindLineEnd(const char* p, const char* stop) {
+#if defined(QUILL_SSE2_SCANS)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; stop - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+#endif
+  return FindLineEndPlain(p, stop);
+}
+
+// The place of the first CR or LF among the `limit` bytes at `p`, all of
+// which may be read, or -1 when there is none; the bytes in front of it are
+// copied to `out`, which takes `limit` bytes. The plain way: a scan, then
+// one copy.
+int CopyToLineEndPlain(const char* p, int limit, char* out);
+
+// CopyToLineEndPlain, sixteen bytes at a time, each piece copied while it
+// is looked through (so more than the line may be copied); `limit` is a
+// multiple of sixteen.
+inline int CopyToLineEnd(const char* p, int limit, char* out) {
+#if defined(QUILL_SSE2_SCANS)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int k = 0; k < limit; k += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    if (mask != 0) return k + std::countr_zero(mask);
+  }
+  return -1;
+#else
+  return CopyToLineEndPlain(p, limit, out);
+#endif
+}
+
+// The fifth comma-separated field of `line`, between its fourth and fifth
+// comma, as it stands; empty unless a fifth comma closes it. The plain way:
+// a walk over the commas.
+std::string_view FifthCommaFieldPlain(std::string_view line);
+
+// FifthCommaFieldPlain, with a mask of the commas among the first 64 bytes
+// taken sixteen bytes at a time and without a branch per comma; a line
+// shorter than sixteen bytes, or one whose fifth comma lies further, goes
+// the plain way.
+inline std::string_view FifthCommaField(std::string_view line) {
+#if defined(QUILL_SSE2_SCANS)
+  const char* p = line.data();
+  const size_t n = line.size();
+  if (n < 16) return FifthCommaFieldPlain(line);
+  const size_t window = n < 64 ? n : 64;
+  const __m128i commas = _mm_set1_epi8(',');
+  auto comma_bits = [&](const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas))));
+  };
+  uint64_t mask = 0;
+  size_t i = 0;
+  for (; i + 16 <= window; i += 16) mask |= comma_bits(p + i) << i;
+  // The short last piece, read as the window's last sixteen bytes, shifted.
+  if (i < window) {
+    mask |= comma_bits(p + window - 16) >> (i + 16 - window) << i;
+  }
+  mask &= mask - 1;
+  mask &= mask - 1;
+  mask &= mask - 1;
+  const size_t start = static_cast<size_t>(std::countr_zero(mask)) + 1;
+  mask &= mask - 1;
+  // Fewer than five commas in the window: a longer line, or no field.
+  if (mask == 0) return FifthCommaFieldPlain(line);
+  const size_t end = static_cast<size_t>(std::countr_zero(mask));
+  return line.substr(start, end - start);
+#else
+  return FifthCommaFieldPlain(line);
+#endif
+}
+
+// Bytes of a name key, and where it keeps the name's length: the name's
+// first 30 bytes, zeros after them, the length in byte 30, a zero in byte
+// 31.
+inline constexpr int kKeyBytes = 32;
+inline constexpr int kKeyLengthByte = 30;
+
+// Writes the key of `name`, upper-cased in its ASCII letters, into `key`
+// (32 bytes, aligned to 16), the plain way: byte by byte.
+void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key);
+
+// UpperCaseNameKeyPlain, in two sixteen-byte pieces when 30 bytes from the
+// start of `name` may be read (`readable` says how many may).
+inline void UpperCaseNameKey(std::string_view name, size_t readable,
+                             unsigned char* key) {
+#if defined(QUILL_SSE2_SCANS)
+  static_assert(kKeyLengthByte == 30 && kKeyBytes == 32);
+  if (!name.empty() && readable >= 30) {
+    const size_t n = name.size() < 30 ? name.size() : 30;
+    auto upper = [](__m128i bytes) {
+      // Signed compares: bytes from 128 up are negative and stay.
+      __m128i small =
+          _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+      return _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8(32)));
+    };
+    const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+    const __m128i first =
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i second = _mm_add_epi8(first, _mm_set1_epi8(16));
+    __m128i head =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+    // Bytes 16 to 29 of the name, from a load at byte 14 that ends with the
+    // 30th byte.
+    __m128i tail = _mm_srli_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + 14)), 2);
+    head = _mm_and_si128(upper(head), _mm_cmplt_epi8(first, length));
+    tail = _mm_and_si128(upper(tail), _mm_cmplt_epi8(second, length));
+    tail = _mm_insert_epi16(tail, static_cast<int>(n), 7);
+    _mm_store_si128(reinterpret_cast<__m128i*>(key), head);
+    _mm_store_si128(reinterpret_cast<__m128i*>(key + 16), tail);
+    return;
+  }
+#else
+  (void)readable;
+#endif
+  UpperCaseNameKeyPlain(name, key);
+}
+
+// The number of the comma field at the front of `text` the plain way: the
+// bytes before its first comma (all of them without one) read by
+// ParseInteger.
+int32_t CommaFieldNumberPlain(std::string_view text);
+
+// CommaFieldNumberPlain, with one to nine digits and a comma read at once
+// (the common point number); every other form goes the plain way.
+inline int32_t CommaFieldNumber(std::string_view text) {
+  const char* p = text.data();
+  const size_t size = text.size();
+  int32_t value = 0;
+  size_t i = 0;
+  for (; i < size && i < 9 && p[i] >= '0' && p[i] <= '9'; ++i) {
+    value = value * 10 + (p[i] - '0');
+  }
+  if (i > 0 && i < size && p[i] == ',') return value;
+  return CommaFieldNumberPlain(text);
+}
+
+}  // namespace quill

@@ -1,0 +1,154 @@
+#include "platform/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace quill {
+namespace {
+
+// Each fast path gives what its plain version gives, most of all where the
+// fast path hands over to the plain one: at the sixteen-byte pieces, at the
+// end of the window it looks through, at the longest number it reads at once.
+
+TEST(ByteScanTest, FindLineEndAtEveryPlaceAroundThePieces) {
+  for (size_t size = 0; size <= 40; ++size) {
+    for (size_t at = 0; at <= size; ++at) {
+      for (char end : {'\r', '\n'}) {
+        // Bytes that differ from CR and LF only in their top bit, or are
+        // near them, do not end a line.
+        std::string text(size, '\x8d');
+        for (size_t i = 0; i < size; i += 3) text[i] = '\x0c';
+        if (at < size) text[at] = end;
+        SCOPED_TRACE(testing::Message() << size << " " << at);
+        const char* p = text.data();
+        EXPECT_EQ(FindLineEnd(p, p + size) - p, static_cast<ptrdiff_t>(at));
+        EXPECT_EQ(FindLineEndPlain(p, p + size) - p,
+                  static_cast<ptrdiff_t>(at));
+      }
+    }
+  }
+}
+
+TEST(ByteScanTest, CopyToLineEndAtEveryPlaceOfTheWindow) {
+  constexpr int kLimit = 240;
+  for (int at = 0; at <= kLimit; ++at) {
+    std::string text(kLimit + 16, 'x');
+    for (int i = 0; i < kLimit + 16; ++i)
+      text[i] = static_cast<char>(' ' + i % 90);
+    if (at < kLimit) text[at] = at % 2 ? '\r' : '\n';
+    text[kLimit] = '\n';  // beyond the window: never seen
+    SCOPED_TRACE(at);
+    const int want = at < kLimit ? at : -1;
+    char fast[kLimit] = {};
+    char plain[kLimit] = {};
+    ASSERT_EQ(CopyToLineEnd(text.data(), kLimit, fast), want);
+    ASSERT_EQ(CopyToLineEndPlain(text.data(), kLimit, plain), want);
+    if (want > 0) {
+      EXPECT_EQ(std::string_view(fast, want), text.substr(0, want));
+      EXPECT_EQ(std::string_view(plain, want), text.substr(0, want));
+    }
+  }
+}
+
+struct FieldCase {
+  std::string line;
+  std::string field;
+};
+
+TEST(ByteScanTest, FifthCommaFieldAroundTheWindow) {
+  const std::string pad14(14, 'x');
+  const std::string pad60(60, 'x');
+  const FieldCase cases[] = {
+      {"Point,1,Station,Town,John,-Unpublished-,300", "John"},
+      {"P,1,S,T,J,", "J"},                // shorter than a piece
+      {"P,1,S,T,J", ""},                  // no fifth comma
+      {"P,1,S,T," + pad14 + ",", pad14},  // fifth comma at byte 23
+      {"1,2,3," + pad14 + ",J,", "J"},    // ends at byte 24
+      {"1,2,3,4" + pad14 + ",,", ""},     // an empty field
+      {"1,2,3,4," + std::string(55, 'n') + ",", std::string(55, 'n')},
+      // The fifth comma as the 64th byte, then as the 65th.
+      {"1,2,3,4," + std::string(55, 'n') + ",tail", std::string(55, 'n')},
+      {"1,2,3,4," + std::string(56, 'n') + ",tail", std::string(56, 'n')},
+      {"1,2,3," + pad60 + ",name,", "name"},  // fourth comma beyond 64
+      {"1,2,3,4," + pad60 + "," + pad60, pad60},
+      {std::string(16, ','), ""},
+      {std::string(15, ','), ""},
+      {"", ""},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FifthCommaField(c.line), c.field);
+    EXPECT_EQ(FifthCommaFieldPlain(c.line), c.field);
+  }
+}
+
+TEST(ByteScanTest, UpperCaseNameKeyOfEveryLength) {
+  // The bytes around the small letters, and code page 866 letters, which
+  // stay as they are.
+  const std::string bytes =
+      "`az{AZ@[\xa0\xe0\xff\x01 John Smith, Jr. abcdefghij";
+  for (size_t size = 0; size <= 34 && size <= bytes.size(); ++size) {
+    for (size_t readable : {size, size_t{30}, size_t{64}}) {
+      if (readable < size) continue;
+      SCOPED_TRACE(testing::Message() << size << " " << readable);
+      std::string text = bytes + std::string(64, 'q');
+      std::string_view name(text.data(), size);
+      alignas(16) unsigned char fast[kKeyBytes];
+      alignas(16) unsigned char plain[kKeyBytes];
+      std::memset(fast, 0xAA, sizeof fast);
+      UpperCaseNameKey(name, readable, fast);
+      UpperCaseNameKeyPlain(name, plain);
+      EXPECT_EQ(std::memcmp(fast, plain, kKeyBytes), 0);
+      const size_t n = size < 30 ? size : 30;
+      EXPECT_EQ(plain[kKeyLengthByte], n);
+      EXPECT_EQ(plain[31], 0);
+      for (size_t i = 0; i < 30; ++i) {
+        const char c = i < n ? text[i] : '\0';
+        const char want = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        EXPECT_EQ(static_cast<char>(plain[i]), want) << i;
+      }
+    }
+  }
+}
+
+struct NumberCase {
+  std::string_view text;
+  int32_t number;
+};
+
+TEST(ByteScanTest, CommaFieldNumberAgreesWithThePlainReading) {
+  const NumberCase cases[] = {
+      {"7,", 7},
+      {"123456789,x", 123456789},   // nine digits: the most read at once
+      {"999999999,", 999999999},    // the largest read at once
+      {"1234567890,", 1234567890},  // ten digits: read the plain way
+      {"0000000001,", 1},           // ten digits, leading zeros
+      {"2147483647,", 2147483647},  // the largest whole number
+      {"2147483648,", 0},           // one more does not parse
+      {"123456789", 123456789},     // no comma: the whole text
+      {"5", 5},
+      {"12;3,", 0},  // a byte other than a comma ends it
+      {",", 0},
+      {"", 0},
+      {" 5,", 5},  // what ParseInteger allows
+      {"-5,", -5},
+      {"+5,", 5},
+      {"$1F,", 31},
+      {"\xff"
+       "1,",
+       0},
+      {"1\xff,", 0},
+      {"0,", 0},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(CommaFieldNumber(c.text), c.number);
+    EXPECT_EQ(CommaFieldNumberPlain(c.text), c.number);
+  }
+}
+
+}  // namespace
+}  // namespace quill
