@@ -16,7 +16,8 @@ namespace quill {
 
 // Everything a counting thread works on; it shares nothing else.
 struct CountJob {
-  TextFile list;  // the list again from its first byte, by positioned reads
+  IoContext io;       // the thread's own: the run's failures never silence it
+  TextFile list{io};  // the list again from its first byte, by positioned reads
   std::vector<Str30> not_points;
   SeenNames seen;
   ListCounts counts;
