@@ -30,9 +30,10 @@ struct ByteSource {
 
 // What the files of one thread of a run share: the pending error, the code
 // of the last failed text-file operation (0 when none is pending), which
-// silences every read and write of those files until it is cleared. The run
-// owns one for its own thread; a thread that counts a list owns its own, so
-// that neither silences the other.
+// silences every read and write of those files until it is cleared (the
+// writes of an `independent` file excepted). The run owns one for its own
+// thread; a thread that counts a list owns its own, so that neither
+// silences the other.
 struct IoContext {
   int32_t pending_error = 0;  // 0, or the code of the failure that pends
 };
@@ -44,6 +45,7 @@ using LineHook = void (*)(void* context, const Str255& line);
 struct TextFile {
   // A file belongs to the context `io` for its whole life.
   explicit TextFile(IoContext& io_context) : io(&io_context) {}
+  // Never copied: a copy would share the descriptor and the buffer.
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 

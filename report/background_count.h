@@ -1,6 +1,7 @@
 // The counting of one regular list on a thread of its own, beside the
 // comparison: its own descriptor on the file the comparison reads, its own
-// buffer, its own copy of the NOTPOINT names and its own set of names.
+// buffer and I/O context, its own copy of the NOTPOINT names and its own set
+// of names.
 #pragma once
 
 #include <memory>
