@@ -40,7 +40,8 @@ std::string MakeListFile(int lines) {
 void BM_ReadLine(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   std::string path = MakeListFile(lines);
-  auto file = std::make_unique<quill::TextFile>();
+  quill::IoContext io;
+  auto file = std::make_unique<quill::TextFile>(io);
   quill::Str255 line;
   int64_t bytes = 0;
   for (auto _ : state) {
@@ -76,16 +77,17 @@ std::string PairDir() {
 }
 
 void BM_CompareLists(benchmark::State& state) {
-  auto old_list = std::make_unique<quill::TextFile>();
-  auto new_list = std::make_unique<quill::TextFile>();
-  auto report = std::make_unique<quill::TextFile>();
+  quill::IoContext io;
+  auto old_list = std::make_unique<quill::TextFile>(io);
+  auto new_list = std::make_unique<quill::TextFile>(io);
+  auto report = std::make_unique<quill::TextFile>(io);
   std::string dir = PairDir();
   for (auto _ : state) {
-    quill::SetPendingIoError(0);
+    io.pending_error = 0;
     quill::OpenForReading(*old_list, dir + "/OLD.PNT");
     quill::OpenForReading(*new_list, dir + "/NEW.PNT");
     quill::CreateForWriting(*report, "/tmp/quill-micro-report.txt");
-    if (quill::PendingIoError() != 0) {
+    if (io.pending_error != 0) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }
@@ -102,13 +104,14 @@ BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
 
 // Only the line loop of a pass, with no work per line: what reading costs.
 void BM_ReadPointlist(benchmark::State& state) {
-  auto list = std::make_unique<quill::TextFile>();
+  quill::IoContext io;
+  auto list = std::make_unique<quill::TextFile>(io);
   std::string dir = PairDir();
   quill::Str255 line;
   for (auto _ : state) {
-    quill::SetPendingIoError(0);
+    io.pending_error = 0;
     quill::OpenForReading(*list, dir + "/OLD.PNT");
-    if (quill::PendingIoError() != 0) {
+    if (io.pending_error != 0) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }
@@ -122,14 +125,15 @@ void BM_ReadPointlist(benchmark::State& state) {
 BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
 
 void BM_CountPointlist(benchmark::State& state) {
-  auto list = std::make_unique<quill::TextFile>();
+  quill::IoContext io;
+  auto list = std::make_unique<quill::TextFile>(io);
   std::vector<quill::Str30> not_points{quill::MakeStr<30>("RESERVED")};
   quill::SeenNames seen;
   std::string dir = PairDir();
   for (auto _ : state) {
-    quill::SetPendingIoError(0);
+    io.pending_error = 0;
     quill::OpenForReading(*list, dir + "/OLD.PNT");
-    if (quill::PendingIoError() != 0) {
+    if (io.pending_error != 0) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }

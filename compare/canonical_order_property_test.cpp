@@ -74,23 +74,23 @@ struct Outcome {
 // and the sysop list held as a table.
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
                 const std::string* sysop_bytes, bool canonical) {
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", new_bytes);
+  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
+  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
   std::unique_ptr<TextFile> sysops;
   SysopTable table;
   SysopLookup sysop;
   if (sysop_bytes != nullptr) {
-    sysops = OpenWith(dir, "sysops.txt", *sysop_bytes);
+    sysops = OpenWith(io, dir, "sysops.txt", *sysop_bytes);
     sysop.list = sysops.get();
     if (canonical) {
       EXPECT_TRUE(ReadSysopTable(*sysops, kMaxHeldSize, table));
       sysop.table = &table;
     }
   }
-  auto old_canonical = std::make_unique<TextFile>();
-  auto new_canonical = std::make_unique<TextFile>();
+  auto old_canonical = std::make_unique<TextFile>(io);
+  auto new_canonical = std::make_unique<TextFile>(io);
   CanonicalEdition old_edition, new_edition;
   TextFile* old_side = old_list.get();
   TextFile* new_side = new_list.get();
@@ -106,10 +106,10 @@ Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
     old_side = old_canonical.get();
     new_side = new_canonical.get();
   }
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   Outcome out;
   out.result = CompareLists(*old_side, *new_side, *report, sysop);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
   out.report = CloseAndRead(dir, *report, "report.txt");
   return out;
 }

@@ -33,10 +33,10 @@ std::string ReadAll(TextFile& file) {
 
 Canonical MakeCanonical(const std::string& bytes,
                         uint64_t limit = kMaxHeldSize) {
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
-  std::unique_ptr<TextFile> list = OpenWith(dir, "list.pnt", bytes);
-  auto canonical = std::make_unique<TextFile>();
+  std::unique_ptr<TextFile> list = OpenWith(io, dir, "list.pnt", bytes);
+  auto canonical = std::make_unique<TextFile>(io);
   CanonicalEdition edition;
   Canonical out;
   out.result = OpenCanonicalEdition(*list, edition, *canonical, limit);
@@ -47,7 +47,7 @@ Canonical MakeCanonical(const std::string& bytes,
   } else {
     EXPECT_EQ(canonical->state, FileState::kClosed);
   }
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
   return out;
 }
 
@@ -183,12 +183,12 @@ struct Compared {
 
 Compared CompareCanonical(const std::string& old_bytes,
                           const std::string& new_bytes) {
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", new_bytes);
-  auto old_canonical = std::make_unique<TextFile>();
-  auto new_canonical = std::make_unique<TextFile>();
+  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
+  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
+  auto old_canonical = std::make_unique<TextFile>(io);
+  auto new_canonical = std::make_unique<TextFile>(io);
   CanonicalEdition old_edition, new_edition;
   EXPECT_EQ(
       OpenCanonicalEdition(*old_list, old_edition, *old_canonical, kMaxHeldSize)
@@ -198,14 +198,14 @@ Compared CompareCanonical(const std::string& old_bytes,
       OpenCanonicalEdition(*new_list, new_edition, *new_canonical, kMaxHeldSize)
           .end,
       HoldEnd::kHeld);
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   SysopLookup no_sysops;
   CompareResult result =
       CompareLists(*old_canonical, *new_canonical, *report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
   CloseTextFile(*old_canonical);
   CloseTextFile(*new_canonical);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
   return {CloseAndRead(dir, *report, "report.txt"), result.counts};
 }
 

@@ -23,15 +23,15 @@ struct Outcome {
 };
 
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes) {
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", new_bytes);
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
+  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   SysopLookup no_sysops;
   CompareResult result = CompareLists(*old_list, *new_list, *report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
   return {CloseAndRead(dir, *report, "report.txt"), result.counts};
 }
 

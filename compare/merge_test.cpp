@@ -33,17 +33,17 @@ class CompareListsTest : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(CompareListsTest, WritesTheChangeBlocks) {
   const MergeCase& c = GetParam();
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(dir, "old.pnt", c.old_list);
-  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", c.new_list);
+  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", c.old_list);
+  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", c.new_list);
   std::unique_ptr<TextFile> sysop_list;
   SysopLookup sysop;
   if (c.sysop_list) {
-    sysop_list = OpenWith(dir, "sysops.txt", *c.sysop_list);
+    sysop_list = OpenWith(io, dir, "sysops.txt", *c.sysop_list);
     sysop.list = sysop_list.get();
   }
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
 
   CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
 
@@ -52,7 +52,7 @@ TEST_P(CompareListsTest, WritesTheChangeBlocks) {
   EXPECT_EQ(result.counts.new_count, c.new_count);
   EXPECT_EQ(result.counts.deleted_count, c.deleted_count);
   EXPECT_EQ(result.counts.changed_count, c.changed_count);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
 }
 
 constexpr CompareEnd kComplete = CompareEnd::kComplete;
@@ -410,17 +410,17 @@ const std::string kAnyOrderHint =
 
 TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
   ScratchDir dir;
-  SetPendingIoError(0);
+  IoContext io;
   // Numeric node order in the old list, a point out of order in the new one;
   // the node the new list lacks is met in the old list's remainder drain.
   std::unique_ptr<TextFile> old_list =
-      OpenWith(dir, "old.pnt",
+      OpenWith(io, dir, "old.pnt",
                Crlf({";Old", "Boss,2:5020/9", "Point,1,A", ";",
                      "Boss,2:5020/10", "Point,1,B", ";"}));
   std::unique_ptr<TextFile> new_list =
-      OpenWith(dir, "new.pnt",
+      OpenWith(io, dir, "new.pnt",
                Crlf({";New", "Boss,2:5020/10", "Point,2,C", "Point,1,B", ";"}));
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   SysopLookup sysop;
   testing::internal::CaptureStderr();
   CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
@@ -448,15 +448,15 @@ TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
 
 TEST(CompareListsPendingErrorTest, PendingErrorEndsTheComparisonAtOnce) {
   ScratchDir dir;
-  SetPendingIoError(0);
+  IoContext io;
   std::unique_ptr<TextFile> old_list =
-      OpenWith(dir, "old.pnt", Crlf({"Boss,1:1/1", "Point,1,A", ";"}));
-  std::unique_ptr<TextFile> new_list = OpenWith(dir, "new.pnt", "");
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+      OpenWith(io, dir, "old.pnt", Crlf({"Boss,1:1/1", "Point,1,A", ";"}));
+  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", "");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   SysopLookup sysop;
-  SetPendingIoError(5);
+  io.pending_error = 5;
   CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
-  SetPendingIoError(0);
+  io.pending_error = 0;
   EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), "");
   EXPECT_EQ(result.end, CompareEnd::kComplete);
   EXPECT_EQ(result.counts.deleted_count, 0);

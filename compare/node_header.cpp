@@ -23,7 +23,8 @@ bool NoSysopLine(const SysopLookup& sysop, std::string_view address,
                  int32_t start) {
   // A failed read, or one of another file, ends the list early; that is
   // told where the run stops.
-  if (sysop.list->read_failed || PendingIoError() != 0) return false;
+  if (sysop.list->read_failed || sysop.list->io->pending_error != 0)
+    return false;
   Note note;
   BeginNote(note, sysop.list->name.view(), 0);
   AddText(note, "no line for node ");

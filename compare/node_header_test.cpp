@@ -26,15 +26,15 @@ class WriteNodeHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(WriteNodeHeaderTest, WritesHeadersUntilTheSysopListRunsOut) {
   const HeaderCase& c = GetParam();
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
   std::unique_ptr<TextFile> list;
   SysopLookup sysop;
   if (c.sysop_list) {
-    list = OpenWith(dir, "sysops.txt", *c.sysop_list);
+    list = OpenWith(io, dir, "sysops.txt", *c.sysop_list);
     sysop.list = list.get();
   }
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   int written = 0;
   for (const std::string& boss_line : c.boss_lines) {
     if (!WriteNodeHeader(*report, sysop, boss_line)) break;
@@ -42,7 +42,7 @@ TEST_P(WriteNodeHeaderTest, WritesHeadersUntilTheSysopListRunsOut) {
   }
   EXPECT_EQ(written, c.written);
   EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), c.report);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
 }
 
 const std::string kLongSysopLine = "2:5020/100 " + std::string(244, 'x');
@@ -128,12 +128,13 @@ TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
        "the order of the pointlists\n"},
   };
   for (const Case& c : cases) {
-    SetPendingIoError(0);
+    IoContext io;
     ScratchDir dir;
-    std::unique_ptr<TextFile> list = OpenWith(dir, "sysops.txt", c.sysop_list);
+    std::unique_ptr<TextFile> list =
+        OpenWith(io, dir, "sysops.txt", c.sysop_list);
     SysopLookup sysop;
     sysop.list = list.get();
-    std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+    std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
     testing::internal::CaptureStderr();
     for (const std::string& boss_line : c.boss_lines) {
       if (!WriteNodeHeader(*report, sysop, boss_line)) break;
@@ -146,10 +147,10 @@ TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
 // With the sysop list held as a table, the headers may come in any order,
 // and a node without a line stops as when the list runs out.
 TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
-  SetPendingIoError(0);
+  IoContext io;
   ScratchDir dir;
   std::unique_ptr<TextFile> list =
-      OpenWith(dir, "sysops.txt",
+      OpenWith(io, dir, "sysops.txt",
                Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith",
                      "2:5020/100 Second line"}));
   SysopTable table;
@@ -157,7 +158,7 @@ TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
   SysopLookup sysop;
   sysop.list = list.get();
   sysop.table = &table;
-  std::unique_ptr<TextFile> report = CreateIn(dir, "report.txt");
+  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   testing::internal::CaptureStderr();
   EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
   EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200"));
@@ -173,7 +174,7 @@ TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
   EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"),
             Crlf({"Boss,2:5020/100 John Smith", "Boss,2:5020/200 Jane Doe",
                   "Boss,2:5020/100 John Smith", "Boss,"}));
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io.pending_error, 0);
 }
 
 }  // namespace

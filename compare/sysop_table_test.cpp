@@ -32,11 +32,11 @@ TEST(SysopKeyTest, TextBeforeTheFirstSpace) {
 
 struct Table {
   ScratchDir dir;
+  IoContext io;
   SysopTable table;
   bool held = false;
   explicit Table(const std::string& bytes, uint64_t limit = kMaxHeldSize) {
-    SetPendingIoError(0);
-    std::unique_ptr<TextFile> list = OpenWith(dir, "sysops.txt", bytes);
+    std::unique_ptr<TextFile> list = OpenWith(io, dir, "sysops.txt", bytes);
     held = ReadSysopTable(*list, limit, table);
   }
 };
@@ -83,7 +83,7 @@ TEST(SysopTableTest, AListOverTheLimitIsNotHeld) {
   Table t(Crlf({"2:5020/1 One", "2:5020/2 Two"}), 10);
   EXPECT_FALSE(t.held);
   EXPECT_EQ(FindSysopLine(t.table, "2:5020/1"), "");
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(t.io.pending_error, 0);
 }
 
 }  // namespace

@@ -22,19 +22,20 @@ inline std::string Crlf(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-// Writes `bytes` to `name` in `dir` and opens it for reading.
-inline std::unique_ptr<TextFile> OpenWith(const ScratchDir& dir,
+// Writes `bytes` to `name` in `dir` and opens it for reading, as a file of
+// the context `io`.
+inline std::unique_ptr<TextFile> OpenWith(IoContext& io, const ScratchDir& dir,
                                           const std::string& name,
                                           const std::string& bytes) {
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<TextFile>(io);
   OpenForReading(*file, dir.Write(name, bytes));
   return file;
 }
 
-// Creates `name` in `dir` for writing.
-inline std::unique_ptr<TextFile> CreateIn(const ScratchDir& dir,
+// Creates `name` in `dir` for writing, as a file of the context `io`.
+inline std::unique_ptr<TextFile> CreateIn(IoContext& io, const ScratchDir& dir,
                                           const std::string& name) {
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<TextFile>(io);
   CreateForWriting(*file, dir.File(name));
   return file;
 }

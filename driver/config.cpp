@@ -58,11 +58,13 @@ ConfigResult CannotOpen(std::string_view name, FileRole role, int32_t reason) {
 // cannot be opened, a report created by an earlier OUTFILE line included.
 int32_t OpenList(RunState& state, TextFile& file, std::string_view value) {
   if (IsOneOf(value, state.report_files)) return kRefusedReport;
-  if (int32_t refusal = OpenRefusal(value); refusal != 0) return refusal;
+  if (int32_t refusal = OpenRefusal(state.io, value); refusal != 0) {
+    return refusal;
+  }
   OpenForReading(file, value);
   if (file.state == FileState::kReading) return 0;
-  int32_t code = PendingIoError();
-  SetPendingIoError(0);
+  int32_t code = state.io.pending_error;
+  state.io.pending_error = 0;
   return code != 0 ? code : EIO;
 }
 
@@ -155,11 +157,13 @@ std::vector<FileId> InputFilesOf(std::string_view config_name,
   return files;
 }
 
-bool CanOpenFile(std::string_view name) { return OpenRefusal(name) == 0; }
+bool CanOpenFile(IoContext& io, std::string_view name) {
+  return OpenRefusal(io, name) == 0;
+}
 
-int32_t OpenRefusal(std::string_view name) {
+int32_t OpenRefusal(IoContext& io, std::string_view name) {
   int32_t refusal = name.empty() ? ENOENT : ProbeReadWrite(name);
-  SetPendingIoError(0);
+  io.pending_error = 0;
   return refusal;
 }
 
@@ -237,7 +241,8 @@ ConfigResult ReadConfiguration(RunState& state) {
         }
         CreateForWriting(state.report, line.view());
         if (state.report.state != FileState::kWriting) {
-          return CannotOpen(line.view(), FileRole::kReport, PendingIoError());
+          return CannotOpen(line.view(), FileRole::kReport,
+                            state.io.pending_error);
         }
         if (FileId id; FileIdOf(line.view(), id)) {
           state.report_files.push_back(id);

@@ -47,12 +47,12 @@ std::string_view NameWithoutDirectory(std::string_view path);
 
 // True when `name` is not empty and can be opened for reading and writing
 // (no directory, no file without write permission). Clears the pending
-// error afterwards, whatever it was.
-bool CanOpenFile(std::string_view name);
+// error of `io` afterwards, whatever it was.
+bool CanOpenFile(IoContext& io, std::string_view name);
 
 // Why CanOpenFile refuses `name`: the error code (ENOENT for the empty
-// name), or 0 when it does not. Clears the pending error like it.
-int32_t OpenRefusal(std::string_view name);
+// name), or 0 when it does not. Clears the pending error of `io` like it.
+int32_t OpenRefusal(IoContext& io, std::string_view name);
 
 // Says which keyword a configuration line holds: a comment (first byte ';')
 // stays as read and holds none; any other line is upper-cased first.

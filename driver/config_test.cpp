@@ -140,13 +140,11 @@ class InDirectoryTest : public ::testing::Test {
     dir_ = pattern;
     old_dir_ = fs::current_path();
     fs::current_path(dir_);
-    SetPendingIoError(0);
   }
   void TearDown() override {
     fs::current_path(old_dir_);
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir_);
-    SetPendingIoError(0);
   }
   static void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -157,6 +155,7 @@ class InDirectoryTest : public ::testing::Test {
   }
 
   fs::path dir_, old_dir_;
+  IoContext io_;  // the context of the files a test opens
 };
 
 using CanOpenFileTest = InDirectoryTest;
@@ -175,19 +174,19 @@ TEST_F(CanOpenFileTest, NeedsAnExistingFileThatMayBeWritten) {
       {"dir", false},      {"missing", false},  {"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CanOpenFile(c.name), c.can_open) << c.name;
-    EXPECT_EQ(PendingIoError(), 0) << c.name;
+    EXPECT_EQ(CanOpenFile(io_, c.name), c.can_open) << c.name;
+    EXPECT_EQ(io_.pending_error, 0) << c.name;
   }
 }
 
 TEST_F(CanOpenFileTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
   Put("plain.txt", "x");
-  SetPendingIoError(kErrorNotOpenForWriting);
-  EXPECT_TRUE(CanOpenFile("plain.txt"));
-  EXPECT_EQ(PendingIoError(), 0);
-  SetPendingIoError(kErrorNotOpenForWriting);
-  EXPECT_FALSE(CanOpenFile("missing"));
-  EXPECT_EQ(PendingIoError(), 0);
+  io_.pending_error = kErrorNotOpenForWriting;
+  EXPECT_TRUE(CanOpenFile(io_, "plain.txt"));
+  EXPECT_EQ(io_.pending_error, 0);
+  io_.pending_error = kErrorNotOpenForWriting;
+  EXPECT_FALSE(CanOpenFile(io_, "missing"));
+  EXPECT_EQ(io_.pending_error, 0);
 }
 
 class ReadConfigurationTest : public InDirectoryTest {
@@ -355,7 +354,6 @@ TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
     EXPECT_EQ(result.role, c.role) << c.config;
     EXPECT_EQ(result.reason, c.reason) << c.config;
     EXPECT_FALSE(state_->sysop_list_configured) << c.config;
-    SetPendingIoError(0);
   }
 }
 
@@ -443,7 +441,8 @@ std::vector<FileId> Ids(const ScratchDir& dir,
 
 // The lines of the configuration file `config`, as a run loads them.
 std::vector<ConfigLine> Lines(const std::string& config) {
-  auto file = std::make_unique<TextFile>();
+  IoContext io;
+  auto file = std::make_unique<TextFile>(io);
   OpenForReading(*file, config);
   std::vector<ConfigLine> lines;
   EXPECT_TRUE(LoadConfiguration(*file, lines));
@@ -513,7 +512,8 @@ TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
     ssize_t n = ::write(fd, text.data(), text.size());
     ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
   }
-  auto config = std::make_unique<TextFile>();
+  IoContext io;
+  auto config = std::make_unique<TextFile>(io);
   OpenForReading(*config, fifo);
   std::vector<ConfigLine> lines;
   EXPECT_TRUE(LoadConfiguration(*config, lines));

@@ -56,7 +56,7 @@ enum class StopKind {
 int ShowStop(RunState& state, std::string_view text, std::string_view name,
              bool line_end = true) {
   FlushTextFile(state.report);
-  SetPendingIoError(0);
+  state.io.pending_error = 0;
   WriteText(state.console, text);
   WriteText(state.console, name);
   if (line_end) WriteLineEnd(state.console);
@@ -154,10 +154,10 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
 // Opens and reads the configuration; stops when it cannot be opened or
 // read, or at the first of its files that cannot be opened.
 Stop Configure(RunState& state, const Str255& config_name) {
-  int32_t refusal = OpenRefusal(config_name.view());
+  int32_t refusal = OpenRefusal(state.io, config_name.view());
   if (refusal == 0) {
     OpenForReading(state.config, config_name.view());
-    refusal = PendingIoError();
+    refusal = state.io.pending_error;
   }
   if (state.config.state != FileState::kReading) {
     NoteRefusal(config_name.view(), FileRole::kConfig, refusal);
@@ -440,7 +440,7 @@ int RunQuill(int argc, char** argv) {
   GuardStandardHandles();
   InstallFailureHandlers();
   SetArguments(argc, argv);
-  SetPendingIoError(0);
+  state.io.pending_error = 0;
   OpenForReading(state.input, "");
   // The console keeps its own failures: a dead console silences nothing.
   state.console.independent = true;

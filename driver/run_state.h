@@ -48,20 +48,22 @@ struct RunState {
   // The files created by OUTFILE lines so far: never read as lists.
   std::vector<FileId> report_files;
 
-  TextFile config;
-  TextFile old_list, new_list;
-  TextFile sysop_list;
-  TextFile report;
+  // The run's own thread's I/O context: every file below belongs to it.
+  IoContext io;
+  TextFile config{io};
+  TextFile old_list{io}, new_list{io};
+  TextFile sysop_list{io};
+  TextFile report{io};
   int stat_fd = -1;  // the statistics file, open for appending records
   // The lists read again from their first byte for the counts.
-  TextFile old_copy, new_copy;
+  TextFile old_copy{io}, new_copy{io};
   // With ANYORDER: the lists held in canonical order and the files that
   // read them, and the sysop list held as a table.
   CanonicalEdition old_edition, new_edition;
-  TextFile old_canonical, new_canonical;
+  TextFile old_canonical{io}, new_canonical{io};
   SysopTable sysop_table;
-  TextFile input;    // standard input
-  TextFile console;  // standard output
+  TextFile input{io};    // standard input
+  TextFile console{io};  // standard output
 
   // Upper-cased sysop names of the NOTPOINT lines, in file order.
   std::vector<Str30> not_point_names;

@@ -42,6 +42,9 @@ struct Bytes {
   }
 };
 
+// The context of every file the target opens.
+quill::IoContext g_io;
+
 std::vector<std::string> ReadLines(quill::TextFile& file) {
   std::vector<std::string> lines;
   quill::Str255 line;
@@ -54,7 +57,7 @@ std::vector<std::string> ReadLines(quill::TextFile& file) {
 
 std::vector<std::string> LinesOf(std::string_view data) {
   Bytes bytes{data};
-  auto file = std::make_unique<quill::TextFile>();
+  auto file = std::make_unique<quill::TextFile>(g_io);
   quill::OpenForReadingFrom(*file, {Bytes::Fill, &bytes}, "list");
   return ReadLines(*file);
 }
@@ -97,8 +100,8 @@ std::vector<std::string> Model(const std::vector<std::string>& lines) {
 bool Canonical(std::string_view data, uint64_t limit,
                std::vector<std::string>& lines) {
   Bytes bytes{data};
-  auto list = std::make_unique<quill::TextFile>();
-  auto canonical = std::make_unique<quill::TextFile>();
+  auto list = std::make_unique<quill::TextFile>(g_io);
+  auto canonical = std::make_unique<quill::TextFile>(g_io);
   quill::OpenForReadingFrom(*list, {Bytes::Fill, &bytes}, "list");
   quill::CanonicalEdition edition;
   if (quill::OpenCanonicalEdition(*list, edition, *canonical, limit).end !=
@@ -122,7 +125,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  quill::SetPendingIoError(0);
+  g_io.pending_error = 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> lines = LinesOf(input);
   std::vector<std::string> canonical;
@@ -140,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (held > 0 && Canonical(input, held - 1, again)) {
     Fail("a list over its limit was held");
   }
-  if (quill::PendingIoError() != 0) Fail("an error is left pending");
+  if (g_io.pending_error != 0) Fail("an error is left pending");
   return 0;
 }

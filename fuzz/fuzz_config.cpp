@@ -168,7 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   state->~RunState();
   new (state) quill::RunState();
-  quill::SetPendingIoError(0);
   quill::OpenForReading(state->config, kConfigName);
   if (state->config.state != quill::FileState::kReading) {
     Fail("cannot open the configuration");
@@ -177,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   using quill::FileState;
   if (result.end == quill::ConfigEnd::kCannotOpen &&
-      quill::CanOpenFile(result.name.view()) &&
+      quill::CanOpenFile(state->io, result.name.view()) &&
       !quill::IsOneOf(result.name.view(), state->input_files) &&
       !quill::IsOneOf(result.name.view(), state->report_files)) {
     Fail("a stop at a file that passes the open test");

@@ -60,14 +60,15 @@ std::string Compose(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
   static int fd = ::memfd_create("fuzz-list", 0);
-  static auto file = std::make_unique<quill::TextFile>();
+  static quill::IoContext io;
+  static auto file = std::make_unique<quill::TextFile>(io);
   const std::string bytes = Compose(raw, raw_size);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t size = bytes.size();
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) < 0) abort();
   std::string name = "/proc/self/fd/" + std::to_string(fd);
 
-  quill::SetPendingIoError(0);
+  io.pending_error = 0;
   quill::OpenForReading(*file, name);
   std::vector<std::string> want = ModelLines(data, size);
   size_t got = 0;
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     }
     ++got;
   }
-  if (got != want.size() || quill::PendingIoError() != 0) abort();
+  if (got != want.size() || io.pending_error != 0) abort();
   quill::CloseTextFile(*file);
   return 0;
 }

@@ -160,9 +160,10 @@ struct Files {
   MemoryFile new_data = MakeMemoryFile("new");
   MemoryFile sysop_data = MakeMemoryFile("sysops");
   MemoryFile report_data = MakeMemoryFile("report");
-  quill::TextFile old_list, new_list, sysop_list, report;
+  quill::IoContext io;  // the context of every file below
+  quill::TextFile old_list{io}, new_list{io}, sysop_list{io}, report{io};
   quill::SeenNames seen;
-  quill::TextFile copy;  // a list read again for its counts
+  quill::TextFile copy{io};  // a list read again for its counts
 };
 
 // The net of a Boss line, by the first ':' and the first '/'.
@@ -255,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fill(f.new_data, new_bytes);
   Fill(f.sysop_data, sysop_bytes);
 
-  quill::SetPendingIoError(0);
+  f.io.pending_error = 0;
   quill::OpenForReading(f.old_list, f.old_data.name);
   quill::OpenForReading(f.new_list, f.new_data.name);
   quill::SysopLookup sysop;
@@ -264,13 +265,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sysop.list = &f.sysop_list;
   }
   quill::CreateForWriting(f.report, f.report_data.name);
-  if (quill::PendingIoError() != 0) Fail("opening failed");
+  if (f.io.pending_error != 0) Fail("opening failed");
 
   quill::CompareResult result =
       quill::CompareLists(f.old_list, f.new_list, f.report, sysop);
   quill::CloseTextFile(f.report);
   if (with_sysops) quill::CloseTextFile(f.sysop_list);
-  if (quill::PendingIoError() != 0 || f.report.write_failed) {
+  if (f.io.pending_error != 0 || f.report.write_failed) {
     Fail("error pending after the comparison");
   }
 
@@ -302,6 +303,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   quill::CloseTextFile(f.old_list);
   quill::CloseTextFile(f.new_list);
-  if (quill::PendingIoError() != 0) Fail("error pending after the counting");
+  if (f.io.pending_error != 0) Fail("error pending after the counting");
   return 0;
 }

@@ -21,9 +21,9 @@ std::vector<std::string> Lines(const HeldLines& held) {
 
 struct Opened {
   ScratchDir dir;
-  std::unique_ptr<TextFile> file = std::make_unique<TextFile>();
+  IoContext io;
+  std::unique_ptr<TextFile> file = std::make_unique<TextFile>(io);
   explicit Opened(const std::string& bytes) {
-    SetPendingIoError(0);
     OpenForReading(*file, dir.Write("list", bytes));
   }
 };
@@ -38,7 +38,7 @@ TEST(HoldLinesTest, HoldsTheLinesAsTheLineReaderGivesThem) {
                                                    long_line.substr(0, 255),
                                                    "Point,1,no line end"}));
   EXPECT_TRUE(AtEndOfFile(*list.file));
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(list.io.pending_error, 0);
 }
 
 TEST(HoldLinesTest, AnEmptyFileHoldsNoLines) {

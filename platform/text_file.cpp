@@ -15,10 +15,6 @@
 namespace quill {
 namespace {
 
-// Each thread has a pending error of its own: a thread that counts a list
-// is neither silenced by the run's failures nor silences the run.
-thread_local int32_t g_pending_io_error = 0;
-
 // The byte that ends a file wherever it stands.
 constexpr char kEndOfFileByte = 26;
 // How far back from the end an append looks for that byte.
@@ -33,7 +29,9 @@ bool OwnsHandle(const TextFile& file) {
          (!file.positional || file.own_descriptor);
 }
 
-void Fail(int32_t code) { g_pending_io_error = code ? code : EIO; }
+void Fail(TextFile& file, int32_t code) {
+  file.io->pending_error = code ? code : EIO;
+}
 
 // Starts a new opening: the earlier one is abandoned, its buffered bytes
 // dropped.
@@ -63,13 +61,13 @@ void BeginOpen(TextFile& file, std::string_view name) {
 void WriteFailed(TextFile& file, int32_t code) {
   file.write_failed = true;
   if (file.failure == 0) file.failure = code ? code : EIO;
-  if (!file.independent) Fail(code);
+  if (!file.independent) Fail(file, code);
 }
 
 // True when writes to `file` are to be left out: after its own failure for
 // an independent file, while an error is pending for any other.
 bool Silenced(const TextFile& file) {
-  return file.independent ? file.write_failed : g_pending_io_error != 0;
+  return file.independent ? file.write_failed : file.io->pending_error != 0;
 }
 
 bool IsDeviceOrPipe(int fd) {
@@ -149,7 +147,7 @@ bool Refill(TextFile& file) {
     if (errno == EINTR) continue;
     file.read_failed = true;
     if (file.failure == 0) file.failure = errno ? errno : EIO;
-    Fail(errno);
+    Fail(file, errno);
     return false;
   }
 }
@@ -198,7 +196,7 @@ bool ReadCommonLine(TextFile& file, Str255& line) {
 bool ReadyToWrite(TextFile& file) {
   if (Silenced(file)) return false;
   if (file.state != FileState::kWriting) {
-    g_pending_io_error = kErrorNotOpenForWriting;
+    file.io->pending_error = kErrorNotOpenForWriting;
     return false;
   }
   return true;
@@ -233,7 +231,7 @@ void EndWrite(TextFile& file) {
 }
 
 // Cuts the file before the first byte 26 among its last 128 bytes.
-void CutEndOfFileByte(int fd) {
+void CutEndOfFileByte(TextFile& file, int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return;
   off_t size = st.st_size;
@@ -242,7 +240,7 @@ void CutEndOfFileByte(int fd) {
   ssize_t n = ::pread(fd, tail, static_cast<size_t>(size - start), start);
   for (ssize_t i = 0; i < n; ++i) {
     if (tail[i] == kEndOfFileByte) {
-      if (::ftruncate(fd, start + i) != 0) Fail(errno);
+      if (::ftruncate(fd, start + i) != 0) Fail(file, errno);
       return;
     }
   }
@@ -255,7 +253,7 @@ void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
   int flags = wait_for_writer ? O_RDONLY : O_RDONLY | O_NONBLOCK;
   int fd = name.empty() ? 0 : OpenNamed(name, flags, false);
   if (fd < 0) {
-    Fail(errno);
+    Fail(file, errno);
     return;
   }
   file.fd = fd;
@@ -263,9 +261,6 @@ void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
 }
 
 }  // namespace
-
-int32_t PendingIoError() { return g_pending_io_error; }
-void SetPendingIoError(int32_t code) { g_pending_io_error = code; }
 
 void CreateForWriting(TextFile& file, std::string_view name) {
   BeginOpen(file, name);
@@ -279,7 +274,7 @@ void CreateForWriting(TextFile& file, std::string_view name) {
   // instead of taking the report into a pipe nobody empties.
   int fd = OpenNamed(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, true);
   if (fd < 0) {
-    Fail(errno);
+    Fail(file, errno);
     return;
   }
   file.fd = fd;
@@ -291,14 +286,14 @@ void OpenForAppending(TextFile& file, std::string_view name) {
   BeginOpen(file, name);
   int fd = name.empty() ? 1 : OpenNamed(name, O_RDWR, true);
   if (fd < 0) {
-    Fail(errno);
+    Fail(file, errno);
     return;
   }
   file.fd = fd;
   file.pass_on = IsDeviceOrPipe(fd);
   if (!file.pass_on) {
-    CutEndOfFileByte(fd);
-    if (::lseek(fd, 0, SEEK_END) < 0) Fail(errno);
+    CutEndOfFileByte(file, fd);
+    if (::lseek(fd, 0, SEEK_END) < 0) Fail(file, errno);
   }
   file.state = FileState::kWriting;
 }
@@ -324,7 +319,7 @@ void ReopenForReading(TextFile& file) {
 
 void CloseTextFile(TextFile& file) {
   if (file.state == FileState::kClosed) {
-    g_pending_io_error = kErrorNotOpen;
+    file.io->pending_error = kErrorNotOpen;
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
@@ -332,7 +327,7 @@ void CloseTextFile(TextFile& file) {
     if (file.state == FileState::kWriting) {
       WriteFailed(file, errno);
     } else {
-      Fail(errno);
+      Fail(file, errno);
     }
   }
   file.state = FileState::kClosed;
@@ -378,9 +373,9 @@ namespace {
 bool TakeLine(TextFile& file, Str255& line) {
   line.len = 0;
   file.line_cut = false;
-  if (g_pending_io_error != 0) return false;
+  if (file.io->pending_error != 0) return false;
   if (file.state != FileState::kReading) {
-    g_pending_io_error = kErrorNotOpenForReading;
+    file.io->pending_error = kErrorNotOpenForReading;
     return false;
   }
   if (ReadCommonLine(file, line)) return true;
@@ -429,9 +424,9 @@ void ReadLine(TextFile& file, Str255& line) {
 }
 
 bool AtEndOfFile(TextFile& file) {
-  if (g_pending_io_error != 0) return true;
+  if (file.io->pending_error != 0) return true;
   if (file.state != FileState::kReading) {
-    g_pending_io_error = kErrorNotOpenForReading;
+    file.io->pending_error = kErrorNotOpenForReading;
     return true;
   }
   if (file.pos == file.fill && !Refill(file)) return true;

@@ -1,7 +1,7 @@
 // Sequential text files: line reading, buffered writing with field widths,
-// and the one pending error that silences every file of the run after a
-// failure. A line ends at CR LF, at CR alone or at LF alone; byte 26 ends a
-// file wherever it stands.
+// and the I/O context whose pending error silences every file of the run
+// after a failure. A line ends at CR LF, at CR alone or at LF alone; byte 26
+// ends a file wherever it stands.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,29 @@ struct ByteSource {
   void* context = nullptr;
 };
 
+// What the files of one thread of a run share: the pending error, the code
+// of the last failed text-file operation (0 when none is pending), which
+// silences every read and write of those files until it is cleared (the
+// writes of an `independent` file excepted). The run owns one for its own
+// thread; a thread that counts a list owns its own, so that neither
+// silences the other.
+struct IoContext {
+  int32_t pending_error = 0;  // 0, or the code of the failure that pends
+};
+
 // Called with every line that ReadLine takes from a file that has it.
 using LineHook = void (*)(void* context, const Str255& line);
 
 // One file of the run, the console and standard input included.
 struct TextFile {
-  Str255 name;  // as last opened; empty means a standard handle
+  // A file belongs to the context `io` for its whole life.
+  explicit TextFile(IoContext& io_context) : io(&io_context) {}
+  // Never copied: a copy would share the descriptor and the buffer.
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  IoContext* io;  // never null: whose pending error this file sees and sets
+  Str255 name;    // as last opened; empty means a standard handle
   FileState state = FileState::kClosed;
   int fd = -1;
   ByteSource source;  // reading: the bytes come from here when set
@@ -56,12 +73,6 @@ struct TextFile {
   int fill = 0;  // bytes in the buffer
   char buffer[kTextBufferSize];
 };
-
-// The code of the last failed text-file operation of the calling thread; 0
-// when none is pending.
-int32_t PendingIoError();
-// Stores `code` as the pending error (0 clears it).
-void SetPendingIoError(int32_t code);
 
 // Opens `name` for reading; the empty name takes standard input.
 void OpenForReading(TextFile& file, std::string_view name);

@@ -19,9 +19,6 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetPendingIoError(0); }
-  void TearDown() override { SetPendingIoError(0); }
-
   // Every line ReadLine gives until AtEndOfFile.
   std::vector<std::string> ReadAll(const std::string& bytes) {
     OpenForReading(*file_, dir_.Write("in", bytes));
@@ -36,8 +33,9 @@ class TextFileTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
-  std::unique_ptr<TextFile> file_ = std::make_unique<TextFile>();
-  std::unique_ptr<TextFile> other_ = std::make_unique<TextFile>();
+  IoContext io_;  // the context of the test's files
+  std::unique_ptr<TextFile> file_ = std::make_unique<TextFile>(io_);
+  std::unique_ptr<TextFile> other_ = std::make_unique<TextFile>(io_);
 };
 
 using Lines = std::vector<std::string>;
@@ -74,7 +72,7 @@ TEST_F(TextFileTest, LineEnds) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(c.bytes), c.want) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(PendingIoError(), 0);
+    EXPECT_EQ(io_.pending_error, 0);
   }
 }
 
@@ -157,7 +155,7 @@ TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {
   EXPECT_TRUE(AtEndOfFile(*file_));
   ReadLine(*file_, line);
   EXPECT_EQ(line.view(), "");
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
 }
 
 TEST_F(TextFileTest, ReopenStartsAgain) {
@@ -229,10 +227,10 @@ TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
       {"create directory", CreateForWriting, dir_.path},
   };
   for (const Case& c : cases) {
-    SetPendingIoError(0);
+    io_.pending_error = 0;
     c.open(*file_, c.name);
     EXPECT_EQ(file_->state, FileState::kClosed) << c.what;
-    EXPECT_NE(PendingIoError(), 0) << c.what;
+    EXPECT_NE(io_.pending_error, 0) << c.what;
   }
 }
 
@@ -240,23 +238,23 @@ TEST_F(TextFileTest, ReadOnlyFilesAreRefusedForWritingEvenForRoot) {
   std::string path = dir_.Write("ro", "keep");
   ::chmod(path.c_str(), 0444);
   CreateForWriting(*file_, path);
-  EXPECT_NE(PendingIoError(), 0);
-  SetPendingIoError(0);
+  EXPECT_NE(io_.pending_error, 0);
+  io_.pending_error = 0;
   OpenForAppending(*file_, path);
-  EXPECT_NE(PendingIoError(), 0);
+  EXPECT_NE(io_.pending_error, 0);
   EXPECT_EQ(dir_.Read("ro"), "keep");
-  SetPendingIoError(0);
+  io_.pending_error = 0;
   OpenForReading(*file_, path);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
   CloseTextFile(*file_);
 }
 
 TEST_F(TextFileTest, PendingErrorSilencesEveryFileUntilCleared) {
   OpenForReading(*other_, dir_.Write("in", "line\r\n"));
   CreateForWriting(*file_, dir_.File("out"));
-  auto never_opened = std::make_unique<TextFile>();
+  auto never_opened = std::make_unique<TextFile>(io_);
   WriteText(*never_opened, "x");
-  EXPECT_EQ(PendingIoError(), kErrorNotOpenForWriting);
+  EXPECT_EQ(io_.pending_error, kErrorNotOpenForWriting);
 
   Str255 line = MakeStr("stale");
   ReadLine(*other_, line);
@@ -265,7 +263,7 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryFileUntilCleared) {
   WriteText(*file_, "silenced");
   WriteLineEnd(*file_);
 
-  SetPendingIoError(0);
+  io_.pending_error = 0;
   ReadLine(*other_, line);
   EXPECT_EQ(line.view(), "line");
   WriteText(*file_, "after");
@@ -273,26 +271,48 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryFileUntilCleared) {
   EXPECT_EQ(dir_.Read("out"), "after");
 }
 
+TEST_F(TextFileTest, AnotherContextsFilesAreNeitherSilencedNorSilence) {
+  IoContext other_io;
+  auto counted = std::make_unique<TextFile>(other_io);
+  OpenForReading(*counted, dir_.Write("in", "one\r\ntwo\r\n"));
+  CreateForWriting(*file_, dir_.File("out"));
+  io_.pending_error = kErrorNotOpen;  // the run's files are silenced
+
+  Str255 line;
+  ReadLine(*counted, line);
+  EXPECT_EQ(line.view(), "one");
+  CloseTextFile(*counted);
+  CloseTextFile(*counted);  // not open: pends in its own context only
+  EXPECT_EQ(other_io.pending_error, kErrorNotOpen);
+  EXPECT_EQ(io_.pending_error, kErrorNotOpen);
+
+  io_.pending_error = 0;
+  WriteText(*file_, "run");
+  CloseTextFile(*file_);
+  EXPECT_EQ(dir_.Read("out"), "run");
+  EXPECT_EQ(other_io.pending_error, kErrorNotOpen);
+}
+
 TEST_F(TextFileTest, WrongStateCodes) {
   Str255 line;
   ReadLine(*file_, line);
-  EXPECT_EQ(PendingIoError(), kErrorNotOpenForReading);
-  SetPendingIoError(0);
+  EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
+  io_.pending_error = 0;
   EXPECT_TRUE(AtEndOfFile(*file_));
-  EXPECT_EQ(PendingIoError(), kErrorNotOpenForReading);
-  SetPendingIoError(0);
+  EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
+  io_.pending_error = 0;
   CloseTextFile(*file_);
-  EXPECT_EQ(PendingIoError(), kErrorNotOpen);
-  SetPendingIoError(0);
+  EXPECT_EQ(io_.pending_error, kErrorNotOpen);
+  io_.pending_error = 0;
   CreateForWriting(*file_, dir_.File("out"));
   ReadLine(*file_, line);
-  EXPECT_EQ(PendingIoError(), kErrorNotOpenForReading);
+  EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
 }
 
 TEST_F(TextFileTest, ClosingPassesOnBytesWhileAnErrorIsPending) {
   CreateForWriting(*file_, dir_.File("out"));
   WriteText(*file_, "kept");
-  SetPendingIoError(kErrorNotOpen);
+  io_.pending_error = kErrorNotOpen;
   WriteText(*file_, "dropped");
   CloseTextFile(*file_);
   EXPECT_EQ(dir_.Read("out"), "kept");
@@ -303,7 +323,7 @@ TEST_F(TextFileTest, TheEmptyNameIsTheStandardOutput) {
   EXPECT_EQ(file_->fd, 1);
   EXPECT_TRUE(file_->pass_on);
   CloseTextFile(*file_);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
   // Standard output is still usable.
   EXPECT_NE(::fcntl(1, F_GETFD), -1);
   OpenForReading(*file_, "");
@@ -315,7 +335,7 @@ TEST_F(TextFileTest, WriteFailureOnAFullDevice) {
   ASSERT_EQ(file_->state, FileState::kWriting);
   EXPECT_TRUE(file_->pass_on);
   WriteText(*file_, "x");
-  EXPECT_NE(PendingIoError(), 0);
+  EXPECT_NE(io_.pending_error, 0);
   EXPECT_TRUE(file_->write_failed);
 }
 
@@ -328,10 +348,10 @@ TEST_F(TextFileTest, AnIndependentFileKeepsItsFailureToItself) {
   WriteText(*other_, "x");
   EXPECT_TRUE(other_->write_failed);
   EXPECT_EQ(other_->failure, ENOSPC);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
   CreateForWriting(*file_, dir_.File("out"));
-  SetPendingIoError(kErrorNotOpen);
-  auto console = std::make_unique<TextFile>();
+  io_.pending_error = kErrorNotOpen;
+  auto console = std::make_unique<TextFile>(io_);
   console->independent = true;
   CreateForWriting(*console, dir_.File("console"));
   WriteText(*console, "shown");
@@ -408,7 +428,7 @@ TEST_F(TextFileTest, AFifoWithoutAReaderIsRefusedForWriting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   CreateForWriting(*file_, fifo);
   EXPECT_EQ(file_->state, FileState::kClosed);
-  EXPECT_EQ(PendingIoError(), ENXIO);
+  EXPECT_EQ(io_.pending_error, ENXIO);
 }
 
 // A source that gives its text a few bytes at a time, so that line ends
@@ -443,7 +463,7 @@ TEST_F(TextFileTest, AFileReadFromASourceReadsLikeAFile) {
   EXPECT_EQ(lines.size(), 3u);
   OpenForReadingFrom(*file_, {ChunkSource::Fill, &source}, "OLD.PNT");
   CloseTextFile(*file_);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
 }
 
 }  // namespace

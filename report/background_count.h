@@ -1,6 +1,7 @@
 // The counting of one regular list on a thread of its own, beside the
 // comparison: its own descriptor on the file the comparison reads, its own
-// buffer, its own copy of the NOTPOINT names and its own set of names.
+// buffer and I/O context, its own copy of the NOTPOINT names and its own set
+// of names.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,8 @@ namespace quill {
 
 // Everything a counting thread works on; it shares nothing else.
 struct CountJob {
-  TextFile list;  // the list again from its first byte, by positioned reads
+  IoContext io;       // the thread's own: the run's failures never silence it
+  TextFile list{io};  // the list again from its first byte, by positioned reads
   std::vector<Str30> not_points;
   SeenNames seen;
   ListCounts counts;

@@ -34,13 +34,9 @@ std::string ListText(int nets, int points) {
 
 class BackgroundCountTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetPendingIoError(0);
-    list_ = std::make_unique<TextFile>();
-  }
+  void SetUp() override { list_ = std::make_unique<TextFile>(io_); }
   void TearDown() override {
     if (list_->state != FileState::kClosed) CloseTextFile(*list_);
-    SetPendingIoError(0);
   }
 
   // Opens `name` of the scratch directory, written with `text`.
@@ -52,7 +48,7 @@ class BackgroundCountTest : public ::testing::Test {
   // The counts of the list's text counted on this thread.
   ListCounts CountedHere(const std::string& text,
                          const std::vector<Str30>& not_points) {
-    auto file = std::make_unique<TextFile>();
+    auto file = std::make_unique<TextFile>(io_);
     OpenForReading(*file, dir_.Write("here.pnt", text));
     auto seen = std::make_unique<SeenNames>();
     ListCounts counts = CountPointlist(*file, not_points, *seen);
@@ -61,6 +57,7 @@ class BackgroundCountTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  IoContext io_;  // the caller's context, as the run's
   std::unique_ptr<TextFile> list_;
 };
 
@@ -88,7 +85,7 @@ TEST_F(BackgroundCountTest, CountsAsThisThreadWouldWhileTheListIsRead) {
   EXPECT_EQ(job.counts.points, 40 * 300);
   EXPECT_EQ(job.counts.real_points, here.real_points);
   EXPECT_FALSE(job.list.read_failed);
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
 }
 
 TEST_F(BackgroundCountTest, TheThreadKeepsNothingOfTheCaller) {
@@ -106,9 +103,9 @@ TEST_F(BackgroundCountTest, TheThreadKeepsNothingOfTheCaller) {
   not_points.reset();
   CloseTextFile(*list_);
   OpenForReading(*list_, dir_.Write("other.pnt", "Boss,2:1/1\r\n"));
-  SetPendingIoError(5);
+  io_.pending_error = 5;
   const CountJob& job = FinishBackgroundCount(count);
-  SetPendingIoError(0);
+  io_.pending_error = 0;
   const ListCounts here = CountedHere(text, given);
   EXPECT_EQ(job.counts.nodes, 30);
   EXPECT_EQ(job.counts.points, 30 * 200);
@@ -175,8 +172,9 @@ TEST_F(BackgroundCountTest, AReadFailureIsTheJobsOwn) {
   EXPECT_TRUE(job.list.read_failed);
   EXPECT_NE(job.list.failure, 0);
   EXPECT_EQ(job.counts.nodes, 0);
+  EXPECT_NE(job.io.pending_error, 0);  // pending in the thread's context
   // The caller's pending error is its own.
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(io_.pending_error, 0);
 }
 
 }  // namespace

@@ -87,13 +87,11 @@ TEST(SysopNameKeyTest, CutsAndUpperCasesTheFieldWhereverItStands) {
 class CountPointlistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetPendingIoError(0);
     path_ = dir_.File("list.pnt");
-    list_ = std::make_unique<TextFile>();
+    list_ = std::make_unique<TextFile>(io_);
   }
   void TearDown() override {
     if (list_->state != FileState::kClosed) CloseTextFile(*list_);
-    SetPendingIoError(0);
   }
 
   // Writes `lines`, each ended by CR LF, and opens the file for reading.
@@ -106,6 +104,7 @@ class CountPointlistTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  IoContext io_;  // the context of the test's files
   std::string path_;
   std::unique_ptr<TextFile> list_;
   SeenNames seen_;
@@ -272,7 +271,7 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
     EXPECT_EQ(counts.nodes, c.nodes);
     EXPECT_EQ(counts.points, c.points);
     EXPECT_EQ(counts.real_points, c.real_points);
-    EXPECT_EQ(PendingIoError(), 0);
+    EXPECT_EQ(io_.pending_error, 0);
     // Line by line, as another reader takes the lines, the same counts.
     ReopenForReading(*list_);
     LineCounter counter;
@@ -294,7 +293,7 @@ TEST_F(CountPointlistTest, ACopyFromTheStartCountsWhateverWasReadBefore) {
   ReadLine(*list_, line);
   ReadLine(*list_, line);
   ReadLine(*list_, line);
-  auto copy = std::make_unique<TextFile>();
+  auto copy = std::make_unique<TextFile>(io_);
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(ReadAgainFromStart(*list_, *copy));
     ListCounts counts = CountPointlist(*copy, {}, seen_);
@@ -312,7 +311,7 @@ TEST_F(CountPointlistTest, ARemovedOrReplacedListIsCountedAsItWasRead) {
   OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x"});
   std::remove(path_.c_str());
   dir_.Write("list.pnt", "Boss,2:1/1\r\nBoss,2:1/2\r\nBoss,2:1/3\r\n");
-  auto copy = std::make_unique<TextFile>();
+  auto copy = std::make_unique<TextFile>(io_);
   ASSERT_TRUE(ReadAgainFromStart(*list_, *copy));
   ListCounts counts = CountPointlist(*copy, {}, seen_);
   EXPECT_EQ(counts.nodes, 1);

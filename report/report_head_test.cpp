@@ -31,14 +31,13 @@ bool SetModified(const std::string& path, time_t when) {
 class ReportHeadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetPendingIoError(0);
     const char* tz = getenv("TZ");
     had_tz_ = tz != nullptr;
     if (had_tz_) old_tz_ = tz;
     setenv("TZ", "UTC", 1);
     tzset();
-    report_ = std::make_unique<TextFile>();
-    console_ = std::make_unique<TextFile>();
+    report_ = std::make_unique<TextFile>(io_);
+    console_ = std::make_unique<TextFile>(io_);
     CreateForWriting(*report_, dir_.File("report.txt"));
     CreateForWriting(*console_, dir_.File("console.txt"));
   }
@@ -49,7 +48,6 @@ class ReportHeadTest : public ::testing::Test {
       unsetenv("TZ");
     }
     tzset();
-    SetPendingIoError(0);
   }
 
   // Creates `name` in the test directory, last written on 3 September 2000
@@ -78,6 +76,7 @@ class ReportHeadTest : public ::testing::Test {
   std::string Console() { return dir_.Read("console.txt"); }
 
   ScratchDir dir_;
+  IoContext io_;  // the context of the test's files
   std::unique_ptr<TextFile> report_, console_;
   bool had_tz_ = false;
   std::string old_tz_;

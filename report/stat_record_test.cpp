@@ -34,8 +34,8 @@ const std::string kExampleLine =
 
 TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
   ScratchDir dir;
-  SetPendingIoError(0);
-  auto file = std::make_unique<TextFile>();
+  IoContext io;
+  auto file = std::make_unique<TextFile>(io);
   CreateForWriting(*file, dir.File("stat.dat"));
   WriteStatRecord(*file, Example());
   CloseTextFile(*file);
@@ -105,8 +105,8 @@ TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
   Assign(record.date_text, "2000-09-03");
   ScratchDir dir;
   std::string path = dir.File("stat.dat");
-  SetPendingIoError(0);
-  auto file = std::make_unique<TextFile>();
+  IoContext io;
+  auto file = std::make_unique<TextFile>(io);
   CreateForWriting(*file, path);
   WriteStatRecord(*file, record);
   CloseTextFile(*file);

@@ -56,11 +56,7 @@ const std::string kClosing = "Have a nice day! =) Quillon/OS2 v0.1.7";
 
 class TotalsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetPendingIoError(0);
-    report_ = std::make_unique<TextFile>();
-  }
-  void TearDown() override { SetPendingIoError(0); }
+  void SetUp() override { report_ = std::make_unique<TextFile>(io_); }
 
   // One run's record, appended to the statistics file when `with_stat` is
   // set, and its totals, written into a new report.
@@ -75,13 +71,14 @@ class TotalsTest : public ::testing::Test {
     }
     WriteTotals(*report_, counters);
     CloseTextFile(*report_);
-    EXPECT_EQ(PendingIoError(), 0);
+    EXPECT_EQ(io_.pending_error, 0);
     return dir_.Read("report.txt");
   }
   std::string StatPath() { return dir_.File("stat.dat"); }
   std::string Stat() { return dir_.Read("stat.dat"); }
 
   ScratchDir dir_;
+  IoContext io_;  // the context of the test's files
   std::unique_ptr<TextFile> report_;
 };
 

@@ -44,8 +44,8 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
       MakeRecord("012345678901234567890123456789", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
   };
   ScratchDir dir;
-  SetPendingIoError(0);
-  auto file = std::make_unique<TextFile>();
+  IoContext io;
+  auto file = std::make_unique<TextFile>(io);
   CreateForWriting(*file, dir.File("stat.dat"));
   WriteStatRecord(*file, written[0]);
   WriteStatRecord(*file, written[1]);
@@ -55,7 +55,7 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
   WriteStatRecord(*file, written[2]);
   WriteStatRecord(*file, written[3]);
   CloseTextFile(*file);
-  ASSERT_EQ(PendingIoError(), 0);
+  ASSERT_EQ(io.pending_error, 0);
 
   std::string bytes, error;
   ASSERT_TRUE(LoadFileBytes(dir.File("stat.dat"), bytes, error)) << error;
