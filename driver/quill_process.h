@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "report/example_record.h"
+
 namespace quill {
 
 // Two small lists for whole runs: point 2 of node 2:5020/1 is new.
@@ -23,17 +25,8 @@ inline constexpr char kNewList[] =
     "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\nPoint,2,B,T,Sb,1,1\r\n;\r\n";
 
 // A record of an earlier run, as a statistics file holds it.
-inline constexpr char kExampleRecord[] =
-    "12/19/00\x01"
-    "120\x02"
-    "121\x03"
-    "1500\x04"
-    "1510\x05"
-    "3\x06"
-    "13\x07"
-    "900\x08"
-    "905\x0b"
-    "7\r\n";
+inline const std::string kExampleRecord =
+    std::string(kExampleRecordLine) + "\r\n";
 
 // How a quill process is started.
 struct QuillLaunch {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/scratch_dir.h"
+#include "report/example_record.h"
 
 namespace quill {
 namespace {
@@ -20,17 +21,7 @@ StatRecord Example() {
   return record;
 }
 
-const std::string kExampleLine =
-    "12/19/00\x01"
-    "120\x02"
-    "121\x03"
-    "1500\x04"
-    "1510\x05"
-    "3\x06"
-    "13\x07"
-    "900\x08"
-    "905\x0B"
-    "7";
+const std::string kExampleLine = kExampleRecordLine;
 
 TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
   ScratchDir dir;

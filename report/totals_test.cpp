@@ -8,6 +8,7 @@
 
 #include "platform/record_append.h"
 #include "platform/scratch_dir.h"
+#include "report/example_record.h"
 
 namespace quill {
 namespace {
@@ -28,17 +29,7 @@ RunCounters ExampleCounters() {
   return c;
 }
 
-const std::string kExampleRecord =
-    "12/19/00\x01"
-    "120\x02"
-    "121\x03"
-    "1500\x04"
-    "1510\x05"
-    "3\x06"
-    "13\x07"
-    "900\x08"
-    "905\x0B"
-    "7\r\n";
+const std::string kExampleRecord = std::string(kExampleRecordLine) + "\r\n";
 
 // The tail texts in code page 866, spelled out byte by byte.
 const std::string kNoChanges =

@@ -9,6 +9,7 @@
 
 #include "platform/scratch_dir.h"
 #include "platform/version.h"
+#include "report/example_record.h"
 
 namespace quill {
 namespace {
@@ -43,17 +44,7 @@ Outcome RunWith(std::vector<std::string> args) {
   return {code, out.Close(), err.Close()};
 }
 
-const std::string kRecord =
-    "12/19/00\x01"
-    "120\x02"
-    "121\x03"
-    "1500\x04"
-    "1510\x05"
-    "3\x06"
-    "13\x07"
-    "900\x08"
-    "905\x0B"
-    "7";
+const std::string kRecord = kExampleRecordLine;
 
 TEST(RunStatsTest, PrintsTheTableAndWarnsAboutSkippedLines) {
   ScratchDir dir;
