@@ -36,7 +36,8 @@ TEST(RecordAppendTest, AppendsAfterCuttingAByte26NearTheEnd) {
       {"A\x1A"
        "B\x1A",
        "AR\r\n"},
-      // Further back than 128 bytes it stays.
+      // Among the last 128 bytes it is cut, further back it stays.
+      {"A\x1A" + std::string(127, 'x'), "AR\r\n"},
       {"A\x1A" + std::string(128, 'x'),
        "A\x1A" + std::string(128, 'x') + "R\r\n"},
   };

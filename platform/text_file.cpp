@@ -17,8 +17,6 @@ namespace {
 
 // The byte that ends a file wherever it stands.
 constexpr char kEndOfFileByte = 26;
-// How far back from the end an append looks for that byte.
-constexpr off_t kAppendScan = 128;
 
 bool IsStandardHandle(int fd) { return fd >= 0 && fd <= 2; }
 
@@ -230,22 +228,6 @@ void EndWrite(TextFile& file) {
   if (file.pass_on && file.fill > 0 && !Silenced(file)) PassOn(file);
 }
 
-// Cuts the file before the first byte 26 among its last 128 bytes.
-void CutEndOfFileByte(TextFile& file, int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return;
-  off_t size = st.st_size;
-  off_t start = size > kAppendScan ? size - kAppendScan : 0;
-  char tail[kAppendScan];
-  ssize_t n = ::pread(fd, tail, static_cast<size_t>(size - start), start);
-  for (ssize_t i = 0; i < n; ++i) {
-    if (tail[i] == kEndOfFileByte) {
-      if (::ftruncate(fd, start + i) != 0) Fail(file, errno);
-      return;
-    }
-  }
-}
-
 // Opens `name` for reading; `wait_for_writer` says whether a FIFO's open
 // waits for its writer, as a first open does.
 void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
@@ -279,22 +261,6 @@ void CreateForWriting(TextFile& file, std::string_view name) {
   }
   file.fd = fd;
   file.pass_on = IsDeviceOrPipe(fd);
-  file.state = FileState::kWriting;
-}
-
-void OpenForAppending(TextFile& file, std::string_view name) {
-  BeginOpen(file, name);
-  int fd = name.empty() ? 1 : OpenNamed(name, O_RDWR, true);
-  if (fd < 0) {
-    Fail(file, errno);
-    return;
-  }
-  file.fd = fd;
-  file.pass_on = IsDeviceOrPipe(fd);
-  if (!file.pass_on) {
-    CutEndOfFileByte(file, fd);
-    if (::lseek(fd, 0, SEEK_END) < 0) Fail(file, errno);
-  }
   file.state = FileState::kWriting;
 }
 

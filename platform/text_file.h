@@ -83,9 +83,6 @@ void OpenForReadingFrom(TextFile& file, ByteSource source,
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);
-// Opens an existing `name` for writing at its end, cutting a byte 26 found
-// among its last 128 bytes; the empty name takes standard output.
-void OpenForAppending(TextFile& file, std::string_view name);
 // Closes the file if open and opens it for reading again under its name.
 void ReopenForReading(TextFile& file);
 // Makes `copy` read the regular file that `source` is reading, from its

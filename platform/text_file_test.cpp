@@ -191,29 +191,6 @@ TEST_F(TextFileTest, CreateEmptiesAnExistingFile) {
   EXPECT_EQ(dir_.Read("out"), "");
 }
 
-TEST_F(TextFileTest, AppendCutsByte26AmongTheLast128Bytes) {
-  struct Case {
-    std::string before, want;
-  } cases[] = {
-      {"X\x1A", "XNEW"},
-      {"X\x1A\x1A", "XNEW"},
-      {"AB\x1A"
-       "CD",
-       "ABNEW"},
-      {"plain", "plainNEW"},
-      {"", "NEW"},
-      {"A\x1A" + std::string(128, 'b'),
-       "A\x1A" + std::string(128, 'b') + "NEW"},
-      {"A\x1A" + std::string(127, 'b'), "ANEW"},
-  };
-  for (const Case& c : cases) {
-    OpenForAppending(*file_, dir_.Write("stat", c.before));
-    WriteText(*file_, "NEW");
-    CloseTextFile(*file_);
-    EXPECT_EQ(dir_.Read("stat"), c.want) << testing::PrintToString(c.before);
-  }
-}
-
 TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
   struct Case {
     const char* what;
@@ -222,7 +199,6 @@ TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
   } cases[] = {
       {"read missing", OpenForReading, dir_.File("missing")},
       {"read directory", OpenForReading, dir_.path},
-      {"append missing", OpenForAppending, dir_.File("missing")},
       {"create in missing dir", CreateForWriting, dir_.File("no/such")},
       {"create directory", CreateForWriting, dir_.path},
   };
@@ -238,9 +214,6 @@ TEST_F(TextFileTest, ReadOnlyFilesAreRefusedForWritingEvenForRoot) {
   std::string path = dir_.Write("ro", "keep");
   ::chmod(path.c_str(), 0444);
   CreateForWriting(*file_, path);
-  EXPECT_NE(io_.pending_error, 0);
-  io_.pending_error = 0;
-  OpenForAppending(*file_, path);
   EXPECT_NE(io_.pending_error, 0);
   EXPECT_EQ(dir_.Read("ro"), "keep");
   io_.pending_error = 0;

@@ -1,12 +1,14 @@
 #include "stats/history.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/record_append.h"
 #include "platform/scratch_dir.h"
 #include "stats/test_records.h"
 
@@ -50,11 +52,13 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
   WriteStatRecord(*file, written[0]);
   WriteStatRecord(*file, written[1]);
   CloseTextFile(*file);
-  // Later runs append, as quill opens an existing statistics file.
-  OpenForAppending(*file, dir.File("stat.dat"));
-  WriteStatRecord(*file, written[2]);
-  WriteStatRecord(*file, written[3]);
-  CloseTextFile(*file);
+  // Later runs append, as quill appends to an existing statistics file.
+  for (int i = 2; i < 4; ++i) {
+    int fd = -1;
+    ASSERT_EQ(OpenForRecords(dir.File("stat.dat"), fd), 0);
+    ASSERT_EQ(AppendRecord(fd, StatRecordText(written[i]).view()), 0);
+    ::close(fd);
+  }
   ASSERT_EQ(io.pending_error, 0);
 
   std::string bytes, error;
