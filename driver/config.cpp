@@ -57,7 +57,8 @@ ConfigResult CannotOpen(std::string_view name, FileRole role, int32_t reason) {
 // Tests and opens a pointlist or the sysop list under `value`; 0, or why it
 // cannot be opened, a report created by an earlier OUTFILE line included.
 int32_t OpenList(RunState& state, TextFile& file, std::string_view value) {
-  if (IsOneOf(value, state.report_files)) return kRefusedReport;
+  if (IsOneOf(*state.io.files, value, state.report_files))
+    return kRefusedReport;
   if (int32_t refusal = OpenRefusal(state.io, value); refusal != 0) {
     return refusal;
   }
@@ -139,19 +140,20 @@ bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines) {
   return !config.read_failed;
 }
 
-std::vector<FileId> InputFilesOf(std::string_view config_name,
+std::vector<FileId> InputFilesOf(FileSystem& file_system,
+                                 std::string_view config_name,
                                  const std::vector<ConfigLine>& lines,
                                  std::vector<FileId>& stat_files) {
   std::vector<FileId> files;
   FileId id;
-  if (FileIdOf(config_name, id)) files.push_back(id);
+  if (FileIdOf(file_system, config_name, id)) files.push_back(id);
   for (const ConfigLine& config_line : lines) {
     Str255 line = config_line.text;
     Keyword keyword = KeywordOfLine(line);
     if (keyword == Keyword::kComplete) break;
     if (!IsFileKeyword(keyword) || keyword == Keyword::kReportFile) continue;
     CutToValue(line, keyword);
-    if (!FileIdOf(line.view(), id)) continue;
+    if (!FileIdOf(file_system, line.view(), id)) continue;
     (keyword == Keyword::kStatFile ? stat_files : files).push_back(id);
   }
   return files;
@@ -162,7 +164,7 @@ bool CanOpenFile(IoContext& io, std::string_view name) {
 }
 
 int32_t OpenRefusal(IoContext& io, std::string_view name) {
-  int32_t refusal = name.empty() ? ENOENT : ProbeReadWrite(name);
+  int32_t refusal = name.empty() ? ENOENT : ProbeReadWrite(*io.files, name);
   io.pending_error = 0;
   return refusal;
 }
@@ -172,8 +174,8 @@ ConfigResult ReadConfiguration(RunState& state) {
   if (!LoadConfiguration(state.config, lines)) {
     return Stop(ConfigEnd::kCannotRead, state.config.name.view());
   }
-  state.input_files =
-      InputFilesOf(state.config.name.view(), lines, state.history_files);
+  state.input_files = InputFilesOf(*state.io.files, state.config.name.view(),
+                                   lines, state.history_files);
   Str255& line = state.work_line;
   int32_t number = 0;
   for (const ConfigLine& config_line : lines) {
@@ -233,10 +235,10 @@ ConfigResult ReadConfiguration(RunState& state) {
         CutToValue(line, keyword);
         // An input or a statistics history is never emptied to take the
         // report.
-        if (IsOneOf(line.view(), state.input_files)) {
+        if (IsOneOf(*state.io.files, line.view(), state.input_files)) {
           return CannotOpen(line.view(), FileRole::kReport, kRefusedInput);
         }
-        if (IsOneOf(line.view(), state.history_files)) {
+        if (IsOneOf(*state.io.files, line.view(), state.history_files)) {
           return CannotOpen(line.view(), FileRole::kReport, kRefusedHistory);
         }
         CreateForWriting(state.report, line.view());
@@ -244,7 +246,7 @@ ConfigResult ReadConfiguration(RunState& state) {
           return CannotOpen(line.view(), FileRole::kReport,
                             state.io.pending_error);
         }
-        if (FileId id; FileIdOf(line.view(), id)) {
+        if (FileId id; FileIdOf(*state.io.files, line.view(), id)) {
           state.report_files.push_back(id);
         }
         state.report_file_seen = true;

@@ -73,7 +73,8 @@ bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines);
 // The configuration file named `config_name` and every existing file that
 // the OLDPOINTLIST, NEWPOINTLIST and SYSOPLIST lines among `lines` name;
 // the existing files of its STATFILE lines go into `stat_files`.
-std::vector<FileId> InputFilesOf(std::string_view config_name,
+std::vector<FileId> InputFilesOf(FileSystem& file_system,
+                                 std::string_view config_name,
                                  const std::vector<ConfigLine>& lines,
                                  std::vector<FileId>& stat_files);
 

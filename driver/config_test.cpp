@@ -193,7 +193,7 @@ class ReadConfigurationTest : public InDirectoryTest {
  protected:
   void SetUp() override {
     InDirectoryTest::SetUp();
-    state_ = std::make_unique<RunState>();
+    state_ = std::make_unique<RunState>(SystemFiles());
     Put("old.pnt", "Boss,2:5020/1\r\n");
     Put("new.pnt", "Boss,2:5020/2\r\n");
     Put("sysops.txt", "2:5020/1 Sysop\r\n");
@@ -226,7 +226,7 @@ TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
 
   fs::create_directory("Lists");
   Put("Lists/old.pnt", "Boss,2:5020/1\r\n");
-  state_ = std::make_unique<RunState>();
+  state_ = std::make_unique<RunState>(SystemFiles());
   result = Read(
       "; OUTFILE commented.txt\r\n"
       "oldPointList lists\\Old.Pnt\r\n"
@@ -251,7 +251,7 @@ TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
   EXPECT_EQ(s.sysop_list.state, FileState::kReading);
   EXPECT_TRUE(s.stat_file_configured);
   EXPECT_EQ(s.stat_file_name.view(), "STATS.DAT");
-  EXPECT_EQ(s.stat_fd, -1);
+  EXPECT_EQ(s.stat_handle, -1);
   EXPECT_TRUE(s.old_list_seen && s.new_list_seen && s.report_file_seen);
   ASSERT_EQ(s.not_point_names.size(), 2u);
   EXPECT_EQ(s.not_point_names[0].view(), "JOHN SMITH");
@@ -304,7 +304,7 @@ TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
   ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
   EXPECT_EQ(result.name.view(), "C:\\DIR\\SECOND.PNT");
 
-  state_ = std::make_unique<RunState>();
+  state_ = std::make_unique<RunState>(SystemFiles());
   result = Read("OLDPOINTLIST old.pnt\r\nOLDPOINTLIST second.pnt\r\n");
   ASSERT_EQ(result.end, ConfigEnd::kDone);
   EXPECT_EQ(state_->old_list_path.view(), "SECOND.PNT");
@@ -313,7 +313,7 @@ TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
   EXPECT_TRUE(line.empty());  // second.pnt is empty, old.pnt is not
   EXPECT_TRUE(AtEndOfFile(state_->old_list));
 
-  state_ = std::make_unique<RunState>();
+  state_ = std::make_unique<RunState>(SystemFiles());
   result = Read(
       "OLDPOINTLIST missing.pnt\r\n"
       "OLDPOINTLIST old.pnt\r\n"
@@ -347,7 +347,7 @@ TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
        FileRole::kReport, kRefusedInput},
   };
   for (const Case& c : cases) {
-    state_ = std::make_unique<RunState>();
+    state_ = std::make_unique<RunState>(SystemFiles());
     ConfigResult result = Read(c.config);
     EXPECT_EQ(result.end, ConfigEnd::kCannotOpen) << c.config;
     EXPECT_EQ(result.name.view(), c.name) << c.config;
@@ -410,7 +410,7 @@ TEST_F(ReadConfigurationTest, AnAnyOrderLineInAnyCaseAsksForCanonicalOrder) {
       {"OUTFILE anyorder\r\n", false},
   };
   for (const Case& c : cases) {
-    state_ = std::make_unique<RunState>();
+    state_ = std::make_unique<RunState>(SystemFiles());
     ASSERT_EQ(Read(c.config).end, ConfigEnd::kDone) << c.config;
     EXPECT_EQ(state_->any_order, c.any_order) << c.config;
   }
@@ -433,7 +433,7 @@ std::vector<FileId> Ids(const ScratchDir& dir,
   std::vector<FileId> ids;
   for (const std::string& name : names) {
     FileId id;
-    EXPECT_TRUE(FileIdOf(dir.File(name), id)) << name;
+    EXPECT_TRUE(FileIdOf(SystemFiles(), dir.File(name), id)) << name;
     ids.push_back(id);
   }
   return ids;
@@ -493,7 +493,7 @@ TEST(InputFilesOfTest, TheConfigurationAndTheListsItNamesBeforeComplete) {
                                      "OLDPOINTLIST " +
                                      dir.path + "/f.pnt\r\n");  // after the end
   std::vector<FileId> stat_files;
-  ExpectSame(InputFilesOf(config, Lines(config), stat_files),
+  ExpectSame(InputFilesOf(SystemFiles(), config, Lines(config), stat_files),
              Ids(dir, {"quill.cfg", "a.pnt", "b.pnt", "s.lst"}));
   ExpectSame(stat_files, Ids(dir, {"d.pnt"}));
 }
@@ -523,7 +523,7 @@ TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
   // Read once, up to the COMPLETE. line; the lines are all there is.
   EXPECT_EQ(lines.size(), 3u);
   std::vector<FileId> stat_files;
-  ExpectSame(InputFilesOf(fifo, lines, stat_files),
+  ExpectSame(InputFilesOf(SystemFiles(), fifo, lines, stat_files),
              Ids(dir, {"quill.cfg", "a.pnt"}));
   ExpectSame(stat_files, Ids(dir, {"a.pnt"}));
 }

@@ -47,12 +47,13 @@ std::string_view OwnReason(int32_t reason) {
 
 }  // namespace
 
-void NoteRefusal(std::string_view name, FileRole role, int32_t reason) {
+void NoteRefusal(FileSystem& files, std::string_view name, FileRole role,
+                 int32_t reason) {
   if (name.empty()) {
     WriteNote("", 0, "an empty file name names no file");
   } else if (reason < 0) {
     WriteNote(name, 0, OwnReason(reason));
-  } else if (reason == EACCES && IsUnwritable(name)) {
+  } else if (reason == EACCES && IsUnwritable(files, name)) {
     WriteNote(name, 0, NotWritable(role));
   } else {
     WriteNote(name, 0, std::strerror(reason != 0 ? reason : EIO));

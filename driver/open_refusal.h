@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace quill {
 
 // What the run wanted the file for; it shapes the "not writable" note.
@@ -22,6 +24,7 @@ inline constexpr int32_t kRefusedReportFile = -5;
 // Writes "quill: NAME: reason" for `name`, refused for `reason` (an errno
 // value or one of quill's own); an existing file that may not be written
 // is said to be not writable, with what quill wanted it for.
-void NoteRefusal(std::string_view name, FileRole role, int32_t reason);
+void NoteRefusal(FileSystem& files, std::string_view name, FileRole role,
+                 int32_t reason);
 
 }  // namespace quill

@@ -13,7 +13,7 @@ namespace {
 
 std::string NoteOf(const std::string& name, FileRole role, int32_t reason) {
   testing::internal::CaptureStderr();
-  NoteRefusal(name, role, reason);
+  NoteRefusal(SystemFiles(), name, role, reason);
   return testing::internal::GetCapturedStderr();
 }
 

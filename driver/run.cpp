@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -160,7 +158,8 @@ Stop Configure(RunState& state, const Str255& config_name) {
     refusal = state.io.pending_error;
   }
   if (state.config.state != FileState::kReading) {
-    NoteRefusal(config_name.view(), FileRole::kConfig, refusal);
+    NoteRefusal(*state.io.files, config_name.view(), FileRole::kConfig,
+                refusal);
     return StopRun(state, StopKind::kCannotOpen, config_name.view());
   }
   ConfigResult config = ReadConfiguration(state);
@@ -168,10 +167,12 @@ Stop Configure(RunState& state, const Str255& config_name) {
     case ConfigEnd::kDone:
       break;
     case ConfigEnd::kCannotOpen:
-      NoteRefusal(config.name.view(), config.role, config.reason);
+      NoteRefusal(*state.io.files, config.name.view(), config.role,
+                  config.reason);
       return StopRun(state, StopKind::kCannotOpen, config.name.view());
     case ConfigEnd::kTooLong:
-      NoteRefusal(config.name.view(), FileRole::kList, kRefusedCut);
+      NoteRefusal(*state.io.files, config.name.view(), FileRole::kList,
+                  kRefusedCut);
       return StopRun(state, StopKind::kCannotOpen, config.name.view());
     case ConfigEnd::kCannotRead:
       NoteReadFailure(state.config);
@@ -209,13 +210,15 @@ Stop OpenStatFile(RunState& state) {
   std::string_view name = state.stat_file_name.view();
   // The record never goes into the configuration, a list or the report,
   // nor into a file whose name was cut.
-  int32_t refusal = state.stat_file_cut                 ? kRefusedCut
-                    : IsOneOf(name, state.input_files)  ? kRefusedInput
-                    : IsOneOf(name, state.report_files) ? kRefusedReportFile
-                    : name.empty()                      ? 0
-                                   : OpenForRecords(name, state.stat_fd);
+  FileSystem& files = *state.io.files;
+  int32_t refusal =
+      state.stat_file_cut                        ? kRefusedCut
+      : IsOneOf(files, name, state.input_files)  ? kRefusedInput
+      : IsOneOf(files, name, state.report_files) ? kRefusedReportFile
+      : name.empty()                             ? 0
+                     : OpenForRecords(files, name, state.stat_handle);
   if (refusal != 0) {
-    NoteRefusal(name, FileRole::kStatistics, refusal);
+    NoteRefusal(files, name, FileRole::kStatistics, refusal);
     return StopRun(state, StopKind::kCannotOpen, name);
   }
   return {};
@@ -344,17 +347,18 @@ Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
 // Appends the run's record; false when it could not be written.
 bool AppendRecord(RunState& state) {
   Str30 date = DateText(CurrentDateTime(), state.formats);
-  if (state.stat_fd < 0) {
+  if (state.stat_handle < 0) {
     // The empty name: the record goes to the console.
     WriteText(
         state.console,
         StatRecordText(MakeStatRecord(date.view(), state.counters)).view());
     return true;
   }
-  bool written =
-      AppendStatRecord(state.stat_fd, date.view(), state.counters) == 0;
-  ::close(state.stat_fd);
-  state.stat_fd = -1;
+  FileSystem& files = *state.io.files;
+  bool written = AppendStatRecord(files, state.stat_handle, date.view(),
+                                  state.counters) == 0;
+  files.Close(state.stat_handle);
+  state.stat_handle = -1;
   return written;
 }
 
@@ -432,9 +436,9 @@ int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
   return elapsed_ms < 0 ? elapsed_ms + kDayMs : elapsed_ms;
 }
 
-int RunQuill(int argc, char** argv) {
+int RunQuill(FileSystem& files, int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  auto run = std::make_unique<RunState>();
+  auto run = std::make_unique<RunState>(files);
   RunState& state = *run;
   state.formats = NationalFormatsFromLocale();
   GuardStandardHandles();
@@ -454,7 +458,7 @@ int RunQuill(int argc, char** argv) {
     WriteBanner(state.console);
     exit_code = Run(state);
   }
-  if (state.stat_fd >= 0) ::close(state.stat_fd);
+  if (state.stat_handle >= 0) files.Close(state.stat_handle);
   // A failure report has been written past the console; it keeps its code.
   if (state.console.write_failed && exit_code != kExitFailureReport) {
     ReportDeadConsole(state.console);

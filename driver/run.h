@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/file_system.h"
+
 namespace quill {
 
 // The exit codes of a run.
@@ -10,10 +12,10 @@ inline constexpr int kExitComplete = 0;       // completed, or the usage text
 inline constexpr int kExitFailureReport = 1;  // after the failure report
 inline constexpr int kExitStopped = 2;        // every other end of its own
 
-// Runs quill with the process's command line; returns the exit code. Every
-// stop comes back here as a value; only the failure report of a signal ends
-// the process on the spot.
-int RunQuill(int argc, char** argv);
+// Runs quill with the process's command line on the file system `files`;
+// returns the exit code. Every stop comes back here as a value; only the
+// failure report of a signal ends the process on the spot.
+int RunQuill(FileSystem& files, int argc, char** argv);
 
 // Milliseconds from the clock reading `start_ms` to `now_ms`, both times of
 // day; a run that passed midnight gets a day added.

@@ -1,6 +1,6 @@
 // The state of one run: the files, the names and flags the configuration
-// leaves, the counters and the national formats. It holds eleven text files
-// with large buffers, so a run allocates it once on the heap.
+// leaves, the counters and the national formats, and the I/O context of the
+// run's own thread.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ namespace quill {
 
 // Everything a run keeps from its start to its end.
 struct RunState {
+  // A run whose files are opened on `files`.
+  explicit RunState(FileSystem& files) : io(files) {}
+
   int32_t run_start_ms = 0;  // TimeOfDayMs at the start of the run
   // The configuration file name, then the configuration line being read.
   Str255 work_line;
@@ -54,7 +57,7 @@ struct RunState {
   TextFile old_list{io}, new_list{io};
   TextFile sysop_list{io};
   TextFile report{io};
-  int stat_fd = -1;  // the statistics file, open for appending records
+  int stat_handle = -1;  // the statistics file, open for appending records
   // The lists read again from their first byte for the counts.
   TextFile old_copy{io}, new_copy{io};
   // With ANYORDER: the lists held in canonical order and the files that

@@ -59,7 +59,8 @@ int RunInProcess(const ScratchDir& dir, std::vector<std::string> args) {
   }
   int code = -1;
   if (::chdir(dir.path.c_str()) == 0) {
-    code = RunQuill(static_cast<int>(args.size()) + 1, argv.data());
+    code =
+        RunQuill(SystemFiles(), static_cast<int>(args.size()) + 1, argv.data());
   }
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     ::sigaction(kSignals[i], &saved[i], nullptr);

@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static quill::RunState* state = new quill::RunState();
+  static quill::RunState* state = new quill::RunState(quill::SystemFiles());
   std::string config(reinterpret_cast<const char*>(data), size);
   for (char& c : config) {
     if (c == '/' || c == '\\') c = '_';
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile(kConfigName, config, 0644);
 
   state->~RunState();
-  new (state) quill::RunState();
+  new (state) quill::RunState(quill::SystemFiles());
   quill::OpenForReading(state->config, kConfigName);
   if (state->config.state != quill::FileState::kReading) {
     Fail("cannot open the configuration");
@@ -177,8 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using quill::FileState;
   if (result.end == quill::ConfigEnd::kCannotOpen &&
       quill::CanOpenFile(state->io, result.name.view()) &&
-      !quill::IsOneOf(result.name.view(), state->input_files) &&
-      !quill::IsOneOf(result.name.view(), state->report_files)) {
+      !quill::IsOneOf(quill::SystemFiles(), result.name.view(),
+                      state->input_files) &&
+      !quill::IsOneOf(quill::SystemFiles(), result.name.view(),
+                      state->report_files)) {
     Fail("a stop at a file that passes the open test");
   }
   if (result.end == quill::ConfigEnd::kDone) {
@@ -202,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FileBytes(kConfigName) != config) Fail("the configuration was changed");
   for (quill::TextFile* list :
        {&state->old_list, &state->new_list, &state->sysop_list}) {
-    if (list->state == FileState::kReading) CheckFixtureIntact(list->fd);
+    if (list->state == FileState::kReading) CheckFixtureIntact(list->handle);
   }
   CloseAll(*state);
   if (::fchdir(g_home) != 0) Fail("cannot leave the scratch directory");

@@ -1,9 +1,6 @@
 #include "platform/dates.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -263,27 +260,29 @@ StampStatus CheckStampFields(const DateTime& s) {
   return StampStatus::kOk;
 }
 
-StampResult LastWriteDateTime(std::string_view path) {
+StampResult LastWriteDateTime(FileSystem& files, std::string_view path) {
   StampResult result;
-  std::string resolved = ResolvePath(path);
-  int fd = path.empty()
-               ? -1
-               : ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  int handle = -1;
+  int32_t code = path.empty() ? ENOENT
+                              : files.Open(ResolvePath(files, path),
+                                           OpenMode::kReadNoWait, handle);
+  if (code != 0) {
     result.status = StampStatus::kOpenFailed;
-    result.error_code = path.empty() ? ENOENT : (errno ? errno : EIO);
+    result.error_code = code;
     return result;
   }
-  struct stat st;
+  FileStatus status;
   std::tm tm;
-  if (::fstat(fd, &st) == 0 && ::localtime_r(&st.st_mtime, &tm) != nullptr) {
+  const bool known = files.StatHandle(handle, status) == 0;
+  const time_t modified = static_cast<time_t>(status.modified);
+  if (known && ::localtime_r(&modified, &tm) != nullptr) {
     result.stamp = FromTm(tm);
     result.stamp.second -= result.stamp.second % 2;
   } else {
     // Unreadable information: both stamp words all ones.
     result.stamp = DateTime{1980 + 127, 15, 31, 31, 63, 62, 0};
   }
-  ::close(fd);
+  files.Close(handle);
   result.status = CheckStampFields(result.stamp);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -63,6 +64,6 @@ StampStatus CheckStampFields(const DateTime& stamp);
 
 // The last-write stamp of `path` in local time, seconds rounded down to even.
 // Does not touch the pending error, and never waits for a FIFO's writer.
-StampResult LastWriteDateTime(std::string_view path);
+StampResult LastWriteDateTime(FileSystem& files, std::string_view path);
 
 }  // namespace quill

@@ -94,14 +94,14 @@ class StampTest : public ::testing::Test {
 TEST_F(StampTest, SecondsRoundDownToEven) {
   std::string path = dir_.Write("list", "x");
   SetTime(path, 967989909);  // 2000-09-03 14:05:09 UTC
-  StampResult r = LastWriteDateTime(path);
+  StampResult r = LastWriteDateTime(SystemFiles(), path);
   ASSERT_EQ(r.status, StampStatus::kOk);
   EXPECT_EQ(DateTimeText(r.stamp, NationalFormats{}).view(),
             "09/03/00 2:05:08 pm");
 }
 
 TEST_F(StampTest, MissingFileGivesItsErrorCode) {
-  StampResult r = LastWriteDateTime(dir_.File("missing"));
+  StampResult r = LastWriteDateTime(SystemFiles(), dir_.File("missing"));
   EXPECT_EQ(r.status, StampStatus::kOpenFailed);
   EXPECT_EQ(r.error_code, ENOENT);
 }
@@ -117,7 +117,8 @@ TEST_F(StampTest, AYearBeyond9999IsABadDate) {
     ::unlink(path.c_str());
     GTEST_SKIP() << "this file system cannot hold the year 12002";
   }
-  EXPECT_EQ(LastWriteDateTime(path).status, StampStatus::kBadDate);
+  EXPECT_EQ(LastWriteDateTime(SystemFiles(), path).status,
+            StampStatus::kBadDate);
   ::unlink(path.c_str());
 }
 

@@ -6,19 +6,16 @@
 #include <string_view>
 #include <vector>
 
-namespace quill {
+#include "platform/file_system.h"
 
-// The identity of an existing file.
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-};
+namespace quill {
 
 // Finds the file that `name` resolves to; false when the name is empty or
 // names no existing file.
-bool FileIdOf(std::string_view name, FileId& id);
+bool FileIdOf(FileSystem& files, std::string_view name, FileId& id);
 
-// True when `name` resolves to an existing file that is one of `files`.
-bool IsOneOf(std::string_view name, const std::vector<FileId>& files);
+// True when `name` resolves to an existing file that is one of `ids`.
+bool IsOneOf(FileSystem& files, std::string_view name,
+             const std::vector<FileId>& ids);
 
 }  // namespace quill

@@ -23,15 +23,17 @@ TEST(FileIdOfTest, NamesOfOneFileShareItsIdentity) {
   ASSERT_EQ(::symlink(list.c_str(), dir.File("soft.pnt").c_str()), 0);
 
   std::vector<FileId> files(1);
-  ASSERT_TRUE(FileIdOf(list, files[0]));
-  EXPECT_TRUE(IsOneOf(dir.File("hard.pnt"), files));
-  EXPECT_TRUE(IsOneOf(dir.File("soft.pnt"), files));
-  EXPECT_TRUE(IsOneOf(dir.File("OLD.PNT"), files));  // resolved ignoring case
-  EXPECT_FALSE(IsOneOf(other, files));               // same bytes, another file
-  EXPECT_FALSE(IsOneOf(dir.File("missing.pnt"), files));
-  EXPECT_FALSE(IsOneOf("", files));
+  ASSERT_TRUE(FileIdOf(SystemFiles(), list, files[0]));
+  EXPECT_TRUE(IsOneOf(SystemFiles(), dir.File("hard.pnt"), files));
+  EXPECT_TRUE(IsOneOf(SystemFiles(), dir.File("soft.pnt"), files));
+  EXPECT_TRUE(IsOneOf(SystemFiles(), dir.File("OLD.PNT"),
+                      files));  // resolved ignoring case
+  EXPECT_FALSE(
+      IsOneOf(SystemFiles(), other, files));  // same bytes, another file
+  EXPECT_FALSE(IsOneOf(SystemFiles(), dir.File("missing.pnt"), files));
+  EXPECT_FALSE(IsOneOf(SystemFiles(), "", files));
   FileId id;
-  EXPECT_FALSE(FileIdOf(dir.File("missing.pnt"), id));
+  EXPECT_FALSE(FileIdOf(SystemFiles(), dir.File("missing.pnt"), id));
 }
 
 }  // namespace

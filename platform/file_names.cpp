@@ -1,19 +1,14 @@
 #include "platform/file_names.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
 
 namespace quill {
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+bool Exists(FileSystem& files, const std::string& path) {
+  FileStatus status;
+  return files.StatPath(path, status) == 0;
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -36,33 +31,31 @@ std::string Join(const std::string& dir, const std::string& name) {
 // The entry of `dir` ("" for the current directory) that `component` names:
 // itself when it exists, else the first case variant in byte order; empty
 // when there is none.
-std::string MatchEntry(const std::string& dir, const std::string& component) {
-  if (Exists(Join(dir, component))) return component;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
+std::string MatchEntry(FileSystem& files, const std::string& dir,
+                       const std::string& component) {
+  if (Exists(files, Join(dir, component))) return component;
+  std::vector<std::string> entries;
+  if (files.ListDirectory(dir, entries) != 0) return {};
   std::string best;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (entry == "." || entry == "..") continue;
+  for (const std::string& entry : entries) {
     if (EqualIgnoringAsciiCase(entry, component) &&
-        (best.empty() || entry < std::string_view(best))) {
+        (best.empty() || entry < best)) {
       best = entry;
     }
   }
-  ::closedir(d);
   return best;
 }
 
 }  // namespace
 
-std::string ResolvePath(std::string_view name) {
+std::string ResolvePath(FileSystem& files, std::string_view name) {
   std::string given(name);
-  if (given.empty() || Exists(given)) return given;
+  if (given.empty() || Exists(files, given)) return given;
   std::string path = given;
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  if (Exists(path)) return path;
+  if (Exists(files, path)) return path;
 
   // Walk the components, matching each against its directory.
   std::vector<std::string> parts;
@@ -79,7 +72,7 @@ std::string ResolvePath(std::string_view name) {
   for (const std::string& part : parts) {
     std::string use = part;
     if (matching && part != "." && part != "..") {
-      std::string found = MatchEntry(resolved, part);
+      std::string found = MatchEntry(files, resolved, part);
       if (found.empty()) {
         matching = false;  // the rest stays as written
       } else {
@@ -92,39 +85,44 @@ std::string ResolvePath(std::string_view name) {
   return resolved;
 }
 
-int32_t WriteRefusal(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return EACCES;
+int32_t WriteRefusal(FileSystem& files, const std::string& path) {
+  FileStatus status;
+  if (files.StatPath(path, status) != 0) return 0;
+  if (status.kind == FileKind::kDirectory) return EISDIR;
+  if (status.kind == FileKind::kRegular && !status.owner_writable) {
+    return EACCES;
+  }
   return 0;
 }
 
-bool IsUnwritable(std::string_view name) {
-  std::string path = ResolvePath(name);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+bool IsUnwritable(FileSystem& files, std::string_view name) {
+  std::string path = ResolvePath(files, name);
+  FileStatus status;
+  if (files.StatPath(path, status) != 0 ||
+      status.kind == FileKind::kDirectory) {
+    return false;
+  }
+  return !status.owner_writable || files.Access(path, false, true) != 0;
 }
 
-int32_t ProbeReadWrite(std::string_view name) {
+int32_t ProbeReadWrite(FileSystem& files, std::string_view name) {
   if (name.empty()) return ENOENT;
-  std::string path = ResolvePath(name);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno ? errno : ENOENT;
-  if (int32_t refusal = WriteRefusal(path); refusal != 0) return refusal;
+  std::string path = ResolvePath(files, name);
+  FileStatus status;
+  if (int32_t code = files.StatPath(path, status); code != 0) return code;
+  if (int32_t refusal = WriteRefusal(files, path); refusal != 0) {
+    return refusal;
+  }
   // Opening a FIFO would make its waiting writer go on, write into a pipe
   // that the probe's close then empties, and leave the real opening waiting
   // for ever: a FIFO is only asked whether it may be read and written.
-  if (S_ISFIFO(st.st_mode)) {
-    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0
-               ? 0
-               : (errno ? errno : EACCES);
+  if (status.kind == FileKind::kFifo) return files.Access(path, true, true);
+  int handle;
+  if (int32_t code = files.Open(path, OpenMode::kReadWrite, handle);
+      code != 0) {
+    return code;
   }
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno ? errno : EIO;
-  if (::close(fd) != 0) return errno ? errno : EIO;
-  return 0;
+  return files.Close(handle);
 }
 
 }  // namespace quill

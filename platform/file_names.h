@@ -7,26 +7,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace quill {
 
 // The path to open for `name`. When `name` exists as written it is used as
 // it stands; otherwise backslashes become '/' and each component is matched
 // case-insensitively (an exact match first, else the first case variant in
 // byte order). Components without a match stay as written.
-std::string ResolvePath(std::string_view name);
+std::string ResolvePath(FileSystem& files, std::string_view name);
 
 // Opens `name` for reading and writing and closes it again; 0 when both
 // succeed, else the error code. A directory, or a file whose mode lacks the
 // owner-write bit, is refused (also for root). A FIFO is not opened, only
 // asked whether it may be read and written.
-int32_t ProbeReadWrite(std::string_view name);
+int32_t ProbeReadWrite(FileSystem& files, std::string_view name);
 
 // True when `name` is an existing file that quill may not write: its mode
 // lacks the owner-write bit, or the system refuses this process writing it.
-bool IsUnwritable(std::string_view name);
+bool IsUnwritable(FileSystem& files, std::string_view name);
 
 // The error code for opening `path` for writing when it exists and is a
 // directory or lacks the owner-write bit; 0 otherwise.
-int32_t WriteRefusal(const std::string& path);
+int32_t WriteRefusal(FileSystem& files, const std::string& path);
 
 }  // namespace quill

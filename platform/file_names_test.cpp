@@ -54,27 +54,27 @@ TEST_F(FileNamesTest, Resolution) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolvePath(c.name), c.want) << c.name;
+    EXPECT_EQ(ResolvePath(SystemFiles(), c.name), c.want) << c.name;
   }
 }
 
 TEST_F(FileNamesTest, RelativeNamesResolveFromTheCurrentDirectory) {
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path);
-  EXPECT_EQ(ResolvePath("QUILL.CFG"), "quill.cfg");
-  EXPECT_EQ(ResolvePath("LISTS\\OLD.PNT"), "Lists/old.pnt");
-  EXPECT_EQ(ResolvePath("./LISTS/OLD.PNT"), "./Lists/old.pnt");
+  EXPECT_EQ(ResolvePath(SystemFiles(), "QUILL.CFG"), "quill.cfg");
+  EXPECT_EQ(ResolvePath(SystemFiles(), "LISTS\\OLD.PNT"), "Lists/old.pnt");
+  EXPECT_EQ(ResolvePath(SystemFiles(), "./LISTS/OLD.PNT"), "./Lists/old.pnt");
   std::filesystem::current_path(before);
 }
 
 TEST_F(FileNamesTest, ProbeReadWrite) {
   std::string ro = dir_.Write("ro.cfg", "x");
   ::chmod(ro.c_str(), 0444);
-  EXPECT_EQ(ProbeReadWrite(dir_.File("QUILL.CFG")), 0);
-  EXPECT_NE(ProbeReadWrite(ro), 0);  // refused also for root
-  EXPECT_NE(ProbeReadWrite(dir_.path), 0);
-  EXPECT_NE(ProbeReadWrite(dir_.File("missing")), 0);
-  EXPECT_NE(ProbeReadWrite(""), 0);
+  EXPECT_EQ(ProbeReadWrite(SystemFiles(), dir_.File("QUILL.CFG")), 0);
+  EXPECT_NE(ProbeReadWrite(SystemFiles(), ro), 0);  // refused also for root
+  EXPECT_NE(ProbeReadWrite(SystemFiles(), dir_.path), 0);
+  EXPECT_NE(ProbeReadWrite(SystemFiles(), dir_.File("missing")), 0);
+  EXPECT_NE(ProbeReadWrite(SystemFiles(), ""), 0);
 }
 
 TEST_F(FileNamesTest, ProbingAFifoLeavesItsWriterWaitingAndItsBytesWhole) {
@@ -97,7 +97,7 @@ TEST_F(FileNamesTest, ProbingAFifoLeavesItsWriterWaitingAndItsBytesWhole) {
   });
   // The writer waits in its open by now.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(ProbeReadWrite(fifo), 0);
+  EXPECT_EQ(ProbeReadWrite(SystemFiles(), fifo), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(opened);  // the probe was no reader
   // Had the probe let the writer go, its bytes would be gone: wait a little

@@ -1,7 +1,5 @@
 #include "platform/held_lines.h"
 
-#include <sys/stat.h>
-
 #include <new>
 
 #include "platform/huge_pages.h"
@@ -11,11 +9,12 @@ namespace {
 
 // The size of the open file on disk; -1 for a pipe, a device or a failure.
 int64_t SizeOnDisk(const TextFile& file) {
-  struct stat st;
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  FileStatus status;
+  if (file.handle < 0 || file.files->StatHandle(file.handle, status) != 0 ||
+      status.kind != FileKind::kRegular) {
     return -1;
   }
-  return st.st_size;
+  return status.size;
 }
 
 void Release(HeldLines& lines) {

@@ -6,18 +6,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace quill {
 
 // Opens `name` for appending, creating it when it does not exist and never
 // emptying it. A directory, a file without write permission and a FIFO
-// without a reader are refused. Gives 0 and the descriptor in `fd`, or the
+// without a reader are refused. Gives 0 and the handle in `handle`, or the
 // error code.
-int32_t OpenForRecords(std::string_view name, int& fd);
+int32_t OpenForRecords(FileSystem& files, std::string_view name, int& handle);
 
-// Appends `bytes` to the file of `fd` in one write, holding an exclusive
+// Appends `bytes` to the file of `handle` in one write, holding an exclusive
 // lock from before the cut of a byte 26 among the file's last 128 bytes to
 // after the write. When the write fails or falls short, a regular file is
 // given back its earlier size and bytes. 0 or the error code.
-int32_t AppendRecord(int fd, std::string_view bytes);
+int32_t AppendRecord(FileSystem& files, int handle, std::string_view bytes);
 
 }  // namespace quill

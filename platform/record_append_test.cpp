@@ -18,9 +18,9 @@ namespace {
 // Opens `path` for records and appends `bytes`; the error code.
 int32_t Append(const std::string& path, const std::string& bytes) {
   int fd = -1;
-  int32_t code = OpenForRecords(path, fd);
+  int32_t code = OpenForRecords(SystemFiles(), path, fd);
   if (code != 0) return code;
-  code = AppendRecord(fd, bytes);
+  code = AppendRecord(SystemFiles(), fd, bytes);
   ::close(fd);
   return code;
 }
@@ -59,10 +59,11 @@ TEST(RecordAppendTest, RefusesWhatCannotTakeARecord) {
   std::string fifo = dir.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int fd = -1;
-  EXPECT_EQ(OpenForRecords(read_only, fd), EACCES);
-  EXPECT_EQ(OpenForRecords(dir.path, fd), EISDIR);
-  EXPECT_EQ(OpenForRecords(fifo, fd), ENXIO);  // no reader: never a wait
-  EXPECT_EQ(OpenForRecords(dir.File("no/such"), fd), ENOENT);
+  EXPECT_EQ(OpenForRecords(SystemFiles(), read_only, fd), EACCES);
+  EXPECT_EQ(OpenForRecords(SystemFiles(), dir.path, fd), EISDIR);
+  EXPECT_EQ(OpenForRecords(SystemFiles(), fifo, fd),
+            ENXIO);  // no reader: never a wait
+  EXPECT_EQ(OpenForRecords(SystemFiles(), dir.File("no/such"), fd), ENOENT);
   EXPECT_EQ(fd, -1);
   EXPECT_EQ(dir.Read("ro"), "A\r\n");
 }
@@ -88,8 +89,8 @@ TEST(RecordAppendTest, AFailedAppendLeavesTheFileAsItWas) {
   EXPECT_EQ(dir.Read("stats"), before);
   // A device that is full: the write fails, nothing to give back.
   int fd = -1;
-  ASSERT_EQ(OpenForRecords("/dev/full", fd), 0);
-  EXPECT_EQ(AppendRecord(fd, "R\r\n"), ENOSPC);
+  ASSERT_EQ(OpenForRecords(SystemFiles(), "/dev/full", fd), 0);
+  EXPECT_EQ(AppendRecord(SystemFiles(), fd, "R\r\n"), ENOSPC);
   ::close(fd);
 }
 

@@ -1,9 +1,5 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -18,13 +14,13 @@ namespace {
 // The byte that ends a file wherever it stands.
 constexpr char kEndOfFileByte = 26;
 
-bool IsStandardHandle(int fd) { return fd >= 0 && fd <= 2; }
+bool IsStandardHandle(int handle) { return handle >= 0 && handle <= 2; }
 
-// Whether closing the file closes its descriptor: not for a standard handle,
-// a descriptor another file owns, or a file read from memory, which has none.
+// Whether closing the file closes its handle: not for a standard handle, a
+// handle another file owns, or a file read from memory, which has none.
 bool OwnsHandle(const TextFile& file) {
-  return file.fd >= 0 && !IsStandardHandle(file.fd) &&
-         (!file.positional || file.own_descriptor);
+  return file.handle >= 0 && !IsStandardHandle(file.handle) &&
+         (!file.positional || file.own_handle);
 }
 
 void Fail(TextFile& file, int32_t code) {
@@ -35,19 +31,21 @@ void Fail(TextFile& file, int32_t code) {
 // dropped.
 void BeginOpen(TextFile& file, std::string_view name) {
   if (file.state != FileState::kClosed && OwnsHandle(file)) {
-    ::close(file.fd);
+    file.files->Close(file.handle);
   }
   Assign(file.name, name);
   file.state = FileState::kClosed;
-  file.fd = -1;
+  file.files = file.io->files;
+  file.handle = -1;
   file.source = {};
+  file.unread = {};
   file.pass_on = false;
   file.write_failed = false;
   file.read_failed = false;
   file.line_cut = false;
   file.failure = 0;
   file.positional = false;
-  file.own_descriptor = false;
+  file.own_handle = false;
   file.offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
@@ -68,35 +66,20 @@ bool Silenced(const TextFile& file) {
   return file.independent ? file.write_failed : file.io->pending_error != 0;
 }
 
-bool IsDeviceOrPipe(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+bool IsRegular(const TextFile& file) {
+  FileStatus status;
+  return file.files->StatHandle(file.handle, status) == 0 &&
+         status.kind == FileKind::kRegular;
 }
 
-int OpenNamed(std::string_view name, int flags, bool for_writing) {
-  std::string path = ResolvePath(name);
-  if (for_writing) {
-    int32_t refusal = WriteRefusal(path);
-    if (refusal != 0) {
-      errno = refusal;
-      return -1;
-    }
+// Opens `name` in `mode` as the file's handle; 0 or the error code.
+int32_t OpenNamed(TextFile& file, std::string_view name, OpenMode mode) {
+  std::string path = ResolvePath(*file.files, name);
+  if (mode == OpenMode::kCreate) {
+    int32_t refusal = WriteRefusal(*file.files, path);
+    if (refusal != 0) return refusal;
   }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  // Reads block again once the file is open.
-  if (flags & O_NONBLOCK) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
+  return file.files->Open(path, mode, file.handle);
 }
 
 // Passes the buffer to the system; a failure becomes pending.
@@ -105,10 +88,9 @@ void PassOn(TextFile& file) {
   size_t left = static_cast<size_t>(file.fill);
   file.fill = 0;
   while (left > 0) {
-    ssize_t n = ::write(file.fd, p, left);
+    int64_t n = file.files->Write(file.handle, p, left);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      WriteFailed(file, errno);
+      WriteFailed(file, static_cast<int32_t>(-n));
       return;
     }
     p += n;
@@ -123,14 +105,15 @@ void PassOn(TextFile& file) {
 bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
-  for (;;) {
-    ssize_t n =
+  {
+    int64_t n =
         file.source.fill != nullptr
             ? file.source.fill(file.source.context, file.buffer,
                                kTextBufferSize)
         : file.positional
-            ? ::pread(file.fd, file.buffer, kTextBufferSize, file.offset)
-            : ::read(file.fd, file.buffer, kTextBufferSize);
+            ? file.files->ReadAt(file.handle, file.buffer, kTextBufferSize,
+                                 file.offset)
+            : file.files->Read(file.handle, file.buffer, kTextBufferSize);
     if (n > 0) {
       file.offset += n;
       const void* eof =
@@ -142,10 +125,10 @@ bool Refill(TextFile& file) {
       return true;
     }
     if (n == 0) return false;
-    if (errno == EINTR) continue;
+    const int32_t code = static_cast<int32_t>(-n);
     file.read_failed = true;
-    if (file.failure == 0) file.failure = errno ? errno : EIO;
-    Fail(file, errno);
+    if (file.failure == 0) file.failure = code;
+    Fail(file, code);
     return false;
   }
 }
@@ -232,13 +215,15 @@ void EndWrite(TextFile& file) {
 // waits for its writer, as a first open does.
 void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
   BeginOpen(file, name);
-  int flags = wait_for_writer ? O_RDONLY : O_RDONLY | O_NONBLOCK;
-  int fd = name.empty() ? 0 : OpenNamed(name, flags, false);
-  if (fd < 0) {
-    Fail(file, errno);
+  if (name.empty()) {
+    file.handle = 0;
+  } else if (int32_t code = OpenNamed(
+                 file, name,
+                 wait_for_writer ? OpenMode::kRead : OpenMode::kReadNoWait);
+             code != 0) {
+    Fail(file, code);
     return;
   }
-  file.fd = fd;
   file.state = FileState::kReading;
 }
 
@@ -247,20 +232,19 @@ void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
 void CreateForWriting(TextFile& file, std::string_view name) {
   BeginOpen(file, name);
   if (name.empty()) {
-    file.fd = 1;
+    file.handle = 1;
     file.pass_on = true;
     file.state = FileState::kWriting;
     return;
   }
   // Write-only and non-blocking: a FIFO without a reader is refused at once
   // instead of taking the report into a pipe nobody empties.
-  int fd = OpenNamed(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, true);
-  if (fd < 0) {
-    Fail(file, errno);
+  if (int32_t code = OpenNamed(file, name, OpenMode::kCreate); code != 0) {
+    Fail(file, code);
     return;
   }
-  file.fd = fd;
-  file.pass_on = IsDeviceOrPipe(fd);
+  // A device or a pipe gets every write at once.
+  file.pass_on = !IsRegular(file);
   file.state = FileState::kWriting;
 }
 
@@ -269,6 +253,27 @@ void OpenForReadingFrom(TextFile& file, ByteSource source,
   BeginOpen(file, name);
   file.source = source;
   file.state = FileState::kReading;
+}
+
+namespace {
+
+// The ByteSource of OpenForReadingBytes: the file's unread bytes.
+int FillFromBytes(void* context, char* buffer, int room) {
+  TextFile& file = *static_cast<TextFile*>(context);
+  const size_t take = file.unread.size() < static_cast<size_t>(room)
+                          ? file.unread.size()
+                          : static_cast<size_t>(room);
+  std::memcpy(buffer, file.unread.data(), take);
+  file.unread.remove_prefix(take);
+  return static_cast<int>(take);
+}
+
+}  // namespace
+
+void OpenForReadingBytes(TextFile& file, std::string_view bytes,
+                         std::string_view name) {
+  OpenForReadingFrom(file, ByteSource{FillFromBytes, &file}, name);
+  file.unread = bytes;
 }
 
 void OpenForReading(TextFile& file, std::string_view name) {
@@ -289,42 +294,44 @@ void CloseTextFile(TextFile& file) {
     return;
   }
   if (file.state == FileState::kWriting && file.fill > 0) PassOn(file);
-  if (OwnsHandle(file) && ::close(file.fd) != 0) {
-    if (file.state == FileState::kWriting) {
-      WriteFailed(file, errno);
-    } else {
-      Fail(file, errno);
+  if (OwnsHandle(file)) {
+    if (int32_t code = file.files->Close(file.handle); code != 0) {
+      if (file.state == FileState::kWriting) {
+        WriteFailed(file, code);
+      } else {
+        Fail(file, code);
+      }
     }
   }
   file.state = FileState::kClosed;
-  file.fd = -1;
+  file.handle = -1;
   file.pos = 0;
   file.fill = 0;
 }
 
 bool ReadAgainFromStart(const TextFile& source, TextFile& copy) {
   BeginOpen(copy, source.name.view());
-  struct stat st;
-  if (source.state != FileState::kReading || ::fstat(source.fd, &st) != 0 ||
-      !S_ISREG(st.st_mode)) {
+  if (source.state != FileState::kReading || source.source.fill != nullptr ||
+      !IsRegular(source)) {
     return false;
   }
-  copy.fd = source.fd;
+  copy.files = source.files;
+  copy.handle = source.handle;
   copy.positional = true;
   copy.state = FileState::kReading;
   return true;
 }
 
-bool ReadAgainOnOwnDescriptor(const TextFile& source, TextFile& copy) {
+bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy) {
   if (!ReadAgainFromStart(source, copy)) return false;
-  int fd = ::fcntl(source.fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
+  int handle = -1;
+  if (source.files->Duplicate(source.handle, handle) != 0) {
     copy.state = FileState::kClosed;
-    copy.fd = -1;
+    copy.handle = -1;
     return false;
   }
-  copy.fd = fd;
-  copy.own_descriptor = true;
+  copy.handle = handle;
+  copy.own_handle = true;
   return true;
 }
 

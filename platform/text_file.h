@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -28,13 +30,19 @@ struct ByteSource {
   void* context = nullptr;
 };
 
-// What the files of one thread of a run share: the pending error, the code
-// of the last failed text-file operation (0 when none is pending), which
-// silences every read and write of those files until it is cleared (the
-// writes of an `independent` file excepted). The run owns one for its own
-// thread; a thread that counts a list owns its own, so that neither
-// silences the other.
+// What the files of one thread of a run share: the file system they are
+// opened on, and the pending error, the code of the last failed text-file
+// operation (0 when none is pending), which silences every read and write
+// of those files until it is cleared (the writes of an `independent` file
+// excepted). The run owns one for its own thread; a thread that counts a
+// list owns its own, so that neither silences the other.
 struct IoContext {
+  // Files opened on the system's file system.
+  IoContext() : files(&SystemFiles()) {}
+  // Files opened on `file_system`, which outlives the context.
+  explicit IoContext(FileSystem& file_system) : files(&file_system) {}
+
+  FileSystem* files;          // never null
   int32_t pending_error = 0;  // 0, or the code of the failure that pends
 };
 
@@ -44,7 +52,8 @@ using LineHook = void (*)(void* context, const Str255& line);
 // One file of the run, the console and standard input included.
 struct TextFile {
   // A file belongs to the context `io` for its whole life.
-  explicit TextFile(IoContext& io_context) : io(&io_context) {}
+  explicit TextFile(IoContext& io_context)
+      : io(&io_context), files(io_context.files) {}
   // Never copied: a copy would share the descriptor and the buffer.
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -52,8 +61,10 @@ struct TextFile {
   IoContext* io;  // never null: whose pending error this file sees and sets
   Str255 name;    // as last opened; empty means a standard handle
   FileState state = FileState::kClosed;
-  int fd = -1;
-  ByteSource source;  // reading: the bytes come from here when set
+  FileSystem* files;  // never null: where `handle` is open
+  int handle = -1;
+  ByteSource source;        // reading: the bytes come from here when set
+  std::string_view unread;  // the bytes of OpenForReadingBytes not yet read
   // Keeps its own failures: a failed write never becomes the pending error,
   // and a pending error never silences it (the console). Kept over openings.
   bool independent = false;
@@ -62,16 +73,19 @@ struct TextFile {
   bool read_failed = false;   // a system read of this file failed
   bool line_cut = false;      // the last line read was longer than 255 bytes
   int32_t failure = 0;        // the first system error code of this file
-  // Reading at `offset` by positioned reads, through a descriptor that
-  // another TextFile owns (see ReadAgainFromStart).
+  // Reading at `offset` by positioned reads, through a handle that another
+  // TextFile owns (see ReadAgainFromStart).
   bool positional = false;
-  bool own_descriptor = false;  // positional, through a duplicate it closes
+  bool own_handle = false;  // positional, through a duplicate it closes
   int64_t offset = 0;
   LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
   int pos = 0;   // next unread byte (reading)
   int fill = 0;  // bytes in the buffer
-  char buffer[kTextBufferSize];
+  // The kTextBufferSize bytes of the buffer, on the heap so that a file
+  // can live on the stack.
+  std::unique_ptr<char[]> storage{new char[kTextBufferSize]};
+  char* buffer = storage.get();
 };
 
 // Opens `name` for reading; the empty name takes standard input.
@@ -80,20 +94,24 @@ void OpenForReading(TextFile& file, std::string_view name);
 // file of the system; `name` is kept for messages.
 void OpenForReadingFrom(TextFile& file, ByteSource source,
                         std::string_view name);
+// Opens `file` for reading `bytes`, which outlive the opening; `name` is
+// kept for messages.
+void OpenForReadingBytes(TextFile& file, std::string_view bytes,
+                         std::string_view name);
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);
 // Closes the file if open and opens it for reading again under its name.
 void ReopenForReading(TextFile& file);
 // Makes `copy` read the regular file that `source` is reading, from its
-// first byte, through the same descriptor and without moving its offset;
+// first byte, through the same handle and without moving its offset;
 // false, with `copy` closed, when `source` reads no regular file (a FIFO or
-// a device cannot be read twice). Closing `copy` leaves the descriptor open.
+// a device cannot be read twice). Closing `copy` leaves the handle open.
 bool ReadAgainFromStart(const TextFile& source, TextFile& copy);
-// ReadAgainFromStart through a duplicate of the descriptor, which `copy`
-// owns and closing it closes: the copy can be read on another thread,
-// whatever becomes of `source`. False also when no descriptor is left.
-bool ReadAgainOnOwnDescriptor(const TextFile& source, TextFile& copy);
+// ReadAgainFromStart through a duplicate of the handle, which `copy` owns
+// and closing it closes: the copy can be read on another thread, whatever
+// becomes of `source`. False also when no handle is left.
+bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy);
 // Has `hook` called with `context` for every line ReadLine takes from
 // `file` from now on, until the file is opened again.
 void WatchLines(TextFile& file, LineHook hook, void* context);

@@ -293,14 +293,14 @@ TEST_F(TextFileTest, ClosingPassesOnBytesWhileAnErrorIsPending) {
 
 TEST_F(TextFileTest, TheEmptyNameIsTheStandardOutput) {
   CreateForWriting(*file_, "");
-  EXPECT_EQ(file_->fd, 1);
+  EXPECT_EQ(file_->handle, 1);
   EXPECT_TRUE(file_->pass_on);
   CloseTextFile(*file_);
   EXPECT_EQ(io_.pending_error, 0);
   // Standard output is still usable.
   EXPECT_NE(::fcntl(1, F_GETFD), -1);
   OpenForReading(*file_, "");
-  EXPECT_EQ(file_->fd, 0);
+  EXPECT_EQ(file_->handle, 0);
 }
 
 TEST_F(TextFileTest, WriteFailureOnAFullDevice) {

@@ -10,7 +10,7 @@ bool StartBackgroundCount(BackgroundCount& count, const TextFile& list,
                           const std::vector<Str30>& not_points) {
   if (UsableCores() < 2) return false;
   auto job = std::make_unique<CountJob>();
-  if (!ReadAgainOnOwnDescriptor(list, job->list)) return false;
+  if (!ReadAgainOnOwnHandle(list, job->list)) return false;
   job->not_points = not_points;
   CountJob* work = job.get();
   count.job = std::move(job);

@@ -16,7 +16,7 @@ LineEnd WritePointlistLine(std::string_view label, std::string_view path,
                            std::string_view name,
                            const NationalFormats& formats, TextFile& report,
                            TextFile& console) {
-  StampResult stamp = LastWriteDateTime(path);
+  StampResult stamp = LastWriteDateTime(*report.io->files, path);
   switch (stamp.status) {
     case StampStatus::kOk:
       break;

@@ -39,10 +39,12 @@ StatRecord MakeStatRecord(std::string_view date_text,
   return record;
 }
 
-int32_t AppendStatRecord(int stat_fd, std::string_view date_text,
+int32_t AppendStatRecord(FileSystem& files, int stat_handle,
+                         std::string_view date_text,
                          const RunCounters& counters) {
   return AppendRecord(
-      stat_fd, StatRecordText(MakeStatRecord(date_text, counters)).view());
+      files, stat_handle,
+      StatRecordText(MakeStatRecord(date_text, counters)).view());
 }
 
 void WriteTotals(TextFile& report, const RunCounters& counters) {

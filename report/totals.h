@@ -23,7 +23,8 @@ StatRecord MakeStatRecord(std::string_view date_text,
 
 // Appends the record of a run dated `date_text` to the statistics file open
 // on `stat_fd` (see AppendRecord); 0 or the error code.
-int32_t AppendStatRecord(int stat_fd, std::string_view date_text,
+int32_t AppendStatRecord(FileSystem& files, int stat_handle,
+                         std::string_view date_text,
                          const RunCounters& counters);
 
 // Writes the no-changes line if nothing changed, the totals block and the

@@ -56,8 +56,8 @@ class TotalsTest : public ::testing::Test {
     CreateForWriting(*report_, dir_.File("report.txt"));
     if (with_stat) {
       int fd = -1;
-      EXPECT_EQ(OpenForRecords(StatPath(), fd), 0);
-      EXPECT_EQ(AppendStatRecord(fd, date_text, counters), 0);
+      EXPECT_EQ(OpenForRecords(SystemFiles(), StatPath(), fd), 0);
+      EXPECT_EQ(AppendStatRecord(SystemFiles(), fd, date_text, counters), 0);
       ::close(fd);
     }
     WriteTotals(*report_, counters);

@@ -80,7 +80,9 @@ bool LoadFileBytes(const std::string& path, std::string& bytes,
   bytes.clear();
   const bool standard_input = path == "-";
   std::FILE* file =
-      standard_input ? stdin : std::fopen(ResolvePath(path).c_str(), "rb");
+      standard_input
+          ? stdin
+          : std::fopen(ResolvePath(SystemFiles(), path).c_str(), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return false;

@@ -55,8 +55,9 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
   // Later runs append, as quill appends to an existing statistics file.
   for (int i = 2; i < 4; ++i) {
     int fd = -1;
-    ASSERT_EQ(OpenForRecords(dir.File("stat.dat"), fd), 0);
-    ASSERT_EQ(AppendRecord(fd, StatRecordText(written[i]).view()), 0);
+    ASSERT_EQ(OpenForRecords(SystemFiles(), dir.File("stat.dat"), fd), 0);
+    ASSERT_EQ(
+        AppendRecord(SystemFiles(), fd, StatRecordText(written[i]).view()), 0);
     ::close(fd);
   }
   ASSERT_EQ(io.pending_error, 0);

@@ -1,0 +1,96 @@
+// What quill asks of the system about files, behind one small interface:
+// the real POSIX file system (SystemFiles), or files held in memory
+// (platform/memory_files.h) for tests. Everything above it (text files,
+// names matched ignoring case, identity, stamps, the record append) is
+// built on these calls alone. A handle is a small integer; 0, 1 and 2 are
+// standard input, output and error. Every call gives 0 or an errno code,
+// a read or write its byte count or minus the errno code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+// The identity of an existing file: two names are one file when their ids
+// are equal.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// True when both ids name one file.
+inline bool SameFile(const FileId& a, const FileId& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// What kind of file a name or handle stands for.
+enum class FileKind : uint8_t { kRegular, kDirectory, kFifo, kDevice, kOther };
+
+// What quill needs to know of an existing file.
+struct FileStatus {
+  FileKind kind = FileKind::kRegular;
+  FileId id;
+  int64_t size = 0;            // bytes, for a regular file
+  int64_t modified = 0;        // the last write, in seconds since 1970 (UTC)
+  bool owner_writable = true;  // the mode's owner-write bit
+};
+
+// How a file is opened.
+enum class OpenMode : uint8_t {
+  kRead,        // reading; a FIFO's opening waits for its writer
+  kReadNoWait,  // reading; a FIFO's opening does not wait
+  kReadWrite,   // reading and writing, without waiting (to ask whether it may)
+  // Writing, created or emptied; a FIFO without a reader is refused at once.
+  kCreate,
+  // Appending, created when missing and never emptied; a regular file is
+  // open for reading too, a FIFO without a reader is refused at once.
+  kAppend,
+};
+
+// The calls quill makes of a file system.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The status of the file that `path` names, following links.
+  virtual int32_t StatPath(const std::string& path, FileStatus& status) = 0;
+  // Whether this process may read (`read`) and write (`write`) `path`.
+  virtual int32_t Access(const std::string& path, bool read, bool write) = 0;
+  // The names in directory `dir` ("" for the current one), "." and ".."
+  // left out, in no particular order.
+  virtual int32_t ListDirectory(const std::string& dir,
+                                std::vector<std::string>& names) = 0;
+
+  // Opens `path` in `mode`; a directory is refused with EISDIR.
+  virtual int32_t Open(const std::string& path, OpenMode mode, int& handle) = 0;
+  // The status of the file open as `handle`.
+  virtual int32_t StatHandle(int handle, FileStatus& status) = 0;
+  // Reads up to `n` bytes at the handle's position and moves it on.
+  virtual int64_t Read(int handle, char* bytes, size_t n) = 0;
+  // Reads up to `n` bytes at `offset`, leaving the position alone; several
+  // threads may do so at once.
+  virtual int64_t ReadAt(int handle, char* bytes, size_t n, int64_t offset) = 0;
+  // Writes up to `n` bytes (at the end, for a file opened to append).
+  virtual int64_t Write(int handle, const char* bytes, size_t n) = 0;
+  // Cuts or extends the file open as `handle` to `size` bytes.
+  virtual int32_t Truncate(int handle, int64_t size) = 0;
+  // Waits for an exclusive lock on the file, which other processes
+  // respect, held until Unlock or Close; a file system that cannot lock
+  // grants it at once.
+  virtual void Lock(int handle) = 0;
+  // Gives the lock of Lock back.
+  virtual void Unlock(int handle) = 0;
+  // A second handle on the same open file, which stays open when the
+  // first is closed.
+  virtual int32_t Duplicate(int handle, int& copy) = 0;
+  // Closes the handle.
+  virtual int32_t Close(int handle) = 0;
+};
+
+// The real file system of this process.
+FileSystem& SystemFiles();
+
+}  // namespace quill

@@ -1,0 +1,369 @@
+#include "platform/memory_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+namespace quill {
+
+// A file or a directory; several names may share one (Link).
+struct MemoryFiles::Node {
+  bool directory = false;
+  uint64_t inode = 0;
+  std::string bytes;
+  bool writable = true;
+  int64_t modified = 0;
+  int64_t good_bytes = -1;  // reads past this fail with `read_error`
+  int32_t read_error = 0;
+  bool locked = false;
+};
+
+// One open handle.
+struct MemoryFiles::OpenFile {
+  NodePtr node;
+  bool reading = false;
+  bool writing = false;
+  bool appending = false;
+  int64_t position = 0;
+  bool holds_lock = false;
+};
+
+namespace {
+
+constexpr uint64_t kDevice = 0x6d656d;  // the device number of every file
+
+// The directory part of a normal path: "" for a name in the current
+// directory, "/" for one in the root.
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+MemoryFiles::MemoryFiles() = default;
+MemoryFiles::~MemoryFiles() = default;
+
+std::string MemoryFiles::Normal(std::string_view path) {
+  std::string out;
+  size_t i = 0;
+  while (path.substr(i, 2) == "./") i += 2;
+  for (; i < path.size(); ++i) {
+    if (path[i] == '/' && !out.empty() && out.back() == '/') continue;
+    if (path[i] == '.' && !out.empty() && out.back() == '/' &&
+        (i + 1 == path.size() || path[i + 1] == '/')) {
+      ++i;  // a "." component
+      continue;
+    }
+    out += path[i];
+  }
+  if (out == ".") out.clear();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+MemoryFiles::NodePtr MemoryFiles::Find(const std::string& normal) const {
+  if (normal.empty() || normal == "/") {
+    static const NodePtr root = [] {
+      auto node = std::make_shared<Node>();
+      node->directory = true;
+      return node;
+    }();
+    return root;
+  }
+  auto it = nodes_.find(normal);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+MemoryFiles::NodePtr MemoryFiles::FindOrMake(const std::string& normal,
+                                             bool directory) {
+  if (NodePtr found = Find(normal)) return found;
+  std::string parent = ParentOf(normal);
+  if (!parent.empty() && parent != "/") FindOrMake(parent, true);
+  auto node = std::make_shared<Node>();
+  node->directory = directory;
+  node->inode = next_inode_++;
+  nodes_[normal] = node;
+  return node;
+}
+
+void MemoryFiles::Put(std::string_view path, std::string_view bytes) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = FindOrMake(Normal(path), false);
+  node->bytes.assign(bytes);
+}
+
+std::string MemoryFiles::Get(std::string_view path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = Find(Normal(path));
+  return node && !node->directory ? node->bytes : "<missing>";
+}
+
+bool MemoryFiles::Exists(std::string_view path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return Find(Normal(path)) != nullptr;
+}
+
+void MemoryFiles::MakeDirectory(std::string_view path) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  FindOrMake(Normal(path), true);
+}
+
+void MemoryFiles::Link(std::string_view path, std::string_view name) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(path))) {
+    std::string normal = Normal(name);
+    std::string parent = ParentOf(normal);
+    if (!parent.empty() && parent != "/") FindOrMake(parent, true);
+    nodes_[normal] = node;
+  }
+}
+
+void MemoryFiles::SetWritable(std::string_view path, bool writable) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(path))) node->writable = writable;
+}
+
+void MemoryFiles::SetModified(std::string_view path, int64_t seconds) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(path))) node->modified = seconds;
+}
+
+void MemoryFiles::FailReadsAfter(std::string_view path, int64_t good_bytes,
+                                 int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(path))) {
+    node->good_bytes = good_bytes;
+    node->read_error = error;
+  }
+}
+
+void MemoryFiles::SetCapacity(int64_t bytes) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  capacity_ = bytes;
+}
+
+int MemoryFiles::OpenHandles() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return static_cast<int>(handles_.size());
+}
+
+int64_t MemoryFiles::Used() const {
+  int64_t used = 0;
+  std::set<const Node*> counted;  // a linked file is met under each name
+  for (const auto& [name, node] : nodes_) {
+    if (counted.insert(node.get()).second) {
+      used += static_cast<int64_t>(node->bytes.size());
+    }
+  }
+  return used;
+}
+
+MemoryFiles::OpenFile* MemoryFiles::HandleOf(int handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : it->second.get();
+}
+
+int32_t MemoryFiles::StatPath(const std::string& path, FileStatus& status) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = Find(Normal(path));
+  if (!node) return ENOENT;
+  status.kind = node->directory ? FileKind::kDirectory : FileKind::kRegular;
+  status.id = {kDevice, node->inode};
+  status.size = static_cast<int64_t>(node->bytes.size());
+  status.modified = node->modified;
+  status.owner_writable = node->writable;
+  return 0;
+}
+
+int32_t MemoryFiles::Access(const std::string& path, bool, bool write) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = Find(Normal(path));
+  if (!node) return ENOENT;
+  return write && !node->writable ? EACCES : 0;
+}
+
+int32_t MemoryFiles::ListDirectory(const std::string& dir,
+                                   std::vector<std::string>& names) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  std::string normal = Normal(dir);
+  NodePtr node = Find(normal);
+  if (!node) return ENOENT;
+  if (!node->directory) return ENOTDIR;
+  for (const auto& [name, entry] : nodes_) {
+    if (ParentOf(name) != normal) continue;
+    size_t slash = name.rfind('/');
+    names.push_back(slash == std::string::npos ? name : name.substr(slash + 1));
+  }
+  return 0;
+}
+
+int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  handle = -1;
+  const std::string normal = Normal(path);
+  NodePtr node = Find(normal);
+  const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kAppend;
+  const bool writes = creates || mode == OpenMode::kReadWrite;
+  if (node && node->directory) return EISDIR;
+  if (node && writes && !node->writable) return EACCES;
+  if (!node) {
+    if (!creates) return ENOENT;
+    NodePtr parent = Find(ParentOf(normal));
+    if (!parent) return ENOENT;
+    if (!parent->directory) return ENOTDIR;
+    node = FindOrMake(normal, false);
+  }
+  if (mode == OpenMode::kCreate) node->bytes.clear();
+  auto open = std::make_unique<OpenFile>();
+  open->node = node;
+  open->reading = mode != OpenMode::kCreate;
+  open->writing = writes;
+  open->appending = mode == OpenMode::kAppend;
+  handle = next_handle_++;
+  handles_[handle] = std::move(open);
+  return 0;
+}
+
+int32_t MemoryFiles::StatHandle(int handle, FileStatus& status) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (handle >= 0 && handle <= 2) {
+    status = FileStatus{};
+    status.kind = FileKind::kFifo;
+    return 0;
+  }
+  OpenFile* open = HandleOf(handle);
+  if (!open) return EBADF;
+  status.kind = FileKind::kRegular;
+  status.id = {kDevice, open->node->inode};
+  status.size = static_cast<int64_t>(open->node->bytes.size());
+  status.modified = open->node->modified;
+  status.owner_writable = open->node->writable;
+  return 0;
+}
+
+// Copies up to `n` bytes of the open file from `offset`; minus the error
+// code when the read reaches a failing part.
+int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
+                              int64_t offset) {
+  const Node& node = *open.node;
+  if (!open.reading) return -EBADF;
+  if (node.good_bytes >= 0 &&
+      offset + static_cast<int64_t>(n) > node.good_bytes) {
+    if (offset >= node.good_bytes) return -node.read_error;
+    n = static_cast<size_t>(node.good_bytes - offset);
+  }
+  const int64_t size = static_cast<int64_t>(node.bytes.size());
+  if (offset >= size) return 0;
+  size_t take = static_cast<size_t>(size - offset);
+  if (take > n) take = n;
+  std::memcpy(bytes, node.bytes.data() + offset, take);
+  return static_cast<int64_t>(take);
+}
+
+int64_t MemoryFiles::Read(int handle, char* bytes, size_t n) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (handle == 0) {
+    const int64_t size = static_cast<int64_t>(standard_input.size());
+    size_t take = input_at_ >= size ? 0 : static_cast<size_t>(size - input_at_);
+    if (take > n) take = n;
+    std::memcpy(bytes, standard_input.data() + input_at_, take);
+    input_at_ += static_cast<int64_t>(take);
+    return static_cast<int64_t>(take);
+  }
+  OpenFile* open = HandleOf(handle);
+  if (!open) return -EBADF;
+  int64_t got = Transfer(*open, bytes, n, open->position);
+  if (got > 0) open->position += got;
+  return got;
+}
+
+int64_t MemoryFiles::ReadAt(int handle, char* bytes, size_t n, int64_t offset) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  OpenFile* open = HandleOf(handle);
+  if (!open) return -ESPIPE;
+  return Transfer(*open, bytes, n, offset);
+}
+
+int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (handle == 1 || handle == 2) {
+    standard_output.append(bytes, n);
+    return static_cast<int64_t>(n);
+  }
+  OpenFile* open = HandleOf(handle);
+  if (!open || !open->writing) return -EBADF;
+  std::string& data = open->node->bytes;
+  int64_t at =
+      open->appending ? static_cast<int64_t>(data.size()) : open->position;
+  if (capacity_ >= 0) {
+    int64_t room = capacity_ - Used();
+    if (at + static_cast<int64_t>(n) > static_cast<int64_t>(data.size())) {
+      int64_t growth =
+          at + static_cast<int64_t>(n) - static_cast<int64_t>(data.size());
+      if (room <= 0) return -ENOSPC;
+      if (growth > room) n -= static_cast<size_t>(growth - room);
+    }
+  }
+  if (static_cast<size_t>(at) + n > data.size()) {
+    data.resize(static_cast<size_t>(at) + n);
+  }
+  std::memcpy(data.data() + at, bytes, n);
+  open->position = at + static_cast<int64_t>(n);
+  return static_cast<int64_t>(n);
+}
+
+int32_t MemoryFiles::Truncate(int handle, int64_t size) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  OpenFile* open = HandleOf(handle);
+  if (!open || !open->writing) return EBADF;
+  open->node->bytes.resize(static_cast<size_t>(size));
+  return 0;
+}
+
+void MemoryFiles::Lock(int handle) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  OpenFile* open = HandleOf(handle);
+  if (!open) return;
+  NodePtr node = open->node;
+  unlocked_.wait(hold, [&] { return !node->locked; });
+  node->locked = true;
+  open->holds_lock = true;
+}
+
+void MemoryFiles::Unlock(int handle) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  OpenFile* open = HandleOf(handle);
+  if (!open || !open->holds_lock) return;
+  open->holds_lock = false;
+  open->node->locked = false;
+  unlocked_.notify_all();
+}
+
+int32_t MemoryFiles::Duplicate(int handle, int& copy) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  copy = -1;
+  OpenFile* open = HandleOf(handle);
+  if (!open) return EBADF;
+  copy = next_handle_++;
+  handles_[copy] = std::make_unique<OpenFile>(*open);
+  handles_[copy]->holds_lock = false;
+  return 0;
+}
+
+int32_t MemoryFiles::Close(int handle) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (handle >= 0 && handle <= 2) return 0;
+  OpenFile* open = HandleOf(handle);
+  if (!open) return EBADF;
+  if (open->holds_lock) {
+    open->node->locked = false;
+    unlocked_.notify_all();
+  }
+  handles_.erase(handle);
+  return 0;
+}
+
+}  // namespace quill

@@ -1,0 +1,92 @@
+// A file system held in memory, for tests and fuzzing: regular files and
+// directories under plain path strings, standard input and output as
+// strings, and the faults a real disk can show (a failing read, a full
+// disk, a file without write permission) on request. Safe to use from
+// several threads at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quill {
+
+// Files in memory behind the FileSystem calls.
+class MemoryFiles final : public FileSystem {
+ public:
+  MemoryFiles();
+  ~MemoryFiles() override;
+
+  // Makes `path` a regular file holding `bytes`; an existing file keeps its
+  // identity and gets the bytes, its parent directories come into being.
+  void Put(std::string_view path, std::string_view bytes);
+  // The bytes of the file `path`, or "<missing>" when there is none.
+  std::string Get(std::string_view path) const;
+  // True when `path` is a file or a directory.
+  bool Exists(std::string_view path) const;
+  // Makes `path` a directory, with its parents.
+  void MakeDirectory(std::string_view path);
+  // Makes `name` a second name of the existing file `path` (a hard link).
+  void Link(std::string_view path, std::string_view name);
+  // Clears or sets the owner-write bit of `path`; without it the file
+  // cannot be opened for writing.
+  void SetWritable(std::string_view path, bool writable);
+  // Sets the time of the last write of `path`, in seconds since 1970.
+  void SetModified(std::string_view path, int64_t seconds);
+  // Makes every read of `path` past its first `good_bytes` fail with
+  // `error`.
+  void FailReadsAfter(std::string_view path, int64_t good_bytes, int32_t error);
+  // Lets all files together grow to `bytes` at most: a write past it is cut
+  // short there and the next one fails with ENOSPC, as on a full disk.
+  void SetCapacity(int64_t bytes);
+  // How many handles are open, the standard ones left out.
+  int OpenHandles() const;
+
+  std::string standard_input;   // what handle 0 reads
+  std::string standard_output;  // what handle 1 received
+
+  int32_t StatPath(const std::string& path, FileStatus& status) override;
+  int32_t Access(const std::string& path, bool read, bool write) override;
+  int32_t ListDirectory(const std::string& dir,
+                        std::vector<std::string>& names) override;
+  int32_t Open(const std::string& path, OpenMode mode, int& handle) override;
+  int32_t StatHandle(int handle, FileStatus& status) override;
+  int64_t Read(int handle, char* bytes, size_t n) override;
+  int64_t ReadAt(int handle, char* bytes, size_t n, int64_t offset) override;
+  int64_t Write(int handle, const char* bytes, size_t n) override;
+  int32_t Truncate(int handle, int64_t size) override;
+  void Lock(int handle) override;
+  void Unlock(int handle) override;
+  int32_t Duplicate(int handle, int& copy) override;
+  int32_t Close(int handle) override;
+
+ private:
+  struct Node;
+  struct OpenFile;
+  using NodePtr = std::shared_ptr<Node>;
+
+  static std::string Normal(std::string_view path);
+  NodePtr Find(const std::string& normal) const;
+  NodePtr FindOrMake(const std::string& normal, bool directory);
+  OpenFile* HandleOf(int handle);
+  int64_t Used() const;
+  int64_t Transfer(OpenFile& open, char* bytes, size_t n, int64_t offset);
+
+  mutable std::mutex mutex_;
+  std::condition_variable unlocked_;  // a Lock was given back
+  std::map<std::string, NodePtr> nodes_;
+  std::map<int, std::unique_ptr<OpenFile>> handles_;
+  int next_handle_ = 3;
+  uint64_t next_inode_ = 1;
+  int64_t capacity_ = -1;  // -1: no limit
+  int64_t input_at_ = 0;   // the position of handle 0
+};
+
+}  // namespace quill
