@@ -1,14 +1,15 @@
 // The configuration reader over arbitrary configuration bytes. Each input is
 // read as quill.cfg among files held in memory: a few pointlists, a sysop
 // list, a statistics file, a file without write permission and a
-// subdirectory, so that the files the lines name are opened or created
-// there, their names matched ignoring case.
+// subdirectory. The files the lines name, beside it or in the subdirectory,
+// are opened or created there, their names matched ignoring case; nothing
+// reaches a real file.
 //
 // Checked: reading ends; when it ends normally, each list it reports as
 // configured is open for reading and the report open for writing; a stop
 // names a value that the open test refuses or that is an input; no input of
 // the run (the configuration and the lists it names) and no statistics file
-// it names loses a byte, each list left open is one of those inputs, and no
+// it names is changed, each list left open is one of those inputs, and no
 // handle is left open once the run's files are closed.
 #include <cstdint>
 #include <cstdio>
