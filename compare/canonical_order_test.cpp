@@ -33,19 +33,20 @@ std::string ReadAll(TextFile& file) {
 
 Canonical MakeCanonical(const std::string& bytes,
                         uint64_t limit = kMaxHeldSize) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> list = OpenWith(io, dir, "list.pnt", bytes);
-  auto canonical = std::make_unique<TextFile>(io);
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile list{io};
+  OpenWith(disk, list, "list.pnt", bytes);
+  TextFile canonical{io};
   CanonicalEdition edition;
   Canonical out;
-  out.result = OpenCanonicalEdition(*list, edition, *canonical, limit);
+  out.result = OpenCanonicalEdition(list, edition, canonical, limit);
   if (out.result.end == HoldEnd::kHeld) {
-    EXPECT_EQ(canonical->state, FileState::kReading);
-    out.bytes = ReadAll(*canonical);
-    CloseTextFile(*canonical);
+    EXPECT_EQ(canonical.state, FileState::kReading);
+    out.bytes = ReadAll(canonical);
+    CloseTextFile(canonical);
   } else {
-    EXPECT_EQ(canonical->state, FileState::kClosed);
+    EXPECT_EQ(canonical.state, FileState::kClosed);
   }
   EXPECT_EQ(io.pending_error, 0);
   return out;
@@ -183,30 +184,33 @@ struct Compared {
 
 Compared CompareCanonical(const std::string& old_bytes,
                           const std::string& new_bytes) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
-  auto old_canonical = std::make_unique<TextFile>(io);
-  auto new_canonical = std::make_unique<TextFile>(io);
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile old_list{io};
+  OpenWith(disk, old_list, "old.pnt", old_bytes);
+  TextFile new_list{io};
+  OpenWith(disk, new_list, "new.pnt", new_bytes);
+  TextFile old_canonical{io};
+  TextFile new_canonical{io};
   CanonicalEdition old_edition, new_edition;
   EXPECT_EQ(
-      OpenCanonicalEdition(*old_list, old_edition, *old_canonical, kMaxHeldSize)
+      OpenCanonicalEdition(old_list, old_edition, old_canonical, kMaxHeldSize)
           .end,
       HoldEnd::kHeld);
   EXPECT_EQ(
-      OpenCanonicalEdition(*new_list, new_edition, *new_canonical, kMaxHeldSize)
+      OpenCanonicalEdition(new_list, new_edition, new_canonical, kMaxHeldSize)
           .end,
       HoldEnd::kHeld);
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
   SysopLookup no_sysops;
   CompareResult result =
-      CompareLists(*old_canonical, *new_canonical, *report, no_sysops);
+      CompareLists(old_canonical, new_canonical, report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
-  CloseTextFile(*old_canonical);
-  CloseTextFile(*new_canonical);
+  CloseTextFile(old_canonical);
+  CloseTextFile(new_canonical);
   EXPECT_EQ(io.pending_error, 0);
-  return {CloseAndRead(dir, *report, "report.txt"), result.counts};
+  return {CloseAndRead(disk, report, "report.txt"), result.counts};
 }
 
 struct PairCase {

@@ -23,16 +23,19 @@ struct Outcome {
 };
 
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile old_list{io};
+  OpenWith(disk, old_list, "old.pnt", old_bytes);
+  TextFile new_list{io};
+  OpenWith(disk, new_list, "new.pnt", new_bytes);
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
   SysopLookup no_sysops;
-  CompareResult result = CompareLists(*old_list, *new_list, *report, no_sysops);
+  CompareResult result = CompareLists(old_list, new_list, report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
   EXPECT_EQ(io.pending_error, 0);
-  return {CloseAndRead(dir, *report, "report.txt"), result.counts};
+  return {CloseAndRead(disk, report, "report.txt"), result.counts};
 }
 
 // The report's lines other than blank ones.

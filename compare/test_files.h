@@ -1,13 +1,12 @@
 // Test support: pointlists, sysop lists and reports as small files in a
-// scratch directory, opened as the comparison opens them.
+// file system in memory, opened as the comparison opens them.
 #pragma once
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/scratch_dir.h"
+#include "platform/memory_files.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -22,29 +21,24 @@ inline std::string Crlf(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-// Writes `bytes` to `name` in `dir` and opens it for reading, as a file of
-// the context `io`.
-inline std::unique_ptr<TextFile> OpenWith(IoContext& io, const ScratchDir& dir,
-                                          const std::string& name,
-                                          const std::string& bytes) {
-  auto file = std::make_unique<TextFile>(io);
-  OpenForReading(*file, dir.Write(name, bytes));
-  return file;
+// Files in memory and the I/O context of the text files opened on them.
+struct MemoryDisk {
+  MemoryFiles files;
+  IoContext io{files};
+};
+
+// Puts `bytes` on `disk` as `name` and opens `file` for reading it.
+inline void OpenWith(MemoryDisk& disk, TextFile& file, std::string_view name,
+                     std::string_view bytes) {
+  disk.files.Put(name, bytes);
+  OpenForReading(file, name);
 }
 
-// Creates `name` in `dir` for writing, as a file of the context `io`.
-inline std::unique_ptr<TextFile> CreateIn(IoContext& io, const ScratchDir& dir,
-                                          const std::string& name) {
-  auto file = std::make_unique<TextFile>(io);
-  CreateForWriting(*file, dir.File(name));
-  return file;
-}
-
-// Closes `file`, written as `name` in `dir`, and gives its bytes.
-inline std::string CloseAndRead(const ScratchDir& dir, TextFile& file,
-                                const std::string& name) {
+// Closes `file`, written as `name` on `disk`, and gives its bytes.
+inline std::string CloseAndRead(MemoryDisk& disk, TextFile& file,
+                                std::string_view name) {
   CloseTextFile(file);
-  return dir.Read(name);
+  return disk.files.Get(name);
 }
 
 }  // namespace quill
