@@ -35,6 +35,8 @@ std::string Transcript(FileSystem& files, const std::string& root) {
   FileStatus st;
 
   note("open missing", files.Open(root + "missing", OpenMode::kRead, h));
+  note("open the empty name", files.Open("", OpenMode::kRead, h));
+  note("stat the empty name", files.StatPath("", st));
   note("create in missing dir",
        files.Open(root + "nodir/x", OpenMode::kCreate, h));
   note("stat missing", files.StatPath(root + "missing", st));
