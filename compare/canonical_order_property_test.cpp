@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,46 +74,31 @@ struct Outcome {
 // and the sysop list held as a table.
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
                 const std::string* sysop_bytes, bool canonical) {
-  MemoryDisk disk;
-  IoContext& io = disk.io;
-  TextFile old_list{io};
-  OpenWith(disk, old_list, "old.pnt", old_bytes);
-  TextFile new_list{io};
-  OpenWith(disk, new_list, "new.pnt", new_bytes);
-  TextFile sysops{io};
+  ListPair pair(old_bytes, new_bytes);
+  TextFile sysops{pair.disk.io};
   SysopTable table;
   SysopLookup sysop;
   if (sysop_bytes != nullptr) {
-    OpenWith(disk, sysops, "sysops.txt", *sysop_bytes);
+    OpenWith(pair.disk, sysops, "sysops.txt", *sysop_bytes);
     sysop.list = &sysops;
     if (canonical) {
       EXPECT_TRUE(ReadSysopTable(sysops, kMaxHeldSize, table));
       sysop.table = &table;
     }
   }
-  TextFile old_canonical{io};
-  TextFile new_canonical{io};
-  CanonicalEdition old_edition, new_edition;
-  TextFile* old_side = &old_list;
-  TextFile* new_side = &new_list;
+  std::optional<CanonicalPair> in_order;
+  TextFile* old_side = &pair.old_list;
+  TextFile* new_side = &pair.new_list;
   if (canonical) {
-    EXPECT_EQ(
-        OpenCanonicalEdition(old_list, old_edition, old_canonical, kMaxHeldSize)
-            .end,
-        HoldEnd::kHeld);
-    EXPECT_EQ(
-        OpenCanonicalEdition(new_list, new_edition, new_canonical, kMaxHeldSize)
-            .end,
-        HoldEnd::kHeld);
-    old_side = &old_canonical;
-    new_side = &new_canonical;
+    in_order.emplace(pair);
+    EXPECT_TRUE(in_order->held);
+    old_side = &in_order->old_canonical;
+    new_side = &in_order->new_canonical;
   }
-  TextFile report{io};
-  CreateForWriting(report, "report.txt");
   Outcome out;
-  out.result = CompareLists(*old_side, *new_side, report, sysop);
-  EXPECT_EQ(io.pending_error, 0);
-  out.report = CloseAndRead(disk, report, "report.txt");
+  out.result = CompareLists(*old_side, *new_side, pair.report, sysop);
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  out.report = ReportOf(pair);
   return out;
 }
 

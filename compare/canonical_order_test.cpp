@@ -184,33 +184,17 @@ struct Compared {
 
 Compared CompareCanonical(const std::string& old_bytes,
                           const std::string& new_bytes) {
-  MemoryDisk disk;
-  IoContext& io = disk.io;
-  TextFile old_list{io};
-  OpenWith(disk, old_list, "old.pnt", old_bytes);
-  TextFile new_list{io};
-  OpenWith(disk, new_list, "new.pnt", new_bytes);
-  TextFile old_canonical{io};
-  TextFile new_canonical{io};
-  CanonicalEdition old_edition, new_edition;
-  EXPECT_EQ(
-      OpenCanonicalEdition(old_list, old_edition, old_canonical, kMaxHeldSize)
-          .end,
-      HoldEnd::kHeld);
-  EXPECT_EQ(
-      OpenCanonicalEdition(new_list, new_edition, new_canonical, kMaxHeldSize)
-          .end,
-      HoldEnd::kHeld);
-  TextFile report{io};
-  CreateForWriting(report, "report.txt");
+  ListPair pair(old_bytes, new_bytes);
+  CanonicalPair canonical(pair);
+  EXPECT_TRUE(canonical.held);
   SysopLookup no_sysops;
-  CompareResult result =
-      CompareLists(old_canonical, new_canonical, report, no_sysops);
+  CompareResult result = CompareLists(
+      canonical.old_canonical, canonical.new_canonical, pair.report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
-  CloseTextFile(old_canonical);
-  CloseTextFile(new_canonical);
-  EXPECT_EQ(io.pending_error, 0);
-  return {CloseAndRead(disk, report, "report.txt"), result.counts};
+  CloseTextFile(canonical.old_canonical);
+  CloseTextFile(canonical.new_canonical);
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  return {ReportOf(pair), result.counts};
 }
 
 struct PairCase {

@@ -23,19 +23,13 @@ struct Outcome {
 };
 
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes) {
-  MemoryDisk disk;
-  IoContext& io = disk.io;
-  TextFile old_list{io};
-  OpenWith(disk, old_list, "old.pnt", old_bytes);
-  TextFile new_list{io};
-  OpenWith(disk, new_list, "new.pnt", new_bytes);
-  TextFile report{io};
-  CreateForWriting(report, "report.txt");
+  ListPair pair(old_bytes, new_bytes);
   SysopLookup no_sysops;
-  CompareResult result = CompareLists(old_list, new_list, report, no_sysops);
+  CompareResult result =
+      CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
-  EXPECT_EQ(io.pending_error, 0);
-  return {CloseAndRead(disk, report, "report.txt"), result.counts};
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  return {ReportOf(pair), result.counts};
 }
 
 // The report's lines other than blank ones.

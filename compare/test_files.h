@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "compare/canonical_order.h"
+#include "platform/held_lines.h"
 #include "platform/memory_files.h"
 #include "platform/text_file.h"
 
@@ -40,5 +42,41 @@ inline std::string CloseAndRead(MemoryDisk& disk, TextFile& file,
   CloseTextFile(file);
   return disk.files.Get(name);
 }
+
+// The files of one comparison on a disk in memory: the lists opened for
+// reading as old.pnt and new.pnt, the report created as report.txt.
+struct ListPair {
+  ListPair(std::string_view old_bytes, std::string_view new_bytes) {
+    OpenWith(disk, old_list, "old.pnt", old_bytes);
+    OpenWith(disk, new_list, "new.pnt", new_bytes);
+    CreateForWriting(report, "report.txt");
+  }
+
+  MemoryDisk disk;
+  TextFile old_list{disk.io}, new_list{disk.io}, report{disk.io};
+};
+
+// The report of `pair`, closed.
+inline std::string ReportOf(ListPair& pair) {
+  return CloseAndRead(pair.disk, pair.report, "report.txt");
+}
+
+// Both lists of `pair` held in canonical order, and the files that read
+// them; `held` says whether both could be held.
+struct CanonicalPair {
+  explicit CanonicalPair(ListPair& pair)
+      : old_canonical(pair.disk.io), new_canonical(pair.disk.io) {
+    held = OpenCanonicalEdition(pair.old_list, old_edition, old_canonical,
+                                kMaxHeldSize)
+                   .end == HoldEnd::kHeld &&
+           OpenCanonicalEdition(pair.new_list, new_edition, new_canonical,
+                                kMaxHeldSize)
+                   .end == HoldEnd::kHeld;
+  }
+
+  CanonicalEdition old_edition, new_edition;
+  TextFile old_canonical, new_canonical;
+  bool held = false;
+};
 
 }  // namespace quill
