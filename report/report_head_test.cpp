@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "platform/memory_files.h"
+#include "platform/utc_zone.h"
 
 namespace quill {
 namespace {
@@ -14,21 +14,8 @@ namespace {
 class ReportHeadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tz = getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) old_tz_ = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
     CreateForWriting(report_, "report.txt");
     CreateForWriting(console_, "console.txt");
-  }
-  void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", old_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
   }
 
   // Creates `name`, last written on 3 September 2000 at 14:05:08 UTC.
@@ -55,11 +42,10 @@ class ReportHeadTest : public ::testing::Test {
   std::string Report() { return files_.Get("report.txt"); }
   std::string Console() { return files_.Get("console.txt"); }
 
+  UtcZone utc_;  // the stamps in local time are UTC
   MemoryFiles files_;
   IoContext io_{files_};  // the context of the test's files
   TextFile report_{io_}, console_{io_};
-  bool had_tz_ = false;
-  std::string old_tz_;
 };
 
 const std::string kTitleLines =
