@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/memory_files.h"
 #include "platform/scratch_dir.h"
@@ -85,6 +88,33 @@ TEST(RecordAppendTest, AFailedOrShortWriteGivesTheFileBackOnAFullDisk) {
     EXPECT_EQ(files.Get("stats"),
               c.before.substr(0, c.before.find('\x1A')) + "R\r\n");
     EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+TEST(RecordAppendTest, RecordsAppendedAtOnceAllArriveWhole) {
+  // Threads that append at the same moment, the first of them in the place
+  // of a byte 26 that each finds at first: the lock keeps every record.
+  constexpr int kThreads = 4;
+  for (int round = 0; round < 200; ++round) {
+    MemoryFiles files;
+    files.Put("stats", "H\r\n\x1A");
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&files, &ready, t] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) std::this_thread::yield();
+        EXPECT_EQ(Append(files, "stats", "R" + std::to_string(t) + "\r\n"), 0);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const std::string stats = files.Get("stats");
+    EXPECT_EQ(stats.substr(0, 3), "H\r\n") << round;
+    EXPECT_EQ(stats.size(), 3u + 4u * kThreads) << round;
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_NE(stats.find("R" + std::to_string(t) + "\r\n"), std::string::npos)
+          << round;
+    }
   }
 }
 
