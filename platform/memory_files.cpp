@@ -174,7 +174,7 @@ MemoryFiles::OpenFile* MemoryFiles::HandleOf(int handle) {
 
 int32_t MemoryFiles::StatPath(const std::string& path, FileStatus& status) {
   std::lock_guard<std::mutex> hold(mutex_);
-  NodePtr node = Find(Normal(path));
+  NodePtr node = path.empty() ? nullptr : Find(Normal(path));
   if (!node) return ENOENT;
   status.kind = node->directory ? FileKind::kDirectory : FileKind::kRegular;
   status.id = {kDevice, node->inode};
@@ -186,7 +186,7 @@ int32_t MemoryFiles::StatPath(const std::string& path, FileStatus& status) {
 
 int32_t MemoryFiles::Access(const std::string& path, bool, bool write) {
   std::lock_guard<std::mutex> hold(mutex_);
-  NodePtr node = Find(Normal(path));
+  NodePtr node = path.empty() ? nullptr : Find(Normal(path));
   if (!node) return ENOENT;
   return write && !node->writable ? EACCES : 0;
 }
@@ -209,6 +209,7 @@ int32_t MemoryFiles::ListDirectory(const std::string& dir,
 int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
   std::lock_guard<std::mutex> hold(mutex_);
   handle = -1;
+  if (path.empty()) return ENOENT;
   const std::string normal = Normal(path);
   NodePtr node = Find(normal);
   const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kAppend;
