@@ -95,16 +95,22 @@ TEST(RecordAppendTest, RecordsAppendedAtOnceAllArriveWhole) {
   // Threads that append at the same moment, the first of them in the place
   // of a byte 26 that each finds at first: the lock keeps every record.
   constexpr int kThreads = 4;
+  // The record of thread `t`: "R", its digit, CR LF.
+  auto record = [](int t) {
+    std::string bytes = "R0\r\n";
+    bytes[1] = static_cast<char>('0' + t);
+    return bytes;
+  };
   for (int round = 0; round < 200; ++round) {
     MemoryFiles files;
     files.Put("stats", "H\r\n\x1A");
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&files, &ready, t] {
+      threads.emplace_back([&files, &ready, &record, t] {
         ready.fetch_add(1);
         while (ready.load() < kThreads) std::this_thread::yield();
-        EXPECT_EQ(Append(files, "stats", "R" + std::to_string(t) + "\r\n"), 0);
+        EXPECT_EQ(Append(files, "stats", record(t)), 0);
       });
     }
     for (std::thread& thread : threads) thread.join();
@@ -112,8 +118,7 @@ TEST(RecordAppendTest, RecordsAppendedAtOnceAllArriveWhole) {
     EXPECT_EQ(stats.substr(0, 3), "H\r\n") << round;
     EXPECT_EQ(stats.size(), 3u + 4u * kThreads) << round;
     for (int t = 0; t < kThreads; ++t) {
-      EXPECT_NE(stats.find("R" + std::to_string(t) + "\r\n"), std::string::npos)
-          << round;
+      EXPECT_NE(stats.find(record(t)), std::string::npos) << round;
     }
   }
 }
