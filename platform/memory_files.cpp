@@ -121,6 +121,12 @@ void MemoryFiles::Link(std::string_view path, std::string_view name) {
   }
 }
 
+void MemoryFiles::Remove(std::string_view path) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto it = nodes_.find(Normal(path));
+  if (it != nodes_.end() && !it->second->directory) nodes_.erase(it);
+}
+
 void MemoryFiles::SetWritable(std::string_view path, bool writable) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (NodePtr node = Find(Normal(path))) node->writable = writable;
