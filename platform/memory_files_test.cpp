@@ -153,6 +153,24 @@ TEST(MemoryFilesTest, LinkedNamesAreOneFile) {
   EXPECT_FALSE(SameFile(a.id, c.id));
 }
 
+TEST(MemoryFilesTest, ARemovedNameLeavesItsOpenHandlesReading) {
+  MemoryFiles memory;
+  memory.Put("list.pnt", "old");
+  FileStatus before, after;
+  ASSERT_EQ(memory.StatPath("list.pnt", before), 0);
+  int h = -1;
+  ASSERT_EQ(memory.Open("list.pnt", OpenMode::kRead, h), 0);
+  memory.Remove("list.pnt");
+  EXPECT_FALSE(memory.Exists("list.pnt"));
+  memory.Put("list.pnt", "new");
+  ASSERT_EQ(memory.StatPath("list.pnt", after), 0);
+  EXPECT_FALSE(SameFile(before.id, after.id));
+  char block[8];
+  EXPECT_EQ(memory.Read(h, block, sizeof block), 3);
+  EXPECT_EQ(std::string(block, 3), "old");
+  memory.Close(h);
+}
+
 TEST(MemoryFilesTest, AReadFailsPastTheGoodBytes) {
   MemoryFiles memory;
   memory.Put("list.pnt", "0123456789");
