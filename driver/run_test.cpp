@@ -119,6 +119,7 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     EXPECT_EQ(RunOn(files, c.args), c.exit_code);
     EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
+    EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
 
@@ -146,7 +147,10 @@ std::string BigList(int nets, int points, int edition) {
 // `config`; the exit code. The console is files.standard_output.
 int RunInMemory(MemoryFiles& files, const std::string& config) {
   files.Put("quill.cfg", config);
-  return RunOn(files, {});
+  int code = RunOn(files, {});
+  // Whatever its end, a run gives back every file it opened.
+  EXPECT_EQ(files.OpenHandles(), 0);
+  return code;
 }
 
 // The configuration of a run on OLD.PNT and NEW.PNT, with `more` lines.
