@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,43 +74,31 @@ struct Outcome {
 // and the sysop list held as a table.
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
                 const std::string* sysop_bytes, bool canonical) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
-  std::unique_ptr<TextFile> sysops;
+  ListPair pair(old_bytes, new_bytes);
+  TextFile sysops{pair.disk.io};
   SysopTable table;
   SysopLookup sysop;
   if (sysop_bytes != nullptr) {
-    sysops = OpenWith(io, dir, "sysops.txt", *sysop_bytes);
-    sysop.list = sysops.get();
+    OpenWith(pair.disk, sysops, "sysops.txt", *sysop_bytes);
+    sysop.list = &sysops;
     if (canonical) {
-      EXPECT_TRUE(ReadSysopTable(*sysops, kMaxHeldSize, table));
+      EXPECT_TRUE(ReadSysopTable(sysops, kMaxHeldSize, table));
       sysop.table = &table;
     }
   }
-  auto old_canonical = std::make_unique<TextFile>(io);
-  auto new_canonical = std::make_unique<TextFile>(io);
-  CanonicalEdition old_edition, new_edition;
-  TextFile* old_side = old_list.get();
-  TextFile* new_side = new_list.get();
+  std::optional<CanonicalPair> in_order;
+  TextFile* old_side = &pair.old_list;
+  TextFile* new_side = &pair.new_list;
   if (canonical) {
-    EXPECT_EQ(OpenCanonicalEdition(*old_list, old_edition, *old_canonical,
-                                   kMaxHeldSize)
-                  .end,
-              HoldEnd::kHeld);
-    EXPECT_EQ(OpenCanonicalEdition(*new_list, new_edition, *new_canonical,
-                                   kMaxHeldSize)
-                  .end,
-              HoldEnd::kHeld);
-    old_side = old_canonical.get();
-    new_side = new_canonical.get();
+    in_order.emplace(pair);
+    EXPECT_TRUE(in_order->held);
+    old_side = &in_order->old_canonical;
+    new_side = &in_order->new_canonical;
   }
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
   Outcome out;
-  out.result = CompareLists(*old_side, *new_side, *report, sysop);
-  EXPECT_EQ(io.pending_error, 0);
-  out.report = CloseAndRead(dir, *report, "report.txt");
+  out.result = CompareLists(*old_side, *new_side, pair.report, sysop);
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  out.report = ReportOf(pair);
   return out;
 }
 

@@ -33,19 +33,20 @@ std::string ReadAll(TextFile& file) {
 
 Canonical MakeCanonical(const std::string& bytes,
                         uint64_t limit = kMaxHeldSize) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> list = OpenWith(io, dir, "list.pnt", bytes);
-  auto canonical = std::make_unique<TextFile>(io);
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile list{io};
+  OpenWith(disk, list, "list.pnt", bytes);
+  TextFile canonical{io};
   CanonicalEdition edition;
   Canonical out;
-  out.result = OpenCanonicalEdition(*list, edition, *canonical, limit);
+  out.result = OpenCanonicalEdition(list, edition, canonical, limit);
   if (out.result.end == HoldEnd::kHeld) {
-    EXPECT_EQ(canonical->state, FileState::kReading);
-    out.bytes = ReadAll(*canonical);
-    CloseTextFile(*canonical);
+    EXPECT_EQ(canonical.state, FileState::kReading);
+    out.bytes = ReadAll(canonical);
+    CloseTextFile(canonical);
   } else {
-    EXPECT_EQ(canonical->state, FileState::kClosed);
+    EXPECT_EQ(canonical.state, FileState::kClosed);
   }
   EXPECT_EQ(io.pending_error, 0);
   return out;
@@ -183,30 +184,17 @@ struct Compared {
 
 Compared CompareCanonical(const std::string& old_bytes,
                           const std::string& new_bytes) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
-  auto old_canonical = std::make_unique<TextFile>(io);
-  auto new_canonical = std::make_unique<TextFile>(io);
-  CanonicalEdition old_edition, new_edition;
-  EXPECT_EQ(
-      OpenCanonicalEdition(*old_list, old_edition, *old_canonical, kMaxHeldSize)
-          .end,
-      HoldEnd::kHeld);
-  EXPECT_EQ(
-      OpenCanonicalEdition(*new_list, new_edition, *new_canonical, kMaxHeldSize)
-          .end,
-      HoldEnd::kHeld);
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  ListPair pair(old_bytes, new_bytes);
+  CanonicalPair canonical(pair);
+  EXPECT_TRUE(canonical.held);
   SysopLookup no_sysops;
-  CompareResult result =
-      CompareLists(*old_canonical, *new_canonical, *report, no_sysops);
+  CompareResult result = CompareLists(
+      canonical.old_canonical, canonical.new_canonical, pair.report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
-  CloseTextFile(*old_canonical);
-  CloseTextFile(*new_canonical);
-  EXPECT_EQ(io.pending_error, 0);
-  return {CloseAndRead(dir, *report, "report.txt"), result.counts};
+  CloseTextFile(canonical.old_canonical);
+  CloseTextFile(canonical.new_canonical);
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  return {ReportOf(pair), result.counts};
 }
 
 struct PairCase {

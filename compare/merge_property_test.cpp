@@ -23,16 +23,13 @@ struct Outcome {
 };
 
 Outcome Compare(const std::string& old_bytes, const std::string& new_bytes) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", old_bytes);
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", new_bytes);
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  ListPair pair(old_bytes, new_bytes);
   SysopLookup no_sysops;
-  CompareResult result = CompareLists(*old_list, *new_list, *report, no_sysops);
+  CompareResult result =
+      CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
-  EXPECT_EQ(io.pending_error, 0);
-  return {CloseAndRead(dir, *report, "report.txt"), result.counts};
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  return {ReportOf(pair), result.counts};
 }
 
 // The report's lines other than blank ones.

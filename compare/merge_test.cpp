@@ -33,21 +33,24 @@ class CompareListsTest : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(CompareListsTest, WritesTheChangeBlocks) {
   const MergeCase& c = GetParam();
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> old_list = OpenWith(io, dir, "old.pnt", c.old_list);
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", c.new_list);
-  std::unique_ptr<TextFile> sysop_list;
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile old_list{io};
+  OpenWith(disk, old_list, "old.pnt", c.old_list);
+  TextFile new_list{io};
+  OpenWith(disk, new_list, "new.pnt", c.new_list);
+  TextFile sysop_list{io};
   SysopLookup sysop;
   if (c.sysop_list) {
-    sysop_list = OpenWith(io, dir, "sysops.txt", *c.sysop_list);
-    sysop.list = sysop_list.get();
+    OpenWith(disk, sysop_list, "sysops.txt", *c.sysop_list);
+    sysop.list = &sysop_list;
   }
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
 
-  CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
+  CompareResult result = CompareLists(old_list, new_list, report, sysop);
 
-  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), c.report);
+  EXPECT_EQ(CloseAndRead(disk, report, "report.txt"), c.report);
   EXPECT_EQ(result.end, c.end);
   EXPECT_EQ(result.counts.new_count, c.new_count);
   EXPECT_EQ(result.counts.deleted_count, c.deleted_count);
@@ -409,25 +412,26 @@ const std::string kAnyOrderHint =
     "lists in canonical order\n";
 
 TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
-  ScratchDir dir;
-  IoContext io;
+  MemoryDisk disk;
+  IoContext& io = disk.io;
   // Numeric node order in the old list, a point out of order in the new one;
   // the node the new list lacks is met in the old list's remainder drain.
-  std::unique_ptr<TextFile> old_list =
-      OpenWith(io, dir, "old.pnt",
-               Crlf({";Old", "Boss,2:5020/9", "Point,1,A", ";",
-                     "Boss,2:5020/10", "Point,1,B", ";"}));
-  std::unique_ptr<TextFile> new_list =
-      OpenWith(io, dir, "new.pnt",
-               Crlf({";New", "Boss,2:5020/10", "Point,2,C", "Point,1,B", ";"}));
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  TextFile old_list{io};
+  OpenWith(disk, old_list, "old.pnt",
+           Crlf({";Old", "Boss,2:5020/9", "Point,1,A", ";", "Boss,2:5020/10",
+                 "Point,1,B", ";"}));
+  TextFile new_list{io};
+  OpenWith(disk, new_list, "new.pnt",
+           Crlf({";New", "Boss,2:5020/10", "Point,2,C", "Point,1,B", ";"}));
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
   SysopLookup sysop;
   testing::internal::CaptureStderr();
-  CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
+  CompareResult result = CompareLists(old_list, new_list, report, sysop);
   const std::string notes = testing::internal::GetCapturedStderr();
-  CloseTextFile(*report);
-  const std::string old_name = "quill: " + dir.File("old.pnt");
-  const std::string new_name = "quill: " + dir.File("new.pnt");
+  CloseTextFile(report);
+  const std::string old_name = "quill: " + std::string("old.pnt");
+  const std::string new_name = "quill: " + std::string("new.pnt");
   EXPECT_EQ(notes,
             new_name + ":4: point 1 out of order in node 2:5020/10\n" +
                 old_name +
@@ -447,17 +451,19 @@ TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
 }
 
 TEST(CompareListsPendingErrorTest, PendingErrorEndsTheComparisonAtOnce) {
-  ScratchDir dir;
-  IoContext io;
-  std::unique_ptr<TextFile> old_list =
-      OpenWith(io, dir, "old.pnt", Crlf({"Boss,1:1/1", "Point,1,A", ";"}));
-  std::unique_ptr<TextFile> new_list = OpenWith(io, dir, "new.pnt", "");
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile old_list{io};
+  OpenWith(disk, old_list, "old.pnt", Crlf({"Boss,1:1/1", "Point,1,A", ";"}));
+  TextFile new_list{io};
+  OpenWith(disk, new_list, "new.pnt", "");
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
   SysopLookup sysop;
   io.pending_error = 5;
-  CompareResult result = CompareLists(*old_list, *new_list, *report, sysop);
+  CompareResult result = CompareLists(old_list, new_list, report, sysop);
   io.pending_error = 0;
-  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), "");
+  EXPECT_EQ(CloseAndRead(disk, report, "report.txt"), "");
   EXPECT_EQ(result.end, CompareEnd::kComplete);
   EXPECT_EQ(result.counts.deleted_count, 0);
 }

@@ -26,22 +26,23 @@ class WriteNodeHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(WriteNodeHeaderTest, WritesHeadersUntilTheSysopListRunsOut) {
   const HeaderCase& c = GetParam();
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> list;
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile list{io};
   SysopLookup sysop;
   if (c.sysop_list) {
-    list = OpenWith(io, dir, "sysops.txt", *c.sysop_list);
-    sysop.list = list.get();
+    OpenWith(disk, list, "sysops.txt", *c.sysop_list);
+    sysop.list = &list;
   }
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
   int written = 0;
   for (const std::string& boss_line : c.boss_lines) {
-    if (!WriteNodeHeader(*report, sysop, boss_line)) break;
+    if (!WriteNodeHeader(report, sysop, boss_line)) break;
     ++written;
   }
   EXPECT_EQ(written, c.written);
-  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"), c.report);
+  EXPECT_EQ(CloseAndRead(disk, report, "report.txt"), c.report);
   EXPECT_EQ(io.pending_error, 0);
 }
 
@@ -128,50 +129,52 @@ TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
        "the order of the pointlists\n"},
   };
   for (const Case& c : cases) {
-    IoContext io;
-    ScratchDir dir;
-    std::unique_ptr<TextFile> list =
-        OpenWith(io, dir, "sysops.txt", c.sysop_list);
+    MemoryDisk disk;
+    IoContext& io = disk.io;
+    TextFile list{io};
+    OpenWith(disk, list, "sysops.txt", c.sysop_list);
     SysopLookup sysop;
-    sysop.list = list.get();
-    std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+    sysop.list = &list;
+    TextFile report{io};
+    CreateForWriting(report, "report.txt");
     testing::internal::CaptureStderr();
     for (const std::string& boss_line : c.boss_lines) {
-      if (!WriteNodeHeader(*report, sysop, boss_line)) break;
+      if (!WriteNodeHeader(report, sysop, boss_line)) break;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "quill: " + dir.File("sysops.txt") + ": " + c.note);
+              "quill: " + std::string("sysops.txt") + ": " + c.note);
   }
 }
 
 // With the sysop list held as a table, the headers may come in any order,
 // and a node without a line stops as when the list runs out.
 TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
-  IoContext io;
-  ScratchDir dir;
-  std::unique_ptr<TextFile> list =
-      OpenWith(io, dir, "sysops.txt",
-               Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith",
-                     "2:5020/100 Second line"}));
+  MemoryDisk disk;
+  IoContext& io = disk.io;
+  TextFile list{io};
+  OpenWith(disk, list, "sysops.txt",
+           Crlf({"2:5020/200 Jane Doe", "2:5020/100 John Smith",
+                 "2:5020/100 Second line"}));
   SysopTable table;
-  ASSERT_TRUE(ReadSysopTable(*list, kMaxHeldSize, table));
+  ASSERT_TRUE(ReadSysopTable(list, kMaxHeldSize, table));
   SysopLookup sysop;
-  sysop.list = list.get();
+  sysop.list = &list;
   sysop.table = &table;
-  std::unique_ptr<TextFile> report = CreateIn(io, dir, "report.txt");
+  TextFile report{io};
+  CreateForWriting(report, "report.txt");
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
-  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200"));
-  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,2:5020/100"));
-  EXPECT_TRUE(WriteNodeHeader(*report, sysop, "Boss,"));
-  EXPECT_FALSE(WriteNodeHeader(*report, sysop, "Boss,2:5020/300"));
-  EXPECT_FALSE(WriteNodeHeader(*report, sysop, "Boss,2:5020/200 "));
+  EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/100"));
+  EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/200"));
+  EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/100"));
+  EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,"));
+  EXPECT_FALSE(WriteNodeHeader(report, sysop, "Boss,2:5020/300"));
+  EXPECT_FALSE(WriteNodeHeader(report, sysop, "Boss,2:5020/200 "));
   // The order of the list does not matter, so the notes do not mention it.
-  const std::string note = "quill: " + dir.File("sysops.txt") + ": ";
+  const std::string note = "quill: " + std::string("sysops.txt") + ": ";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             note + "no line for node 2:5020/300\n" + note +
                 "no line for node 2:5020/200 \n");
-  EXPECT_EQ(CloseAndRead(dir, *report, "report.txt"),
+  EXPECT_EQ(CloseAndRead(disk, report, "report.txt"),
             Crlf({"Boss,2:5020/100 John Smith", "Boss,2:5020/200 Jane Doe",
                   "Boss,2:5020/100 John Smith", "Boss,"}));
   EXPECT_EQ(io.pending_error, 0);

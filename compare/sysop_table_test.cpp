@@ -31,13 +31,14 @@ TEST(SysopKeyTest, TextBeforeTheFirstSpace) {
 }
 
 struct Table {
-  ScratchDir dir;
-  IoContext io;
+  MemoryDisk disk;
+  IoContext& io = disk.io;
   SysopTable table;
   bool held = false;
   explicit Table(const std::string& bytes, uint64_t limit = kMaxHeldSize) {
-    std::unique_ptr<TextFile> list = OpenWith(io, dir, "sysops.txt", bytes);
-    held = ReadSysopTable(*list, limit, table);
+    TextFile list{io};
+    OpenWith(disk, list, "sysops.txt", bytes);
+    held = ReadSysopTable(list, limit, table);
   }
 };
 

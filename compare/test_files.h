@@ -1,13 +1,14 @@
 // Test support: pointlists, sysop lists and reports as small files in a
-// scratch directory, opened as the comparison opens them.
+// file system in memory, opened as the comparison opens them.
 #pragma once
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/scratch_dir.h"
+#include "compare/canonical_order.h"
+#include "platform/held_lines.h"
+#include "platform/memory_files.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -22,29 +23,60 @@ inline std::string Crlf(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-// Writes `bytes` to `name` in `dir` and opens it for reading, as a file of
-// the context `io`.
-inline std::unique_ptr<TextFile> OpenWith(IoContext& io, const ScratchDir& dir,
-                                          const std::string& name,
-                                          const std::string& bytes) {
-  auto file = std::make_unique<TextFile>(io);
-  OpenForReading(*file, dir.Write(name, bytes));
-  return file;
+// Files in memory and the I/O context of the text files opened on them.
+struct MemoryDisk {
+  MemoryFiles files;
+  IoContext io{files};
+};
+
+// Puts `bytes` on `disk` as `name` and opens `file` for reading it.
+inline void OpenWith(MemoryDisk& disk, TextFile& file, std::string_view name,
+                     std::string_view bytes) {
+  disk.files.Put(name, bytes);
+  OpenForReading(file, name);
 }
 
-// Creates `name` in `dir` for writing, as a file of the context `io`.
-inline std::unique_ptr<TextFile> CreateIn(IoContext& io, const ScratchDir& dir,
-                                          const std::string& name) {
-  auto file = std::make_unique<TextFile>(io);
-  CreateForWriting(*file, dir.File(name));
-  return file;
-}
-
-// Closes `file`, written as `name` in `dir`, and gives its bytes.
-inline std::string CloseAndRead(const ScratchDir& dir, TextFile& file,
-                                const std::string& name) {
+// Closes `file`, written as `name` on `disk`, and gives its bytes.
+inline std::string CloseAndRead(MemoryDisk& disk, TextFile& file,
+                                std::string_view name) {
   CloseTextFile(file);
-  return dir.Read(name);
+  return disk.files.Get(name);
 }
+
+// The files of one comparison on a disk in memory: the lists opened for
+// reading as old.pnt and new.pnt, the report created as report.txt.
+struct ListPair {
+  ListPair(std::string_view old_bytes, std::string_view new_bytes) {
+    OpenWith(disk, old_list, "old.pnt", old_bytes);
+    OpenWith(disk, new_list, "new.pnt", new_bytes);
+    CreateForWriting(report, "report.txt");
+  }
+
+  MemoryDisk disk;
+  TextFile old_list{disk.io}, new_list{disk.io}, report{disk.io};
+};
+
+// The report of `pair`, closed.
+inline std::string ReportOf(ListPair& pair) {
+  return CloseAndRead(pair.disk, pair.report, "report.txt");
+}
+
+// Both lists of `pair` held in canonical order, and the files that read
+// them; `held` says whether both could be held.
+struct CanonicalPair {
+  explicit CanonicalPair(ListPair& pair)
+      : old_canonical(pair.disk.io), new_canonical(pair.disk.io) {
+    held = OpenCanonicalEdition(pair.old_list, old_edition, old_canonical,
+                                kMaxHeldSize)
+                   .end == HoldEnd::kHeld &&
+           OpenCanonicalEdition(pair.new_list, new_edition, new_canonical,
+                                kMaxHeldSize)
+                   .end == HoldEnd::kHeld;
+  }
+
+  CanonicalEdition old_edition, new_edition;
+  TextFile old_canonical, new_canonical;
+  bool held = false;
+};
 
 }  // namespace quill

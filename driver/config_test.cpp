@@ -7,21 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/run_state.h"
+#include "platform/memory_files.h"
 #include "platform/scratch_dir.h"
 #include "platform/text_file.h"
 
 namespace quill {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(FindKeywordTest, FirstKeywordOfTheOrderAnywhereInTheLine) {
   struct Case {
@@ -131,40 +127,20 @@ TEST(NameWithoutDirectoryTest, KeepsWhatFollowsTheLastSeparator) {
   }
 }
 
-// Each test runs in a fresh directory of its own.
-class InDirectoryTest : public ::testing::Test {
+// Each test works on files of its own, held in memory.
+class InMemoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quill_config_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path dir_, old_dir_;
-  IoContext io_;  // the context of the files a test opens
+  MemoryFiles files_;
+  IoContext io_{files_};  // the context of the files a test opens
 };
 
-using CanOpenFileTest = InDirectoryTest;
+using CanOpenFileTest = InMemoryTest;
 
 TEST_F(CanOpenFileTest, NeedsAnExistingFileThatMayBeWritten) {
-  Put("plain.txt", "x");
-  Put("readonly.txt", "x");
-  ASSERT_EQ(chmod("readonly.txt", 0444), 0);
-  fs::create_directory("dir");
+  files_.Put("plain.txt", "x");
+  files_.Put("readonly.txt", "x");
+  files_.SetWritable("readonly.txt", false);
+  files_.MakeDirectory("dir");
   struct Case {
     const char* name;
     bool can_open;
@@ -180,7 +156,7 @@ TEST_F(CanOpenFileTest, NeedsAnExistingFileThatMayBeWritten) {
 }
 
 TEST_F(CanOpenFileTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
-  Put("plain.txt", "x");
+  files_.Put("plain.txt", "x");
   io_.pending_error = kErrorNotOpenForWriting;
   EXPECT_TRUE(CanOpenFile(io_, "plain.txt"));
   EXPECT_EQ(io_.pending_error, 0);
@@ -189,22 +165,25 @@ TEST_F(CanOpenFileTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
   EXPECT_EQ(io_.pending_error, 0);
 }
 
-class ReadConfigurationTest : public InDirectoryTest {
+class ReadConfigurationTest : public InMemoryTest {
  protected:
   void SetUp() override {
-    InDirectoryTest::SetUp();
-    state_ = std::make_unique<RunState>(SystemFiles());
-    Put("old.pnt", "Boss,2:5020/1\r\n");
-    Put("new.pnt", "Boss,2:5020/2\r\n");
-    Put("sysops.txt", "2:5020/1 Sysop\r\n");
+    files_.Put("old.pnt", "Boss,2:5020/1\r\n");
+    files_.Put("new.pnt", "Boss,2:5020/2\r\n");
+    files_.Put("sysops.txt", "2:5020/1 Sysop\r\n");
   }
-  ConfigResult Read(const std::string& config) {
-    Put("quill.cfg", config);
+  // A run state as a new run starts with.
+  void Restart() { state_ = std::make_unique<RunState>(files_); }
+  // Reads `config` as quill.cfg, whose reads fail past `good_bytes` when
+  // that is given.
+  ConfigResult Read(const std::string& config, int64_t good_bytes = -1) {
+    files_.Put("quill.cfg", config);
+    if (good_bytes >= 0) files_.FailReadsAfter("quill.cfg", good_bytes, EIO);
     OpenForReading(state_->config, "quill.cfg");
     return ReadConfiguration(*state_);
   }
 
-  std::unique_ptr<RunState> state_;
+  std::unique_ptr<RunState> state_ = std::make_unique<RunState>(files_);
 };
 
 TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
@@ -224,9 +203,8 @@ TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
   ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
   EXPECT_EQ(result.name.view(), "LISTS\\OLD.PNT");
 
-  fs::create_directory("Lists");
-  Put("Lists/old.pnt", "Boss,2:5020/1\r\n");
-  state_ = std::make_unique<RunState>(SystemFiles());
+  files_.Put("Lists/old.pnt", "Boss,2:5020/1\r\n");
+  Restart();
   result = Read(
       "; OUTFILE commented.txt\r\n"
       "oldPointList lists\\Old.Pnt\r\n"
@@ -258,11 +236,11 @@ TEST_F(ReadConfigurationTest, FillsTheRunStateAndStopsAtComplete) {
   // Only the ASCII letters are upper-cased.
   EXPECT_EQ(s.not_point_names[1].view(), "\xA8\xA2\xA0\xAD IVANOV");
   EXPECT_EQ(s.report.state, FileState::kWriting);
-  EXPECT_TRUE(fs::exists("REPORT.TXT"));
+  EXPECT_TRUE(files_.Exists("REPORT.TXT"));
   EXPECT_EQ(s.work_line.view(), "COMPLETE. MORE");
   // Nothing after the COMPLETE. line and nothing in a comment is handled.
-  EXPECT_FALSE(fs::exists("AFTER.TXT"));
-  EXPECT_FALSE(fs::exists("COMMENTED.TXT"));
+  EXPECT_FALSE(files_.Exists("AFTER.TXT"));
+  EXPECT_FALSE(files_.Exists("COMMENTED.TXT"));
 }
 
 TEST_F(ReadConfigurationTest, WithoutKeywordsNothingIsSeenOrOpened) {
@@ -296,7 +274,7 @@ TEST_F(ReadConfigurationTest, OnlyIgnoredLinesCountAsUntakenKeywords) {
 }
 
 TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
-  Put("second.pnt", "");
+  files_.Put("second.pnt", "");
   ConfigResult result = Read(
       "OLDPOINTLIST old.pnt\r\n"
       "OLDPOINTLIST c:\\dir\\second.pnt\r\n");
@@ -304,7 +282,7 @@ TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
   ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
   EXPECT_EQ(result.name.view(), "C:\\DIR\\SECOND.PNT");
 
-  state_ = std::make_unique<RunState>(SystemFiles());
+  Restart();
   result = Read("OLDPOINTLIST old.pnt\r\nOLDPOINTLIST second.pnt\r\n");
   ASSERT_EQ(result.end, ConfigEnd::kDone);
   EXPECT_EQ(state_->old_list_path.view(), "SECOND.PNT");
@@ -313,20 +291,25 @@ TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
   EXPECT_TRUE(line.empty());  // second.pnt is empty, old.pnt is not
   EXPECT_TRUE(AtEndOfFile(state_->old_list));
 
-  state_ = std::make_unique<RunState>(SystemFiles());
+  Restart();
   result = Read(
       "OLDPOINTLIST missing.pnt\r\n"
       "OLDPOINTLIST old.pnt\r\n"
       "OUTFILE report.txt\r\n");
   ASSERT_EQ(result.end, ConfigEnd::kCannotOpen);
   EXPECT_EQ(result.name.view(), "MISSING.PNT");
-  EXPECT_FALSE(fs::exists("REPORT.TXT"));  // the lines after it are not read
+  EXPECT_FALSE(files_.Exists("REPORT.TXT"));  // the lines after it are not read
 }
 
 TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
-  fs::create_directory("dir");
-  Put("locked.pnt", "Boss,2:5020/1\r\n");
-  ASSERT_EQ(chmod("locked.pnt", 0444), 0);
+  files_.MakeDirectory("dir");
+  files_.Put("locked.pnt", "Boss,2:5020/1\r\n");
+  files_.SetWritable("locked.pnt", false);
+  // Second names of a list, of a statistics file and of a list named later.
+  files_.Link("old.pnt", "alias.pnt");
+  files_.Put("stats.dat", "");
+  files_.Link("stats.dat", "history.dat");
+  files_.Link("sysops.txt", "report.txt");
   struct Case {
     const char* config;
     const char* name;
@@ -345,9 +328,16 @@ TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
        kRefusedReport},
       {"OLDPOINTLIST old.pnt\r\nOUTFILE old.pnt\r\n", "OLD.PNT",
        FileRole::kReport, kRefusedInput},
+      // A file is the same under every name it has.
+      {"OLDPOINTLIST old.pnt\r\nOUTFILE alias.pnt\r\n", "ALIAS.PNT",
+       FileRole::kReport, kRefusedInput},
+      {"OUTFILE report.txt\r\nSYSOPLIST sysops.txt\r\n", "REPORT.TXT",
+       FileRole::kReport, kRefusedInput},
+      {"STATFILE stats.dat\r\nOUTFILE history.dat\r\n", "HISTORY.DAT",
+       FileRole::kReport, kRefusedHistory},
   };
   for (const Case& c : cases) {
-    state_ = std::make_unique<RunState>(SystemFiles());
+    Restart();
     ConfigResult result = Read(c.config);
     EXPECT_EQ(result.end, ConfigEnd::kCannotOpen) << c.config;
     EXPECT_EQ(result.name.view(), c.name) << c.config;
@@ -357,14 +347,30 @@ TEST_F(ReadConfigurationTest, FilesThatCannotBeOpenedStopTheReading) {
   }
 }
 
+TEST_F(ReadConfigurationTest, AConfigurationReadOnlyInPartOpensNothing) {
+  // The reads fail after the first two lines: these are whole, yet none is
+  // taken, and the report of the OUTFILE line keeps its bytes.
+  files_.Put("report.txt", "earlier report");
+  const std::string head = "OUTFILE report.txt\r\nOLDPOINTLIST old.pnt\r\n";
+  ConfigResult result = Read(head + "NEWPOINTLIST new.pnt\r\n",
+                             static_cast<int64_t>(head.size()));
+  EXPECT_EQ(result.end, ConfigEnd::kCannotRead);
+  EXPECT_EQ(result.name.view(), "quill.cfg");
+  EXPECT_EQ(state_->config.failure, EIO);
+  EXPECT_EQ(files_.Get("report.txt"), "earlier report");
+  EXPECT_EQ(state_->report.state, FileState::kClosed);
+  EXPECT_EQ(state_->old_list.state, FileState::kClosed);
+  EXPECT_FALSE(state_->report_file_seen || state_->old_list_seen);
+}
+
 TEST_F(ReadConfigurationTest, AnEarlierReportStaysEmptyAndTheLastIsUsed) {
-  Put("first.txt", "old contents");
+  files_.Put("first.txt", "old contents");
   ConfigResult result = Read("OUTFILE first.txt\r\n OUTFILE second.txt\r\n");
   ASSERT_EQ(result.end, ConfigEnd::kDone);
   WriteText(state_->report, "text");
   CloseTextFile(state_->report);
-  EXPECT_EQ(Get("first.txt"), "");
-  EXPECT_EQ(Get("SECOND.TXT"), "text");
+  EXPECT_EQ(files_.Get("first.txt"), "");
+  EXPECT_EQ(files_.Get("SECOND.TXT"), "text");
 }
 
 TEST_F(ReadConfigurationTest, IndentsAndSpacesBeforeASemicolon) {
@@ -372,9 +378,9 @@ TEST_F(ReadConfigurationTest, IndentsAndSpacesBeforeASemicolon) {
       "  OUTFILE report.txt\r\n"  // two spaces: the name gains an E
       " ;OUTFILE x\r\n");         // no comment: " ;OUTFIL" is cut
   ASSERT_EQ(result.end, ConfigEnd::kDone);
-  EXPECT_TRUE(fs::exists("EREPORT.TXT"));
-  EXPECT_TRUE(fs::exists("EX"));
-  EXPECT_FALSE(fs::exists("REPORT.TXT"));
+  EXPECT_TRUE(files_.Exists("EREPORT.TXT"));
+  EXPECT_TRUE(files_.Exists("EX"));
+  EXPECT_FALSE(files_.Exists("REPORT.TXT"));
 }
 
 TEST_F(ReadConfigurationTest, EveryNotPointLineAddsAnEntryCutTo30Bytes) {
@@ -410,11 +416,11 @@ TEST_F(ReadConfigurationTest, AnAnyOrderLineInAnyCaseAsksForCanonicalOrder) {
       {"OUTFILE anyorder\r\n", false},
   };
   for (const Case& c : cases) {
-    state_ = std::make_unique<RunState>(SystemFiles());
+    Restart();
     ASSERT_EQ(Read(c.config).end, ConfigEnd::kDone) << c.config;
     EXPECT_EQ(state_->any_order, c.any_order) << c.config;
   }
-  EXPECT_TRUE(fs::exists("ANYORDER"));
+  EXPECT_TRUE(files_.Exists("ANYORDER"));
 }
 
 TEST_F(ReadConfigurationTest, AStatFileWithoutValueIsStillConfigured) {
@@ -422,31 +428,32 @@ TEST_F(ReadConfigurationTest, AStatFileWithoutValueIsStillConfigured) {
   ASSERT_EQ(result.end, ConfigEnd::kDone);
   EXPECT_TRUE(state_->stat_file_configured);
   EXPECT_TRUE(state_->stat_file_name.empty());
-  EXPECT_FALSE(fs::exists("STATS.DAT"));  // nothing is opened yet
+  EXPECT_FALSE(files_.Exists("STATS.DAT"));  // nothing is opened yet
 }
 
 const char kList[] = "Boss,2:5020/1\r\n;\r\n";
 
-// The identities of `names` in `dir`.
-std::vector<FileId> Ids(const ScratchDir& dir,
+// The identities of `names` on `files`.
+std::vector<FileId> Ids(FileSystem& files,
                         const std::vector<std::string>& names) {
   std::vector<FileId> ids;
   for (const std::string& name : names) {
     FileId id;
-    EXPECT_TRUE(FileIdOf(SystemFiles(), dir.File(name), id)) << name;
+    EXPECT_TRUE(FileIdOf(files, name, id)) << name;
     ids.push_back(id);
   }
   return ids;
 }
 
-// The lines of the configuration file `config`, as a run loads them.
-std::vector<ConfigLine> Lines(const std::string& config) {
-  IoContext io;
-  auto file = std::make_unique<TextFile>(io);
-  OpenForReading(*file, config);
+// The lines of the configuration file `config` on `files`, as a run loads
+// them.
+std::vector<ConfigLine> Lines(FileSystem& files, const std::string& config) {
+  IoContext io{files};
+  TextFile file{io};
+  OpenForReading(file, config);
   std::vector<ConfigLine> lines;
-  EXPECT_TRUE(LoadConfiguration(*file, lines));
-  CloseTextFile(*file);
+  EXPECT_TRUE(LoadConfiguration(file, lines));
+  CloseTextFile(file);
   return lines;
 }
 
@@ -460,42 +467,27 @@ void ExpectSame(const std::vector<FileId>& got,
 }
 
 TEST(InputFilesOfTest, TheConfigurationAndTheListsItNamesBeforeComplete) {
-  ScratchDir dir;
+  MemoryFiles files;
   for (const char* name : {"a.pnt", "b.pnt", "s.lst", "c.pnt", "d.pnt", "e.pnt",
                            "f.pnt", "g.pnt"}) {
-    dir.Write(name, kList);
+    files.Put(std::string("lists/") + name, kList);
   }
-  std::string config = dir.Write("quill.cfg",
-                                 "OUTFILE " + dir.path +
-                                     "/g.pnt\r\n"  // no list
-                                     "oldpointlist " +
-                                     dir.path +
-                                     "/A.PNT\r\n"  // any case
-                                     "NEWPOINTLIST " +
-                                     dir.path +
-                                     "/missing.pnt\r\n"  // does not exist
-                                     ";OLDPOINTLIST " +
-                                     dir.path +
-                                     "/c.pnt\r\n"  // a comment
-                                     "STATFILE " +
-                                     dir.path +
-                                     "/d.pnt\r\n"  // no list
-                                     "NEWPOINTLIST " +
-                                     dir.path +
-                                     "/b.pnt\r\n"
-                                     "SYSOPLIST " +
-                                     dir.path +
-                                     "/s.lst\r\n"
-                                     "OLDPOINTLIST\t" +
-                                     dir.path +
-                                     "/e.pnt\r\n"  // a tab: no keyword
-                                     "COMPLETE.\r\n"
-                                     "OLDPOINTLIST " +
-                                     dir.path + "/f.pnt\r\n");  // after the end
+  files.Put("quill.cfg",
+            "OUTFILE lists/g.pnt\r\n"             // no list
+            "oldpointlist lists/A.PNT\r\n"        // any case
+            "NEWPOINTLIST lists/missing.pnt\r\n"  // does not exist
+            ";OLDPOINTLIST lists/c.pnt\r\n"       // a comment
+            "STATFILE lists/d.pnt\r\n"            // no list
+            "NEWPOINTLIST lists/b.pnt\r\n"
+            "SYSOPLIST lists/s.lst\r\n"
+            "OLDPOINTLIST\tlists/e.pnt\r\n"  // a tab: no keyword
+            "COMPLETE.\r\n"
+            "OLDPOINTLIST lists/f.pnt\r\n");  // after the end
   std::vector<FileId> stat_files;
-  ExpectSame(InputFilesOf(SystemFiles(), config, Lines(config), stat_files),
-             Ids(dir, {"quill.cfg", "a.pnt", "b.pnt", "s.lst"}));
-  ExpectSame(stat_files, Ids(dir, {"d.pnt"}));
+  ExpectSame(
+      InputFilesOf(files, "quill.cfg", Lines(files, "quill.cfg"), stat_files),
+      Ids(files, {"quill.cfg", "lists/a.pnt", "lists/b.pnt", "lists/s.lst"}));
+  ExpectSame(stat_files, Ids(files, {"lists/d.pnt"}));
 }
 
 TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
@@ -512,29 +504,23 @@ TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
     ssize_t n = ::write(fd, text.data(), text.size());
     ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
   }
-  IoContext io;
-  auto config = std::make_unique<TextFile>(io);
-  OpenForReading(*config, fifo);
-  std::vector<ConfigLine> lines;
-  EXPECT_TRUE(LoadConfiguration(*config, lines));
-  CloseTextFile(*config);
+  std::vector<ConfigLine> lines = Lines(SystemFiles(), fifo);
   int status = 0;
   ::waitpid(writer, &status, 0);
   // Read once, up to the COMPLETE. line; the lines are all there is.
   EXPECT_EQ(lines.size(), 3u);
   std::vector<FileId> stat_files;
   ExpectSame(InputFilesOf(SystemFiles(), fifo, lines, stat_files),
-             Ids(dir, {"quill.cfg", "a.pnt"}));
-  ExpectSame(stat_files, Ids(dir, {"a.pnt"}));
+             Ids(SystemFiles(), {fifo, dir.File("a.pnt")}));
+  ExpectSame(stat_files, Ids(SystemFiles(), {dir.File("a.pnt")}));
 }
 
 TEST(LoadConfigurationTest, MarksTheLinesLongerThan255Bytes) {
-  ScratchDir dir;
-  std::string config =
-      dir.Write("quill.cfg", "OUTFILE " + std::string(247, 'r') + "\r\n" +
-                                 "OUTFILE " + std::string(248, 'r') + "\r\n" +
-                                 "; COMPLETE.\r\nComplete.\r\nnever\r\n");
-  std::vector<ConfigLine> lines = Lines(config);
+  MemoryFiles files;
+  files.Put("quill.cfg", "OUTFILE " + std::string(247, 'r') + "\r\n" +
+                             "OUTFILE " + std::string(248, 'r') + "\r\n" +
+                             "; COMPLETE.\r\nComplete.\r\nnever\r\n");
+  std::vector<ConfigLine> lines = Lines(files, "quill.cfg");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_FALSE(lines[0].cut);
   EXPECT_EQ(lines[0].text.size(), 255);

@@ -1,27 +1,30 @@
 #include "driver/open_refusal.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
-#include "platform/scratch_dir.h"
+#include "platform/memory_files.h"
 
 namespace quill {
 namespace {
 
-std::string NoteOf(const std::string& name, FileRole role, int32_t reason) {
+// The note on standard error for `name` on `files`.
+std::string NoteOf(FileSystem& files, const std::string& name, FileRole role,
+                   int32_t reason) {
   testing::internal::CaptureStderr();
-  NoteRefusal(SystemFiles(), name, role, reason);
+  NoteRefusal(files, name, role, reason);
   return testing::internal::GetCapturedStderr();
 }
 
 TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
-  ScratchDir dir;
-  const std::string locked = dir.Write("locked.pnt", "x");
-  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-  const std::string plain = dir.Write("plain.pnt", "x");
+  MemoryFiles files;
+  const std::string locked = "lists/locked.pnt";
+  files.Put(locked, "x");
+  files.SetWritable(locked, false);
+  const std::string plain = "lists/plain.pnt";
+  files.Put(plain, "x");
   struct Case {
     std::string name;
     FileRole role;
@@ -38,9 +41,8 @@ TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
        "not writable; quill appends its statistics record to it"},
       // Refused although it may be written: the system's words.
       {plain, FileRole::kList, EACCES, "Permission denied"},
-      {dir.File("missing"), FileRole::kList, ENOENT,
-       "No such file or directory"},
-      {dir.path, FileRole::kList, EISDIR, "Is a directory"},
+      {"lists/missing", FileRole::kList, ENOENT, "No such file or directory"},
+      {"lists", FileRole::kList, EISDIR, "Is a directory"},
       {plain, FileRole::kReport, kRefusedInput,
        "an input of this run (the configuration or a list it names); quill "
        "never writes over it"},
@@ -57,14 +59,15 @@ TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
        "into it"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NoteOf(c.name, c.role, c.reason),
+    EXPECT_EQ(NoteOf(files, c.name, c.role, c.reason),
               "quill: " + c.name + ": " + c.text + "\n")
         << c.name << " " << c.reason;
   }
 }
 
 TEST(NoteRefusalTest, TheEmptyName) {
-  EXPECT_EQ(NoteOf("", FileRole::kList, ENOENT),
+  MemoryFiles files;
+  EXPECT_EQ(NoteOf(files, "", FileRole::kList, ENOENT),
             "quill: an empty file name names no file\n");
 }
 

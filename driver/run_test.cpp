@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -11,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_files.h"
 #include "platform/one_processor.h"
 #include "platform/scratch_dir.h"
 #include "platform/worker.h"
+#include "report/report_texts.h"
 
 namespace quill {
 namespace {
@@ -34,39 +35,47 @@ TEST(ElapsedMsTest, ARunThatPassesMidnightKeepsItsRealLength) {
   }
 }
 
-// Runs quill in this process, in `dir`, with `args` after the program name
-// and its console going to the file "console" there; the exit code.
-int RunInProcess(const ScratchDir& dir, std::vector<std::string> args) {
+// The signals whose handlers a run installs.
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
+                            SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
+
+// Runs quill in this process on `files`, with `args` after the program
+// name; the exit code. The run installs its signal handlers; the test
+// process gets its own back afterwards.
+int RunOn(FileSystem& files, std::vector<std::string> args) {
   std::vector<char*> argv;
   std::string program = "quill";
   argv.push_back(program.data());
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  char here[4096];
-  if (::getcwd(here, sizeof here) == nullptr) return -1;
-  int saved_out = ::dup(1);
-  int console = ::open(dir.File("console").c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ::dup2(console, 1);
-  ::close(console);
-  // The run installs its signal handlers; the test process gets its own
-  // back afterwards.
-  const int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
-                          SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
   struct sigaction saved[std::size(kSignals)];
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     ::sigaction(kSignals[i], nullptr, &saved[i]);
   }
-  int code = -1;
-  if (::chdir(dir.path.c_str()) == 0) {
-    code =
-        RunQuill(SystemFiles(), static_cast<int>(args.size()) + 1, argv.data());
-  }
+  int code = RunQuill(files, static_cast<int>(args.size()) + 1, argv.data());
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     ::sigaction(kSignals[i], &saved[i], nullptr);
   }
+  return code;
+}
+
+// Runs quill on the real files of `dir`, in it as the current directory, on
+// the configuration `config`, its console caught in `console`; the exit
+// code.
+int RunInDirectory(const ScratchDir& dir, const std::string& config,
+                   std::string& console) {
+  dir.Write("quill.cfg", config);
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return -1;
+  int saved_out = ::dup(1);
+  int console_fd = ::open(dir.File("console").c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::dup2(console_fd, 1);
+  ::close(console_fd);
+  int code = ::chdir(dir.path.c_str()) == 0 ? RunOn(SystemFiles(), {}) : -1;
   ::dup2(saved_out, 1);
   ::close(saved_out);
+  console = dir.Read("console");
   if (::chdir(here) != 0) return -1;
   return code;
 }
@@ -103,13 +112,14 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    dir.Write("old.pnt", "Boss,2:5020/1\r\n");
-    dir.Write("new.pnt", "Boss,2:5020/1\r\n");
-    if (c.config != nullptr) dir.Write("quill.cfg", c.config);
-    EXPECT_EQ(RunInProcess(dir, c.args), c.exit_code);
-    EXPECT_EQ(dir.Read("console").substr(0, c.console_start.size()),
+    MemoryFiles files;
+    files.Put("old.pnt", "Boss,2:5020/1\r\n");
+    files.Put("new.pnt", "Boss,2:5020/1\r\n");
+    if (c.config != nullptr) files.Put("quill.cfg", c.config);
+    EXPECT_EQ(RunOn(files, c.args), c.exit_code);
+    EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
+    EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
 
@@ -133,14 +143,14 @@ std::string BigList(int nets, int points, int edition) {
   return text;
 }
 
-// One run of quill in this process, in `dir`, on the configuration
-// `config`, its console caught in `console`; the exit code.
-int RunHere(const ScratchDir& dir, const std::string& config,
-            std::string& console) {
-  dir.Write("quill.cfg", config);
-  int exit_code = RunInProcess(dir, {});
-  console = dir.Read("console");
-  return exit_code;
+// One run of quill in this process on `files`, on the configuration
+// `config`; the exit code. The console is files.standard_output.
+int RunInMemory(MemoryFiles& files, const std::string& config) {
+  files.Put("quill.cfg", config);
+  int code = RunOn(files, {});
+  // Whatever its end, a run gives back every file it opened.
+  EXPECT_EQ(files.OpenHandles(), 0);
+  return code;
 }
 
 // The configuration of a run on OLD.PNT and NEW.PNT, with `more` lines.
@@ -171,54 +181,75 @@ class StopWithThreadsTest : public ::testing::Test {
   void SetUp() override {
     if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread runs";
     // 20 nets of 50 nodes of 100 points: 100,000 points, 7 MB a list.
-    dir_.Write("OLD.PNT", BigList(20, 100, 0));
-    dir_.Write("NEW.PNT", BigList(20, 100, 1));
-    dir_.Write("STATS.DAT", kEarlierRecord);
+    files_.Put("OLD.PNT", BigList(20, 100, 0));
+    files_.Put("NEW.PNT", BigList(20, 100, 1));
+    files_.Put("STATS.DAT", kEarlierRecord);
   }
   void TearDown() override {
     EXPECT_EQ(RunningWorkers(), 0);
-    EXPECT_EQ(dir_.Read("STATS.DAT"), kEarlierRecord);
+    EXPECT_EQ(files_.Get("STATS.DAT"), kEarlierRecord);
   }
 
-  ScratchDir dir_;
+  MemoryFiles files_;
 };
 
 TEST_F(StopWithThreadsTest, TheSysopListRunsOut) {
   // The second changed node finds no line for its header.
-  dir_.Write("SYSOPS.LST", "2:1001/101 The first node\r\n");
-  std::string console;
-  int code =
-      RunHere(dir_, BigConfig("SYSOPLIST SYSOPS.LST\r\nOUTFILE REPORT.TXT\r\n"),
-              console);
+  files_.Put("SYSOPS.LST", "2:1001/101 The first node\r\n");
+  int code = RunInMemory(
+      files_, BigConfig("SYSOPLIST SYSOPS.LST\r\nOUTFILE REPORT.TXT\r\n"));
   EXPECT_EQ(code, kExitStopped);
+  const std::string& console = files_.standard_output;
   EXPECT_NE(console.find("Error! Unexpected end of SysopsList"),
             std::string::npos)
       << console;
 }
 
 TEST_F(StopWithThreadsTest, TheReportCannotBeWritten) {
-  // Files of this process may not grow beyond 100 kB: the report, which
-  // gets two entries for each of 100,000 points, fails during the merge.
-  rlimit before;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit small = before;
-  small.rlim_cur = 100000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string console;
-  int code = RunHere(dir_, BigConfig("OUTFILE REPORT.TXT\r\n"), console);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  // The disk has room for 100 kB more than it holds: the report, which gets
+  // two entries for each of 100,000 points, fails during the merge.
+  const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+  files_.Put("quill.cfg", config);
+  int64_t used = 0;
+  for (const char* name : {"OLD.PNT", "NEW.PNT", "STATS.DAT", "quill.cfg"}) {
+    used += static_cast<int64_t>(files_.Get(name).size());
+  }
+  files_.SetCapacity(used + 100000);
+  int code = RunInMemory(files_, config);
   EXPECT_EQ(code, kExitStopped);
+  const std::string& console = files_.standard_output;
   EXPECT_NE(console.find(" Error! Unable to write REPORT.TXT\r\n"),
             std::string::npos)
       << console;
+}
+
+TEST_F(StopWithThreadsTest, AListFailsPartWay) {
+  // Every read of the new list past its first MiB, which ends inside node
+  // 2:1004/147, fails, in the comparison and in the thread that counts it
+  // alike. The report keeps what was written before the stop, up to the
+  // node before, and gets no totals.
+  files_.FailReadsAfter("NEW.PNT", 1 << 20, EIO);
+  int code = RunInMemory(files_, BigConfig("OUTFILE REPORT.TXT\r\n"));
+  EXPECT_EQ(code, kExitStopped);
+  const std::string& console = files_.standard_output;
+  EXPECT_NE(console.find(" Error! Unable to read NEW.PNT\r\n"),
+            std::string::npos)
+      << console;
+  const std::string report = files_.Get("REPORT.TXT");
+  EXPECT_NE(report.find("2:1004/146"), std::string::npos);
+  EXPECT_EQ(report.find(kTotalsTitle), std::string::npos);
 }
 
 TEST_F(StopWithThreadsTest, AListCannotBeRead) {
   // Reading a process's memory from offset 0 fails: nothing is mapped
   // there. The old list's thread is still counting when the merge stops.
   if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  ScratchDir dir;
+  dir.Write("OLD.PNT", files_.Get("OLD.PNT"));
+  dir.Write("STATS.DAT", kEarlierRecord);
   std::string console;
-  int code = RunHere(dir_,
+  int code =
+      RunInDirectory(dir,
                      "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST /proc/self/mem\r\n"
                      "STATFILE STATS.DAT\r\nOUTFILE REPORT.TXT\r\n"
                      "COMPLETE.\r\n",
@@ -227,6 +258,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
   EXPECT_NE(console.find(" Error! Unable to read /PROC/SELF/MEM\r\n"),
             std::string::npos)
       << console;
+  EXPECT_EQ(dir.Read("STATS.DAT"), kEarlierRecord);
 }
 
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
@@ -234,22 +266,22 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // each is counted on a thread of its own while it runs.
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
-    ScratchDir dir;
-    dir.Write("OLD.PNT", BigList(4, 30, 0));
-    dir.Write("NEW.PNT", BigList(4, 30, 1));
+    MemoryFiles files;
+    files.Put("OLD.PNT", BigList(4, 30, 0));
+    files.Put("NEW.PNT", BigList(4, 30, 1));
     std::optional<OneProcessor> held;
     if (one) {
       held.emplace();
       ASSERT_TRUE(held->held);
     }
-    std::string console;
-    int code = RunHere(dir, BigConfig("OUTFILE REPORT.TXT\r\n"), console);
+    int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
     held.reset();
-    EXPECT_EQ(code, kExitComplete) << console;
+    EXPECT_EQ(code, kExitComplete) << files.standard_output;
     EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_EQ(files.OpenHandles(), 0);  // every file it opened is closed
     // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
     // and every point changed.
-    const std::string record = dir.Read("STATS.DAT");
+    const std::string record = files.Get("STATS.DAT");
     ASSERT_GT(record.size(), 8u);
     EXPECT_EQ(record.substr(8),
               "\x01"

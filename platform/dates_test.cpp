@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <string>
 
+#include "platform/memory_files.h"
 #include "platform/scratch_dir.h"
+#include "platform/utc_zone.h"
 
 namespace quill {
 namespace {
@@ -80,46 +83,44 @@ TEST(DatesTest, StampChecks) {
 
 class StampTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void SetTime(const std::string& path, time_t t) {
-    timespec times[2] = {{t, 0}, {t, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-  }
-  ScratchDir dir_;
+  UtcZone utc_;  // local time is UTC
+  MemoryFiles files_;
 };
 
+// The text of the stamp of `path` in the default formats; its status is
+// kOk.
+std::string StampText(FileSystem& files, const std::string& path) {
+  StampResult r = LastWriteDateTime(files, path);
+  EXPECT_EQ(r.status, StampStatus::kOk) << path;
+  return std::string(DateTimeText(r.stamp, NationalFormats{}).view());
+}
+
 TEST_F(StampTest, SecondsRoundDownToEven) {
-  std::string path = dir_.Write("list", "x");
-  SetTime(path, 967989909);  // 2000-09-03 14:05:09 UTC
-  StampResult r = LastWriteDateTime(SystemFiles(), path);
-  ASSERT_EQ(r.status, StampStatus::kOk);
-  EXPECT_EQ(DateTimeText(r.stamp, NationalFormats{}).view(),
-            "09/03/00 2:05:08 pm");
+  files_.Put("list", "x");
+  files_.SetModified("list", 967989909);  // 2000-09-03 14:05:09 UTC
+  EXPECT_EQ(StampText(files_, "list"), "09/03/00 2:05:08 pm");
+  // The name is resolved as every name is.
+  EXPECT_EQ(StampText(files_, "LIST"), "09/03/00 2:05:08 pm");
+}
+
+TEST_F(StampTest, AFileOnDiskGivesItsLastWriteTime) {
+  ScratchDir dir;
+  std::string path = dir.Write("list", "x");
+  timespec times[2] = {{967989909, 0}, {967989909, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(StampText(SystemFiles(), path), "09/03/00 2:05:08 pm");
 }
 
 TEST_F(StampTest, MissingFileGivesItsErrorCode) {
-  StampResult r = LastWriteDateTime(SystemFiles(), dir_.File("missing"));
+  StampResult r = LastWriteDateTime(files_, "missing");
   EXPECT_EQ(r.status, StampStatus::kOpenFailed);
   EXPECT_EQ(r.error_code, ENOENT);
 }
 
 TEST_F(StampTest, AYearBeyond9999IsABadDate) {
-  // ext4 clamps stamps to the year 2446; tmpfs keeps them.
-  std::string path = "/dev/shm/quill-stamp-test";
-  { std::ofstream(path) << "x"; }
-  SetTime(path, 316592000000LL);  // in the year 12002
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  if (st.st_mtime != 316592000000LL) {
-    ::unlink(path.c_str());
-    GTEST_SKIP() << "this file system cannot hold the year 12002";
-  }
-  EXPECT_EQ(LastWriteDateTime(SystemFiles(), path).status,
-            StampStatus::kBadDate);
-  ::unlink(path.c_str());
+  files_.Put("list", "x");
+  files_.SetModified("list", 316592000000LL);  // in the year 12002
+  EXPECT_EQ(LastWriteDateTime(files_, "list").status, StampStatus::kBadDate);
 }
 
 TEST(DatesTest, CLocaleGivesTheDefaults) {

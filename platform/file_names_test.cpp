@@ -14,25 +14,44 @@
 #include <string>
 #include <thread>
 
+#include "platform/memory_files.h"
 #include "platform/scratch_dir.h"
 
 namespace quill {
 namespace {
 
+// The files every test resolves names among, below a directory.
+const struct {
+  const char* name;
+  const char* bytes;
+} kTree[] = {
+    {"Lists/Week/Net5020.pnt", "a"},
+    {"Lists/Week/net5020.PNT", "b"},
+    {"Lists/old.pnt", "c"},
+    {"quill.cfg", "d"},
+};
+
+// The directory of the tree in memory; the tree stands in the current
+// directory of the files in memory too.
+const std::string kMemoryDir = "/home/keeper";
+
+// The tree in a directory on disk, and in memory.
 class FileNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(dir_.File("Lists/Week"));
-    dir_.Write("Lists/Week/Net5020.pnt", "a");
-    dir_.Write("Lists/Week/net5020.PNT", "b");
-    dir_.Write("Lists/old.pnt", "c");
-    dir_.Write("quill.cfg", "d");
+    for (const auto& file : kTree) {
+      dir_.Write(file.name, file.bytes);
+      files_.Put(kMemoryDir + "/" + file.name, file.bytes);
+      files_.Put(file.name, file.bytes);
+    }
   }
   ScratchDir dir_;
+  MemoryFiles files_;
 };
 
-TEST_F(FileNamesTest, Resolution) {
-  const std::string d = dir_.path;
+// Resolves names below the tree in `d` of `files`.
+void ExpectResolutions(FileSystem& files, const std::string& d) {
   struct Case {
     std::string name, want;
   } cases[] = {
@@ -54,27 +73,49 @@ TEST_F(FileNamesTest, Resolution) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolvePath(SystemFiles(), c.name), c.want) << c.name;
+    EXPECT_EQ(ResolvePath(files, c.name), c.want) << c.name;
   }
+}
+
+TEST_F(FileNamesTest, Resolution) {
+  ExpectResolutions(SystemFiles(), dir_.path);
+  ExpectResolutions(files_, kMemoryDir);
+}
+
+// Resolves names of the tree in the current directory of `files`.
+void ExpectRelativeResolutions(FileSystem& files) {
+  EXPECT_EQ(ResolvePath(files, "QUILL.CFG"), "quill.cfg");
+  EXPECT_EQ(ResolvePath(files, "LISTS\\OLD.PNT"), "Lists/old.pnt");
+  EXPECT_EQ(ResolvePath(files, "./LISTS/OLD.PNT"), "./Lists/old.pnt");
 }
 
 TEST_F(FileNamesTest, RelativeNamesResolveFromTheCurrentDirectory) {
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path);
-  EXPECT_EQ(ResolvePath(SystemFiles(), "QUILL.CFG"), "quill.cfg");
-  EXPECT_EQ(ResolvePath(SystemFiles(), "LISTS\\OLD.PNT"), "Lists/old.pnt");
-  EXPECT_EQ(ResolvePath(SystemFiles(), "./LISTS/OLD.PNT"), "./Lists/old.pnt");
+  ExpectRelativeResolutions(SystemFiles());
   std::filesystem::current_path(before);
+  ExpectRelativeResolutions(files_);
+}
+
+// Probes the tree in `d` of `files`, where `read_only` lacks the
+// owner-write bit.
+void ExpectProbes(FileSystem& files, const std::string& d,
+                  const std::string& read_only) {
+  EXPECT_EQ(ProbeReadWrite(files, d + "/QUILL.CFG"), 0);
+  EXPECT_NE(ProbeReadWrite(files, read_only), 0);  // refused also for root
+  EXPECT_NE(ProbeReadWrite(files, d), 0);
+  EXPECT_NE(ProbeReadWrite(files, d + "/missing"), 0);
+  EXPECT_NE(ProbeReadWrite(files, ""), 0);
 }
 
 TEST_F(FileNamesTest, ProbeReadWrite) {
   std::string ro = dir_.Write("ro.cfg", "x");
   ::chmod(ro.c_str(), 0444);
-  EXPECT_EQ(ProbeReadWrite(SystemFiles(), dir_.File("QUILL.CFG")), 0);
-  EXPECT_NE(ProbeReadWrite(SystemFiles(), ro), 0);  // refused also for root
-  EXPECT_NE(ProbeReadWrite(SystemFiles(), dir_.path), 0);
-  EXPECT_NE(ProbeReadWrite(SystemFiles(), dir_.File("missing")), 0);
-  EXPECT_NE(ProbeReadWrite(SystemFiles(), ""), 0);
+  ExpectProbes(SystemFiles(), dir_.path, ro);
+  files_.Put(kMemoryDir + "/ro.cfg", "x");
+  files_.SetWritable(kMemoryDir + "/ro.cfg", false);
+  ExpectProbes(files_, kMemoryDir, kMemoryDir + "/ro.cfg");
+  EXPECT_EQ(files_.OpenHandles(), 0);  // the probe closes what it opens
 }
 
 TEST_F(FileNamesTest, ProbingAFifoLeavesItsWriterWaitingAndItsBytesWhole) {

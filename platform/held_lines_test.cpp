@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
+#include "platform/memory_files.h"
 
 namespace quill {
 namespace {
@@ -19,12 +18,14 @@ std::vector<std::string> Lines(const HeldLines& held) {
   return lines;
 }
 
+// A file in memory holding the given bytes, open for reading.
 struct Opened {
-  ScratchDir dir;
-  IoContext io;
-  std::unique_ptr<TextFile> file = std::make_unique<TextFile>(io);
+  MemoryFiles files;
+  IoContext io{files};
+  TextFile file{io};
   explicit Opened(const std::string& bytes) {
-    OpenForReading(*file, dir.Write("list", bytes));
+    files.Put("list", bytes);
+    OpenForReading(file, "list");
   }
 };
 
@@ -33,18 +34,18 @@ TEST(HoldLinesTest, HoldsTheLinesAsTheLineReaderGivesThem) {
   Opened list(";head\r\n\r\nBoss,2:5020/1\r\n" + long_line +
               "\r\nPoint,1,no line end");
   HeldLines held;
-  ASSERT_TRUE(HoldLines(*list.file, kMaxHeldSize, held));
+  ASSERT_TRUE(HoldLines(list.file, kMaxHeldSize, held));
   EXPECT_EQ(Lines(held), (std::vector<std::string>{";head", "", "Boss,2:5020/1",
                                                    long_line.substr(0, 255),
                                                    "Point,1,no line end"}));
-  EXPECT_TRUE(AtEndOfFile(*list.file));
+  EXPECT_TRUE(AtEndOfFile(list.file));
   EXPECT_EQ(list.io.pending_error, 0);
 }
 
 TEST(HoldLinesTest, AnEmptyFileHoldsNoLines) {
   Opened list("");
   HeldLines held;
-  ASSERT_TRUE(HoldLines(*list.file, kMaxHeldSize, held));
+  ASSERT_TRUE(HoldLines(list.file, kMaxHeldSize, held));
   EXPECT_EQ(LineCount(held), 0u);
 }
 
@@ -53,7 +54,7 @@ TEST(HoldLinesTest, ByteTwentySixEndsTheFile) {
       "A\r\nB\r\n\x1a"
       "C\r\n");
   HeldLines held;
-  ASSERT_TRUE(HoldLines(*list.file, kMaxHeldSize, held));
+  ASSERT_TRUE(HoldLines(list.file, kMaxHeldSize, held));
   EXPECT_EQ(Lines(held), (std::vector<std::string>{"A", "B"}));
 }
 
@@ -72,7 +73,7 @@ TEST(HoldLinesTest, RefusesAFileOverTheLimitAndHoldsNothing) {
   for (const Case& c : cases) {
     Opened list(c.bytes);
     HeldLines held;
-    EXPECT_EQ(HoldLines(*list.file, c.limit, held), c.held) << c.limit;
+    EXPECT_EQ(HoldLines(list.file, c.limit, held), c.held) << c.limit;
     if (!c.held) {
       EXPECT_EQ(LineCount(held), 0u);
       EXPECT_TRUE(held.bytes.empty());

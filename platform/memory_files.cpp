@@ -121,6 +121,12 @@ void MemoryFiles::Link(std::string_view path, std::string_view name) {
   }
 }
 
+void MemoryFiles::Remove(std::string_view path) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto it = nodes_.find(Normal(path));
+  if (it != nodes_.end() && !it->second->directory) nodes_.erase(it);
+}
+
 void MemoryFiles::SetWritable(std::string_view path, bool writable) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (NodePtr node = Find(Normal(path))) node->writable = writable;
@@ -168,7 +174,7 @@ MemoryFiles::OpenFile* MemoryFiles::HandleOf(int handle) {
 
 int32_t MemoryFiles::StatPath(const std::string& path, FileStatus& status) {
   std::lock_guard<std::mutex> hold(mutex_);
-  NodePtr node = Find(Normal(path));
+  NodePtr node = path.empty() ? nullptr : Find(Normal(path));
   if (!node) return ENOENT;
   status.kind = node->directory ? FileKind::kDirectory : FileKind::kRegular;
   status.id = {kDevice, node->inode};
@@ -180,7 +186,7 @@ int32_t MemoryFiles::StatPath(const std::string& path, FileStatus& status) {
 
 int32_t MemoryFiles::Access(const std::string& path, bool, bool write) {
   std::lock_guard<std::mutex> hold(mutex_);
-  NodePtr node = Find(Normal(path));
+  NodePtr node = path.empty() ? nullptr : Find(Normal(path));
   if (!node) return ENOENT;
   return write && !node->writable ? EACCES : 0;
 }
@@ -203,6 +209,7 @@ int32_t MemoryFiles::ListDirectory(const std::string& dir,
 int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
   std::lock_guard<std::mutex> hold(mutex_);
   handle = -1;
+  if (path.empty()) return ENOENT;
   const std::string normal = Normal(path);
   NodePtr node = Find(normal);
   const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kAppend;

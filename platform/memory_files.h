@@ -35,6 +35,9 @@ class MemoryFiles final : public FileSystem {
   void MakeDirectory(std::string_view path);
   // Makes `name` a second name of the existing file `path` (a hard link).
   void Link(std::string_view path, std::string_view name);
+  // Takes away the name `path` of a file, as unlink does: handles open on
+  // the file go on reading it, and a Put under the name makes a new file.
+  void Remove(std::string_view path);
   // Clears or sets the owner-write bit of `path`; without it the file
   // cannot be opened for writing.
   void SetWritable(std::string_view path, bool writable);

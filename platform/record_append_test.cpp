@@ -7,26 +7,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/memory_files.h"
 #include "platform/scratch_dir.h"
 
 namespace quill {
 namespace {
 
-// Opens `path` for records and appends `bytes`; the error code.
-int32_t Append(const std::string& path, const std::string& bytes) {
-  int fd = -1;
-  int32_t code = OpenForRecords(SystemFiles(), path, fd);
+// Opens `path` of `files` for records and appends `bytes`; the error code.
+int32_t Append(FileSystem& files, const std::string& path,
+               const std::string& bytes) {
+  int handle = -1;
+  int32_t code = OpenForRecords(files, path, handle);
   if (code != 0) return code;
-  code = AppendRecord(SystemFiles(), fd, bytes);
-  ::close(fd);
+  code = AppendRecord(files, handle, bytes);
+  files.Close(handle);
   return code;
 }
 
 TEST(RecordAppendTest, AppendsAfterCuttingAByte26NearTheEnd) {
-  ScratchDir dir;
+  MemoryFiles files;
   struct Case {
     std::string before, after;
   } cases[] = {
@@ -42,14 +48,79 @@ TEST(RecordAppendTest, AppendsAfterCuttingAByte26NearTheEnd) {
        "A\x1A" + std::string(128, 'x') + "R\r\n"},
   };
   for (const Case& c : cases) {
-    std::string path = dir.Write("stats", c.before);
-    EXPECT_EQ(Append(path, "R\r\n"), 0);
-    EXPECT_EQ(dir.Read("stats"), c.after);
+    files.Put("stats", c.before);
+    EXPECT_EQ(Append(files, "stats", "R\r\n"), 0);
+    EXPECT_EQ(files.Get("stats"), c.after);
   }
   // A missing file is created, never emptied when it appears meanwhile.
-  EXPECT_EQ(Append(dir.File("new"), "R\r\n"), 0);
-  EXPECT_EQ(Append(dir.File("new"), "S\r\n"), 0);
-  EXPECT_EQ(dir.Read("new"), "R\r\nS\r\n");
+  EXPECT_EQ(Append(files, "new", "R\r\n"), 0);
+  EXPECT_EQ(Append(files, "new", "S\r\n"), 0);
+  EXPECT_EQ(files.Get("new"), "R\r\nS\r\n");
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+TEST(RecordAppendTest, AFailedOrShortWriteGivesTheFileBackOnAFullDisk) {
+  // A record longer than the bytes a cut can free.
+  const std::string record = std::string(200, 'r') + "\r\n";
+  const std::string tail = std::string(127, 'x');
+  struct Case {
+    const char* what;
+    std::string before;
+    int64_t capacity;  // bytes all files may take
+  } cases[] = {
+      {"no room at all", "A\r\nB\r\n", 6},
+      {"a short write", "A\r\nB\r\n", 10},
+      {"a short write after the cut", "A\r\nB\r\n\x1A", 10},
+      {"the cut bytes back, filling the disk", "A\x1A" + tail, 129},
+      {"the cut bytes back", "A\x1A" + tail, 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    files.Put("stats", c.before);
+    files.SetCapacity(c.capacity);
+    EXPECT_EQ(Append(files, "stats", record), ENOSPC);
+    EXPECT_EQ(files.Get("stats"), c.before);
+    // Nothing of the failed append is left: with room, the next one is
+    // whole, in the place of a byte 26.
+    files.SetCapacity(1000);
+    EXPECT_EQ(Append(files, "stats", "R\r\n"), 0);
+    EXPECT_EQ(files.Get("stats"),
+              c.before.substr(0, c.before.find('\x1A')) + "R\r\n");
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+TEST(RecordAppendTest, RecordsAppendedAtOnceAllArriveWhole) {
+  // Threads that append at the same moment, the first of them in the place
+  // of a byte 26 that each finds at first: the lock keeps every record.
+  constexpr int kThreads = 4;
+  // The record of thread `t`: "R", its digit, CR LF.
+  auto record = [](int t) {
+    std::string bytes = "R0\r\n";
+    bytes[1] = static_cast<char>('0' + t);
+    return bytes;
+  };
+  for (int round = 0; round < 200; ++round) {
+    MemoryFiles files;
+    files.Put("stats", "H\r\n\x1A");
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&files, &ready, &record, t] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) std::this_thread::yield();
+        EXPECT_EQ(Append(files, "stats", record(t)), 0);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const std::string stats = files.Get("stats");
+    EXPECT_EQ(stats.substr(0, 3), "H\r\n") << round;
+    EXPECT_EQ(stats.size(), 3u + 4u * kThreads) << round;
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_NE(stats.find(record(t)), std::string::npos) << round;
+    }
+  }
 }
 
 TEST(RecordAppendTest, RefusesWhatCannotTakeARecord) {
@@ -80,7 +151,8 @@ TEST(RecordAppendTest, AFailedAppendLeavesTheFileAsItWas) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{10, 10};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::_exit(Append(path, "12345678901234567890\r\n") == 0 ? 0 : 3);
+    ::_exit(Append(SystemFiles(), path, "12345678901234567890\r\n") == 0 ? 0
+                                                                         : 3);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -229,6 +229,10 @@ void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
 
 }  // namespace
 
+TextFile::~TextFile() {
+  if (state != FileState::kClosed && OwnsHandle(*this)) files->Close(handle);
+}
+
 void CreateForWriting(TextFile& file, std::string_view name) {
   BeginOpen(file, name);
   if (name.empty()) {

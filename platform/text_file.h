@@ -54,7 +54,10 @@ struct TextFile {
   // A file belongs to the context `io` for its whole life.
   explicit TextFile(IoContext& io_context)
       : io(&io_context), files(io_context.files) {}
-  // Never copied: a copy would share the descriptor and the buffer.
+  // Gives back the handle the file owns, if still open; buffered bytes are
+  // not passed on (a run passes them on before it stops).
+  ~TextFile();
+  // Never copied: a copy would share the handle and the buffer.
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 

@@ -6,36 +6,63 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/memory_files.h"
 #include "platform/scratch_dir.h"
 
 namespace quill {
 namespace {
 
+// Every line ReadLine gives `file` until AtEndOfFile (100 at most); closes
+// the file.
+std::vector<std::string> LinesOf(TextFile& file) {
+  std::vector<std::string> lines;
+  Str255 line;
+  while (!AtEndOfFile(file) && lines.size() < 100) {
+    ReadLine(file, line);
+    lines.emplace_back(line.view());
+  }
+  CloseTextFile(file);
+  return lines;
+}
+
+// Text files on files in memory.
 class TextFileTest : public ::testing::Test {
  protected:
-  // Every line ReadLine gives until AtEndOfFile.
+  // Opens the file "in", holding `bytes`, as `file_`.
+  void OpenIn(const std::string& bytes) {
+    files_.Put("in", bytes);
+    OpenForReading(file_, "in");
+  }
+
+  // The lines of a file holding `bytes`; the same bytes read from memory
+  // directly give the same lines.
   std::vector<std::string> ReadAll(const std::string& bytes) {
-    OpenForReading(*file_, dir_.Write("in", bytes));
-    std::vector<std::string> lines;
-    Str255 line;
-    while (!AtEndOfFile(*file_) && lines.size() < 100) {
-      ReadLine(*file_, line);
-      lines.emplace_back(line.view());
-    }
-    CloseTextFile(*file_);
+    OpenIn(bytes);
+    std::vector<std::string> lines = LinesOf(file_);
+    OpenForReadingBytes(other_, bytes, "in");
+    EXPECT_EQ(LinesOf(other_), lines) << "read from memory";
     return lines;
   }
 
+  MemoryFiles files_;
+  IoContext io_{files_};  // the context of the test's files
+  TextFile file_{io_};
+  TextFile other_{io_};
+};
+
+// Text files on the system's files, where the point is the system.
+class TextFileOnDiskTest : public ::testing::Test {
+ protected:
   ScratchDir dir_;
   IoContext io_;  // the context of the test's files
-  std::unique_ptr<TextFile> file_ = std::make_unique<TextFile>(io_);
-  std::unique_ptr<TextFile> other_ = std::make_unique<TextFile>(io_);
+  TextFile file_{io_};
+  TextFile other_{io_};
 };
 
 using Lines = std::vector<std::string>;
@@ -110,14 +137,14 @@ TEST_F(TextFileTest, SaysWhetherTheLineReadLastWasCut) {
       {std::string(kTextBufferSize + 5, 'a') + "\rX", {true, false}},
   };
   for (const Case& c : cases) {
-    OpenForReading(*file_, dir_.Write("in", c.bytes));
+    OpenIn(c.bytes);
     std::vector<bool> cut;
     Str255 line;
-    while (!AtEndOfFile(*file_) && cut.size() < 10) {
-      ReadLine(*file_, line);
-      cut.push_back(file_->line_cut);
+    while (!AtEndOfFile(file_) && cut.size() < 10) {
+      ReadLine(file_, line);
+      cut.push_back(file_.line_cut);
     }
-    CloseTextFile(*file_);
+    CloseTextFile(file_);
     EXPECT_EQ(cut, c.cut) << c.bytes.size() << " bytes";
   }
 }
@@ -147,190 +174,258 @@ TEST_F(TextFileTest, LineEndSplitAcrossBuffers) {
 }
 
 TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {
-  OpenForReading(*file_, dir_.Write("in", "A"));
+  OpenIn("A");
   Str255 line;
-  EXPECT_FALSE(AtEndOfFile(*file_));
-  ReadLine(*file_, line);
+  EXPECT_FALSE(AtEndOfFile(file_));
+  ReadLine(file_, line);
   EXPECT_EQ(line.view(), "A");
-  EXPECT_TRUE(AtEndOfFile(*file_));
-  ReadLine(*file_, line);
+  EXPECT_TRUE(AtEndOfFile(file_));
+  ReadLine(file_, line);
   EXPECT_EQ(line.view(), "");
   EXPECT_EQ(io_.pending_error, 0);
 }
 
 TEST_F(TextFileTest, ReopenStartsAgain) {
-  OpenForReading(*file_, dir_.Write("in", "one\r\ntwo\r\n"));
+  OpenIn("one\r\ntwo\r\n");
   Str255 line;
-  ReadLine(*file_, line);
-  ReadLine(*file_, line);
+  ReadLine(file_, line);
+  ReadLine(file_, line);
   EXPECT_EQ(line.view(), "two");
-  ReopenForReading(*file_);
-  ReadLine(*file_, line);
+  ReopenForReading(file_);
+  ReadLine(file_, line);
   EXPECT_EQ(line.view(), "one");
 }
 
 TEST_F(TextFileTest, WritesWithFieldWidths) {
-  CreateForWriting(*file_, dir_.File("out"));
-  WriteText(*file_, "abc", 5);
-  WriteText(*file_, "abc", 2);
-  WriteByte(*file_, 'x', 3);
-  WriteByte(*file_, 'y', 0);
-  WriteInteger(*file_, -5, 0);
-  WriteInteger(*file_, 42, 4);
-  WriteFixed(*file_, 0.12, 5, 3);
-  WriteLineEnd(*file_);
+  CreateForWriting(file_, "out");
+  WriteText(file_, "abc", 5);
+  WriteText(file_, "abc", 2);
+  WriteByte(file_, 'x', 3);
+  WriteByte(file_, 'y', 0);
+  WriteInteger(file_, -5, 0);
+  WriteInteger(file_, 42, 4);
+  WriteFixed(file_, 0.12, 5, 3);
+  WriteLineEnd(file_);
   // Nothing reaches a named disk file before the buffer fills or it closes.
-  EXPECT_EQ(dir_.Read("out"), "");
-  CloseTextFile(*file_);
-  EXPECT_EQ(dir_.Read("out"), "  abcabc  xy-5  420.120\r\n");
+  EXPECT_EQ(files_.Get("out"), "");
+  CloseTextFile(file_);
+  EXPECT_EQ(files_.Get("out"), "  abcabc  xy-5  420.120\r\n");
 }
 
 TEST_F(TextFileTest, CreateEmptiesAnExistingFile) {
-  CreateForWriting(*file_, dir_.Write("out", "old contents"));
-  CloseTextFile(*file_);
-  EXPECT_EQ(dir_.Read("out"), "");
+  files_.Put("out", "old contents");
+  CreateForWriting(file_, "out");
+  CloseTextFile(file_);
+  EXPECT_EQ(files_.Get("out"), "");
 }
 
-TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
+// Opens what cannot be opened in the existing directory `dir` as `file`:
+// each opening fails and leaves an error pending.
+void ExpectFailedOpens(TextFile& file, const std::string& dir) {
   struct Case {
     const char* what;
     void (*open)(TextFile&, std::string_view);
     std::string name;
   } cases[] = {
-      {"read missing", OpenForReading, dir_.File("missing")},
-      {"read directory", OpenForReading, dir_.path},
-      {"create in missing dir", CreateForWriting, dir_.File("no/such")},
-      {"create directory", CreateForWriting, dir_.path},
+      {"read missing", OpenForReading, dir + "/missing"},
+      {"read directory", OpenForReading, dir},
+      {"create in missing dir", CreateForWriting, dir + "/no/such"},
+      {"create directory", CreateForWriting, dir},
   };
   for (const Case& c : cases) {
-    io_.pending_error = 0;
-    c.open(*file_, c.name);
-    EXPECT_EQ(file_->state, FileState::kClosed) << c.what;
-    EXPECT_NE(io_.pending_error, 0) << c.what;
+    file.io->pending_error = 0;
+    c.open(file, c.name);
+    EXPECT_EQ(file.state, FileState::kClosed) << c.what;
+    EXPECT_NE(file.io->pending_error, 0) << c.what;
   }
 }
 
-TEST_F(TextFileTest, ReadOnlyFilesAreRefusedForWritingEvenForRoot) {
+TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
+  files_.MakeDirectory("lists");
+  ExpectFailedOpens(file_, "lists");
+}
+
+TEST_F(TextFileOnDiskTest, FailedOpensLeaveAnErrorPending) {
+  ExpectFailedOpens(file_, dir_.path);
+}
+
+TEST_F(TextFileOnDiskTest, ReadOnlyFilesAreRefusedForWritingEvenForRoot) {
   std::string path = dir_.Write("ro", "keep");
   ::chmod(path.c_str(), 0444);
-  CreateForWriting(*file_, path);
+  CreateForWriting(file_, path);
   EXPECT_NE(io_.pending_error, 0);
   EXPECT_EQ(dir_.Read("ro"), "keep");
   io_.pending_error = 0;
-  OpenForReading(*file_, path);
+  OpenForReading(file_, path);
   EXPECT_EQ(io_.pending_error, 0);
-  CloseTextFile(*file_);
+  CloseTextFile(file_);
 }
 
 TEST_F(TextFileTest, PendingErrorSilencesEveryFileUntilCleared) {
-  OpenForReading(*other_, dir_.Write("in", "line\r\n"));
-  CreateForWriting(*file_, dir_.File("out"));
-  auto never_opened = std::make_unique<TextFile>(io_);
-  WriteText(*never_opened, "x");
+  files_.Put("in", "line\r\n");
+  OpenForReading(other_, "in");
+  CreateForWriting(file_, "out");
+  TextFile never_opened{io_};
+  WriteText(never_opened, "x");
   EXPECT_EQ(io_.pending_error, kErrorNotOpenForWriting);
 
   Str255 line = MakeStr("stale");
-  ReadLine(*other_, line);
+  ReadLine(other_, line);
   EXPECT_EQ(line.view(), "");
-  EXPECT_TRUE(AtEndOfFile(*other_));
-  WriteText(*file_, "silenced");
-  WriteLineEnd(*file_);
+  EXPECT_TRUE(AtEndOfFile(other_));
+  WriteText(file_, "silenced");
+  WriteLineEnd(file_);
 
   io_.pending_error = 0;
-  ReadLine(*other_, line);
+  ReadLine(other_, line);
   EXPECT_EQ(line.view(), "line");
-  WriteText(*file_, "after");
-  CloseTextFile(*file_);
-  EXPECT_EQ(dir_.Read("out"), "after");
+  WriteText(file_, "after");
+  CloseTextFile(file_);
+  EXPECT_EQ(files_.Get("out"), "after");
 }
 
 TEST_F(TextFileTest, AnotherContextsFilesAreNeitherSilencedNorSilence) {
-  IoContext other_io;
-  auto counted = std::make_unique<TextFile>(other_io);
-  OpenForReading(*counted, dir_.Write("in", "one\r\ntwo\r\n"));
-  CreateForWriting(*file_, dir_.File("out"));
+  IoContext other_io{files_};
+  TextFile counted{other_io};
+  files_.Put("in", "one\r\ntwo\r\n");
+  OpenForReading(counted, "in");
+  CreateForWriting(file_, "out");
   io_.pending_error = kErrorNotOpen;  // the run's files are silenced
 
   Str255 line;
-  ReadLine(*counted, line);
+  ReadLine(counted, line);
   EXPECT_EQ(line.view(), "one");
-  CloseTextFile(*counted);
-  CloseTextFile(*counted);  // not open: pends in its own context only
+  CloseTextFile(counted);
+  CloseTextFile(counted);  // not open: pends in its own context only
   EXPECT_EQ(other_io.pending_error, kErrorNotOpen);
   EXPECT_EQ(io_.pending_error, kErrorNotOpen);
 
   io_.pending_error = 0;
-  WriteText(*file_, "run");
-  CloseTextFile(*file_);
-  EXPECT_EQ(dir_.Read("out"), "run");
+  WriteText(file_, "run");
+  CloseTextFile(file_);
+  EXPECT_EQ(files_.Get("out"), "run");
   EXPECT_EQ(other_io.pending_error, kErrorNotOpen);
 }
 
 TEST_F(TextFileTest, WrongStateCodes) {
   Str255 line;
-  ReadLine(*file_, line);
+  ReadLine(file_, line);
   EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
   io_.pending_error = 0;
-  EXPECT_TRUE(AtEndOfFile(*file_));
+  EXPECT_TRUE(AtEndOfFile(file_));
   EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
   io_.pending_error = 0;
-  CloseTextFile(*file_);
+  CloseTextFile(file_);
   EXPECT_EQ(io_.pending_error, kErrorNotOpen);
   io_.pending_error = 0;
-  CreateForWriting(*file_, dir_.File("out"));
-  ReadLine(*file_, line);
+  CreateForWriting(file_, "out");
+  ReadLine(file_, line);
   EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
 }
 
 TEST_F(TextFileTest, ClosingPassesOnBytesWhileAnErrorIsPending) {
-  CreateForWriting(*file_, dir_.File("out"));
-  WriteText(*file_, "kept");
+  CreateForWriting(file_, "out");
+  WriteText(file_, "kept");
   io_.pending_error = kErrorNotOpen;
-  WriteText(*file_, "dropped");
-  CloseTextFile(*file_);
-  EXPECT_EQ(dir_.Read("out"), "kept");
+  WriteText(file_, "dropped");
+  CloseTextFile(file_);
+  EXPECT_EQ(files_.Get("out"), "kept");
 }
 
-TEST_F(TextFileTest, TheEmptyNameIsTheStandardOutput) {
-  CreateForWriting(*file_, "");
-  EXPECT_EQ(file_->handle, 1);
-  EXPECT_TRUE(file_->pass_on);
-  CloseTextFile(*file_);
+TEST_F(TextFileTest, AFullDiskFailsTheWriteThatMeetsIt) {
+  // The report meets the full disk when its buffer is passed on at the
+  // close; the console, independent, keeps its failure to itself.
+  files_.SetCapacity(10);
+  CreateForWriting(file_, "out");
+  WriteText(file_, "0123456789abcdef");
+  CloseTextFile(file_);
+  EXPECT_EQ(files_.Get("out"), "0123456789");
+  EXPECT_TRUE(file_.write_failed);
+  EXPECT_EQ(file_.failure, ENOSPC);
+  EXPECT_EQ(io_.pending_error, ENOSPC);
+  io_.pending_error = 0;
+  other_.independent = true;
+  CreateForWriting(other_, "console");
+  WriteText(other_, "x");
+  CloseTextFile(other_);
+  EXPECT_TRUE(other_.write_failed);
+  EXPECT_EQ(other_.failure, ENOSPC);
+  EXPECT_EQ(io_.pending_error, 0);
+}
+
+TEST_F(TextFileTest, AFailedReadEndsTheFileAndLeavesItsErrorPending) {
+  // Lines of 1000 bytes; the first buffer reads whole, the second fails.
+  const std::string line(998, 'x');
+  std::string bytes;
+  while (bytes.size() < 2 * kTextBufferSize) bytes += line + "\r\n";
+  OpenIn(bytes);
+  files_.FailReadsAfter("in", kTextBufferSize, EIO);
+  const size_t whole_lines = kTextBufferSize / 1000;
+  std::vector<std::string> lines = LinesOf(file_);
+  EXPECT_GE(lines.size(), whole_lines);
+  EXPECT_LE(lines.size(), whole_lines + 1);
+  EXPECT_TRUE(file_.read_failed);
+  EXPECT_EQ(file_.failure, EIO);
+  EXPECT_EQ(io_.pending_error, EIO);
+}
+
+TEST_F(TextFileOnDiskTest, AFileWrittenOnDiskReadsBackLineByLine) {
+  // More than a buffer's worth, so that it is passed on and read in parts;
+  // the lines come back cut to 255 bytes.
+  std::vector<std::string> want;
+  CreateForWriting(file_, dir_.File("out"));
+  for (int i = 0; i < 100; ++i) {
+    const std::string line(1000 + i, static_cast<char>('a' + i % 26));
+    WriteText(file_, line);
+    WriteLineEnd(file_);
+    want.push_back(line.substr(0, 255));
+  }
+  CloseTextFile(file_);
+  OpenForReading(file_, dir_.File("out"));
+  EXPECT_EQ(LinesOf(file_), want);
+  EXPECT_EQ(io_.pending_error, 0);
+}
+
+TEST_F(TextFileOnDiskTest, TheEmptyNameIsTheStandardOutput) {
+  CreateForWriting(file_, "");
+  EXPECT_EQ(file_.handle, 1);
+  EXPECT_TRUE(file_.pass_on);
+  CloseTextFile(file_);
   EXPECT_EQ(io_.pending_error, 0);
   // Standard output is still usable.
   EXPECT_NE(::fcntl(1, F_GETFD), -1);
-  OpenForReading(*file_, "");
-  EXPECT_EQ(file_->handle, 0);
+  OpenForReading(file_, "");
+  EXPECT_EQ(file_.handle, 0);
 }
 
-TEST_F(TextFileTest, WriteFailureOnAFullDevice) {
-  CreateForWriting(*file_, "/dev/full");
-  ASSERT_EQ(file_->state, FileState::kWriting);
-  EXPECT_TRUE(file_->pass_on);
-  WriteText(*file_, "x");
+TEST_F(TextFileOnDiskTest, WriteFailureOnAFullDevice) {
+  CreateForWriting(file_, "/dev/full");
+  ASSERT_EQ(file_.state, FileState::kWriting);
+  EXPECT_TRUE(file_.pass_on);
+  WriteText(file_, "x");
   EXPECT_NE(io_.pending_error, 0);
-  EXPECT_TRUE(file_->write_failed);
+  EXPECT_TRUE(file_.write_failed);
 }
 
-TEST_F(TextFileTest, AnIndependentFileKeepsItsFailureToItself) {
+TEST_F(TextFileOnDiskTest, AnIndependentFileKeepsItsFailureToItself) {
   // The console: its failure leaves nothing pending, and a pending error
   // does not silence it.
-  other_->independent = true;
-  CreateForWriting(*other_, "/dev/full");
-  ASSERT_EQ(other_->state, FileState::kWriting);
-  WriteText(*other_, "x");
-  EXPECT_TRUE(other_->write_failed);
-  EXPECT_EQ(other_->failure, ENOSPC);
+  other_.independent = true;
+  CreateForWriting(other_, "/dev/full");
+  ASSERT_EQ(other_.state, FileState::kWriting);
+  WriteText(other_, "x");
+  EXPECT_TRUE(other_.write_failed);
+  EXPECT_EQ(other_.failure, ENOSPC);
   EXPECT_EQ(io_.pending_error, 0);
-  CreateForWriting(*file_, dir_.File("out"));
+  CreateForWriting(file_, dir_.File("out"));
   io_.pending_error = kErrorNotOpen;
-  auto console = std::make_unique<TextFile>(io_);
-  console->independent = true;
-  CreateForWriting(*console, dir_.File("console"));
-  WriteText(*console, "shown");
-  CloseTextFile(*console);
+  TextFile console{io_};
+  console.independent = true;
+  CreateForWriting(console, dir_.File("console"));
+  WriteText(console, "shown");
+  CloseTextFile(console);
   EXPECT_EQ(dir_.Read("console"), "shown");
-  CloseTextFile(*file_);
+  CloseTextFile(file_);
 }
 
 TEST_F(TextFileTest, LinesLongerThan255BytesAreMarkedCut) {
@@ -346,39 +441,65 @@ TEST_F(TextFileTest, LinesLongerThan255BytesAreMarkedCut) {
       {"short\r\nX", false},
   };
   for (const Case& c : cases) {
-    OpenForReading(*file_, dir_.Write("in", c.bytes));
+    OpenIn(c.bytes);
     Str255 line;
-    ReadLine(*file_, line);
-    EXPECT_EQ(file_->line_cut, c.cut) << c.bytes.size();
-    ReadLine(*file_, line);
-    EXPECT_FALSE(file_->line_cut);
-    CloseTextFile(*file_);
+    ReadLine(file_, line);
+    EXPECT_EQ(file_.line_cut, c.cut) << c.bytes.size();
+    ReadLine(file_, line);
+    EXPECT_FALSE(file_.line_cut);
+    CloseTextFile(file_);
   }
 }
 
-TEST_F(TextFileTest, AFileIsReadAgainThroughItsDescriptorAFifoIsNot) {
-  std::string path = dir_.Write("in", "one\r\ntwo\r\n");
-  OpenForReading(*file_, path);
+// Reads the first line of `file`, open on the lines "one" and "two", has
+// `replace` put another file under its name, and reads the file again
+// from its start as `copy`: the copy still reads what was opened, and
+// `file` goes on where it stood. Closes both.
+template <typename Replace>
+void ExpectReadAgainAsOpened(TextFile& file, TextFile& copy, Replace replace) {
   Str255 line;
-  ReadLine(*file_, line);
-  // Replaced under its name: the copy still reads what was opened.
-  std::remove(path.c_str());
-  dir_.Write("in", "other\r\n");
-  ASSERT_TRUE(ReadAgainFromStart(*file_, *other_));
-  ReadLine(*other_, line);
+  ReadLine(file, line);
+  replace();
+  ASSERT_TRUE(ReadAgainFromStart(file, copy));
+  ReadLine(copy, line);
   EXPECT_EQ(line.view(), "one");
-  CloseTextFile(*other_);
-  ReadLine(*file_, line);
-  EXPECT_EQ(line.view(), "two");  // the descriptor stays open, unmoved
-  CloseTextFile(*file_);
+  CloseTextFile(copy);
+  ReadLine(file, line);
+  EXPECT_EQ(line.view(), "two");  // the handle stays open, unmoved
+  CloseTextFile(file);
+}
+
+TEST_F(TextFileTest, AFileIsReadAgainThroughItsHandle) {
+  OpenIn("one\r\ntwo\r\n");
+  ExpectReadAgainAsOpened(file_, other_, [&] {
+    files_.Remove("in");
+    files_.Put("in", "other\r\n");
+  });
+  EXPECT_EQ(files_.OpenHandles(), 0);
+
+  // Bytes read from memory have no handle to read again through.
+  const std::string bytes = "one\r\n";
+  OpenForReadingBytes(file_, bytes, "in");
+  EXPECT_FALSE(ReadAgainFromStart(file_, other_));
+  EXPECT_EQ(other_.state, FileState::kClosed);
+  CloseTextFile(file_);
+}
+
+TEST_F(TextFileOnDiskTest, AFileIsReadAgainThroughItsDescriptorAFifoIsNot) {
+  std::string path = dir_.Write("in", "one\r\ntwo\r\n");
+  OpenForReading(file_, path);
+  ExpectReadAgainAsOpened(file_, other_, [&] {
+    std::remove(path.c_str());
+    dir_.Write("in", "other\r\n");
+  });
 
   std::string fifo = dir_.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-  OpenForReading(*file_, fifo);
-  EXPECT_FALSE(ReadAgainFromStart(*file_, *other_));
-  EXPECT_EQ(other_->state, FileState::kClosed);
-  CloseTextFile(*file_);
+  OpenForReading(file_, fifo);
+  EXPECT_FALSE(ReadAgainFromStart(file_, other_));
+  EXPECT_EQ(other_.state, FileState::kClosed);
+  CloseTextFile(file_);
   ::close(writer);
 }
 
@@ -387,20 +508,20 @@ TEST_F(TextFileTest, WatchedLinesReachTheHookAsTheyAreRead) {
   auto hook = [](void* context, const Str255& line) {
     static_cast<std::vector<std::string>*>(context)->emplace_back(line.view());
   };
-  OpenForReading(*file_, dir_.Write("in", "a\r\nb\r\nc"));
+  OpenIn("a\r\nb\r\nc");
   Str255 line;
-  ReadLine(*file_, line);  // before the watch
-  WatchLines(*file_, hook, &seen);
-  while (!AtEndOfFile(*file_)) ReadLine(*file_, line);
+  ReadLine(file_, line);  // before the watch
+  WatchLines(file_, hook, &seen);
+  while (!AtEndOfFile(file_)) ReadLine(file_, line);
   EXPECT_EQ(seen, (std::vector<std::string>{"b", "c"}));
-  CloseTextFile(*file_);
+  CloseTextFile(file_);
 }
 
-TEST_F(TextFileTest, AFifoWithoutAReaderIsRefusedForWriting) {
+TEST_F(TextFileOnDiskTest, AFifoWithoutAReaderIsRefusedForWriting) {
   std::string fifo = dir_.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  CreateForWriting(*file_, fifo);
-  EXPECT_EQ(file_->state, FileState::kClosed);
+  CreateForWriting(file_, fifo);
+  EXPECT_EQ(file_.state, FileState::kClosed);
   EXPECT_EQ(io_.pending_error, ENXIO);
 }
 
@@ -423,19 +544,19 @@ TEST_F(TextFileTest, AFileReadFromASourceReadsLikeAFile) {
   const std::string bytes =
       "Boss,2:5020/1\r\n" + std::string(300, 'x') + "\r\nlast";
   ChunkSource source{bytes};
-  OpenForReadingFrom(*file_, {ChunkSource::Fill, &source}, "OLD.PNT");
-  EXPECT_EQ(file_->state, FileState::kReading);
-  EXPECT_EQ(file_->name.view(), "OLD.PNT");
+  OpenForReadingFrom(file_, {ChunkSource::Fill, &source}, "OLD.PNT");
+  EXPECT_EQ(file_.state, FileState::kReading);
+  EXPECT_EQ(file_.name.view(), "OLD.PNT");
   std::vector<std::string> lines;
   Str255 line;
-  while (!AtEndOfFile(*file_)) {
-    ReadLine(*file_, line);
+  while (!AtEndOfFile(file_)) {
+    ReadLine(file_, line);
     lines.emplace_back(line.view());
   }
   EXPECT_EQ(lines, ReadAll(bytes));
   EXPECT_EQ(lines.size(), 3u);
-  OpenForReadingFrom(*file_, {ChunkSource::Fill, &source}, "OLD.PNT");
-  CloseTextFile(*file_);
+  OpenForReadingFrom(file_, {ChunkSource::Fill, &source}, "OLD.PNT");
+  CloseTextFile(file_);
   EXPECT_EQ(io_.pending_error, 0);
 }
 

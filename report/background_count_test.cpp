@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/memory_files.h"
 #include "platform/one_processor.h"
 #include "platform/scratch_dir.h"
 #include "platform/worker.h"
@@ -34,31 +38,32 @@ std::string ListText(int nets, int points) {
 
 class BackgroundCountTest : public ::testing::Test {
  protected:
-  void SetUp() override { list_ = std::make_unique<TextFile>(io_); }
   void TearDown() override {
-    if (list_->state != FileState::kClosed) CloseTextFile(*list_);
+    if (list_.state != FileState::kClosed) CloseTextFile(list_);
   }
 
-  // Opens `name` of the scratch directory, written with `text`.
-  void OpenList(const std::string& text) {
-    OpenForReading(*list_, dir_.Write("list.pnt", text));
-    ASSERT_EQ(list_->state, FileState::kReading);
+  // Opens `name`, holding `text`, as the caller's list.
+  void OpenList(const std::string& text, const char* name = "list.pnt") {
+    files_.Put(name, text);
+    OpenForReading(list_, name);
+    ASSERT_EQ(list_.state, FileState::kReading);
   }
 
   // The counts of the list's text counted on this thread.
-  ListCounts CountedHere(const std::string& text,
-                         const std::vector<Str30>& not_points) {
-    auto file = std::make_unique<TextFile>(io_);
-    OpenForReading(*file, dir_.Write("here.pnt", text));
-    auto seen = std::make_unique<SeenNames>();
-    ListCounts counts = CountPointlist(*file, not_points, *seen);
-    CloseTextFile(*file);
+  static ListCounts CountedHere(const std::string& text,
+                                const std::vector<Str30>& not_points) {
+    IoContext io;
+    TextFile file{io};
+    OpenForReadingBytes(file, text, "here.pnt");
+    SeenNames seen;
+    ListCounts counts = CountPointlist(file, not_points, seen);
+    CloseTextFile(file);
     return counts;
   }
 
-  ScratchDir dir_;
-  IoContext io_;  // the caller's context, as the run's
-  std::unique_ptr<TextFile> list_;
+  MemoryFiles files_;
+  IoContext io_{files_};  // the caller's context, as the run's
+  TextFile list_{io_};
 };
 
 TEST_F(BackgroundCountTest, CountsAsThisThreadWouldWhileTheListIsRead) {
@@ -67,15 +72,15 @@ TEST_F(BackgroundCountTest, CountsAsThisThreadWouldWhileTheListIsRead) {
   const std::vector<Str30> not_points = {MakeStr<30>("NOBODY")};
   OpenList(text);
   Str255 line;
-  ReadLine(*list_, line);
+  ReadLine(list_, line);
   BackgroundCount count;
-  ASSERT_TRUE(StartBackgroundCount(count, *list_, not_points));
+  ASSERT_TRUE(StartBackgroundCount(count, list_, not_points));
   // The comparison reads on where it stood, untouched by the thread.
-  ReadLine(*list_, line);
+  ReadLine(list_, line);
   EXPECT_EQ(line.view(), "Boss,2:5001/1");
   int lines = 2;
-  while (!AtEndOfFile(*list_)) {
-    ReadLine(*list_, line);
+  while (!AtEndOfFile(list_)) {
+    ReadLine(list_, line);
     ++lines;
   }
   EXPECT_EQ(lines, 1 + 40 * 302);
@@ -95,14 +100,14 @@ TEST_F(BackgroundCountTest, TheThreadKeepsNothingOfTheCaller) {
   not_points->push_back(MakeStr<30>("NOBODY"));
   OpenList(text);
   BackgroundCount count;
-  ASSERT_TRUE(StartBackgroundCount(count, *list_, *not_points));
-  // The caller's list closed, its descriptor's number taken by another file
-  // with other lines, its NOTPOINT names gone and an error left pending: the
-  // count is still the list's, by the names it was given.
+  ASSERT_TRUE(StartBackgroundCount(count, list_, *not_points));
+  // The caller's list closed and another file with other lines opened in
+  // its place, its NOTPOINT names gone and an error left pending: the count
+  // is still the list's, by the names it was given.
   const std::vector<Str30> given = *not_points;
   not_points.reset();
-  CloseTextFile(*list_);
-  OpenForReading(*list_, dir_.Write("other.pnt", "Boss,2:1/1\r\n"));
+  CloseTextFile(list_);
+  OpenList("Boss,2:1/1\r\n", "other.pnt");
   io_.pending_error = 5;
   const CountJob& job = FinishBackgroundCount(count);
   io_.pending_error = 0;
@@ -112,24 +117,37 @@ TEST_F(BackgroundCountTest, TheThreadKeepsNothingOfTheCaller) {
   EXPECT_EQ(job.counts.real_points, here.real_points);
 }
 
-TEST_F(BackgroundCountTest, NoThreadForAFifoOrForOneProcessor) {
-  const std::string fifo = dir_.File("list.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  OpenForReading(*list_, fifo);
-  ASSERT_EQ(list_->state, FileState::kReading);
+TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
+  {
+    ScratchDir dir;
+    IoContext system_io;
+    TextFile fifo_list{system_io};
+    const std::string fifo = dir.File("list.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    OpenForReading(fifo_list, fifo);
+    ASSERT_EQ(fifo_list.state, FileState::kReading);
+    BackgroundCount count;
+    EXPECT_FALSE(StartBackgroundCount(count, fifo_list, {}));
+    EXPECT_EQ(RunningWorkers(), 0);
+    CloseTextFile(fifo_list);
+    ::close(writer);
+  }
+
+  // Bytes read from memory have no handle to read again.
+  const std::string text = ListText(2, 2);
+  OpenForReadingBytes(list_, text, "list.pnt");
   BackgroundCount count;
-  EXPECT_FALSE(StartBackgroundCount(count, *list_, {}));
+  EXPECT_FALSE(StartBackgroundCount(count, list_, {}));
   EXPECT_EQ(RunningWorkers(), 0);
-  CloseTextFile(*list_);
-  ::close(writer);
+  CloseTextFile(list_);
 
   OpenList(ListText(2, 2));
   {
     OneProcessor one;
     ASSERT_TRUE(one.held);
-    EXPECT_FALSE(StartBackgroundCount(count, *list_, {}));
+    EXPECT_FALSE(StartBackgroundCount(count, list_, {}));
   }
   EXPECT_EQ(RunningWorkers(), 0);
 }
@@ -140,7 +158,7 @@ TEST_F(BackgroundCountTest, AStopEndsTheThreadBeforeItReturns) {
   int cut_short = 0;              // rounds stopped before the list's end
   for (int round = 0; round < 5; ++round) {
     BackgroundCount count;
-    ASSERT_TRUE(StartBackgroundCount(count, *list_, {}));
+    ASSERT_TRUE(StartBackgroundCount(count, list_, {}));
     auto start = std::chrono::steady_clock::now();
     StopBackgroundCount(count);
     EXPECT_LT(std::chrono::steady_clock::now() - start,
@@ -153,7 +171,7 @@ TEST_F(BackgroundCountTest, AStopEndsTheThreadBeforeItReturns) {
   {
     // Destroying a running count stops it too.
     BackgroundCount count;
-    ASSERT_TRUE(StartBackgroundCount(count, *list_, {}));
+    ASSERT_TRUE(StartBackgroundCount(count, list_, {}));
     EXPECT_EQ(RunningWorkers(), 1);
   }
   EXPECT_EQ(RunningWorkers(), 0);
@@ -161,16 +179,14 @@ TEST_F(BackgroundCountTest, AStopEndsTheThreadBeforeItReturns) {
 
 TEST_F(BackgroundCountTest, AReadFailureIsTheJobsOwn) {
   if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread is started";
-  // Reading a process's memory from offset 0 fails: nothing is mapped there.
-  OpenForReading(*list_, "/proc/self/mem");
-  if (list_->state != FileState::kReading) {
-    GTEST_SKIP() << "no /proc/self/mem";
-  }
+  // Every read of the list fails, from its first byte on.
+  OpenList(ListText(2, 2));
+  files_.FailReadsAfter("list.pnt", 0, EIO);
   BackgroundCount count;
-  ASSERT_TRUE(StartBackgroundCount(count, *list_, {}));
+  ASSERT_TRUE(StartBackgroundCount(count, list_, {}));
   const CountJob& job = FinishBackgroundCount(count);
   EXPECT_TRUE(job.list.read_failed);
-  EXPECT_NE(job.list.failure, 0);
+  EXPECT_EQ(job.list.failure, EIO);
   EXPECT_EQ(job.counts.nodes, 0);
   EXPECT_NE(job.io.pending_error, 0);  // pending in the thread's context
   // The caller's pending error is its own.

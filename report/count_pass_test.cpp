@@ -1,14 +1,11 @@
 #include "report/count_pass.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
+#include "platform/memory_files.h"
 
 namespace quill {
 namespace {
@@ -86,27 +83,23 @@ TEST(SysopNameKeyTest, CutsAndUpperCasesTheFieldWhereverItStands) {
 
 class CountPointlistTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = dir_.File("list.pnt");
-    list_ = std::make_unique<TextFile>(io_);
-  }
   void TearDown() override {
-    if (list_->state != FileState::kClosed) CloseTextFile(*list_);
+    if (list_.state != FileState::kClosed) CloseTextFile(list_);
   }
 
   // Writes `lines`, each ended by CR LF, and opens the file for reading.
   void OpenList(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
-    dir_.Write("list.pnt", bytes);
-    OpenForReading(*list_, path_);
-    ASSERT_EQ(list_->state, FileState::kReading);
+    files_.Put(kPath, bytes);
+    OpenForReading(list_, kPath);
+    ASSERT_EQ(list_.state, FileState::kReading);
   }
 
-  ScratchDir dir_;
-  IoContext io_;  // the context of the test's files
-  std::string path_;
-  std::unique_ptr<TextFile> list_;
+  static constexpr char kPath[] = "list.pnt";
+  MemoryFiles files_;
+  IoContext io_{files_};  // the context of the test's files
+  TextFile list_{io_};
   SeenNames seen_;
 };
 
@@ -267,22 +260,22 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
     for (const std::string& name : c.not_points) {
       not_points.push_back(Upper30(name));
     }
-    ListCounts counts = CountPointlist(*list_, not_points, seen_);
+    ListCounts counts = CountPointlist(list_, not_points, seen_);
     EXPECT_EQ(counts.nodes, c.nodes);
     EXPECT_EQ(counts.points, c.points);
     EXPECT_EQ(counts.real_points, c.real_points);
     EXPECT_EQ(io_.pending_error, 0);
     // Line by line, as another reader takes the lines, the same counts.
-    ReopenForReading(*list_);
+    ReopenForReading(list_);
     LineCounter counter;
     StartCounting(counter, not_points, seen_);
-    WatchLines(*list_, CountLine, &counter);
+    WatchLines(list_, CountLine, &counter);
     Str255 line;
-    while (!AtEndOfFile(*list_)) ReadLine(*list_, line);
+    while (!AtEndOfFile(list_)) ReadLine(list_, line);
     EXPECT_EQ(counter.counts.nodes, c.nodes);
     EXPECT_EQ(counter.counts.points, c.points);
     EXPECT_EQ(counter.counts.real_points, c.real_points);
-    CloseTextFile(*list_);
+    CloseTextFile(list_);
   }
 }
 
@@ -290,34 +283,34 @@ TEST_F(CountPointlistTest, ACopyFromTheStartCountsWhateverWasReadBefore) {
   OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5030/1",
             "Point,1,a,b,Jim,x"});
   Str255 line;
-  ReadLine(*list_, line);
-  ReadLine(*list_, line);
-  ReadLine(*list_, line);
-  auto copy = std::make_unique<TextFile>(io_);
+  ReadLine(list_, line);
+  ReadLine(list_, line);
+  ReadLine(list_, line);
+  TextFile copy{io_};
   for (int pass = 0; pass < 2; ++pass) {
-    ASSERT_TRUE(ReadAgainFromStart(*list_, *copy));
-    ListCounts counts = CountPointlist(*copy, {}, seen_);
+    ASSERT_TRUE(ReadAgainFromStart(list_, copy));
+    ListCounts counts = CountPointlist(copy, {}, seen_);
     EXPECT_EQ(counts.nodes, 2);
     EXPECT_EQ(counts.points, 2);
     EXPECT_EQ(counts.real_points, 2);
-    CloseTextFile(*copy);
+    CloseTextFile(copy);
   }
   // The list itself goes on where it stood.
-  ReadLine(*list_, line);
+  ReadLine(list_, line);
   EXPECT_EQ(line.view(), "Point,1,a,b,Jim,x");
 }
 
 TEST_F(CountPointlistTest, ARemovedOrReplacedListIsCountedAsItWasRead) {
   OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x"});
-  std::remove(path_.c_str());
-  dir_.Write("list.pnt", "Boss,2:1/1\r\nBoss,2:1/2\r\nBoss,2:1/3\r\n");
-  auto copy = std::make_unique<TextFile>(io_);
-  ASSERT_TRUE(ReadAgainFromStart(*list_, *copy));
-  ListCounts counts = CountPointlist(*copy, {}, seen_);
+  files_.Remove(kPath);
+  files_.Put(kPath, "Boss,2:1/1\r\nBoss,2:1/2\r\nBoss,2:1/3\r\n");
+  TextFile copy{io_};
+  ASSERT_TRUE(ReadAgainFromStart(list_, copy));
+  ListCounts counts = CountPointlist(copy, {}, seen_);
   EXPECT_EQ(counts.nodes, 1);
   EXPECT_EQ(counts.points, 1);
   EXPECT_EQ(counts.real_points, 1);
-  CloseTextFile(*copy);
+  CloseTextFile(copy);
 }
 
 TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
@@ -329,7 +322,7 @@ TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
   }
   lines.push_back("Point,1,a,b,SYSOP0,x");
   OpenList(lines);
-  ListCounts counts = CountPointlist(*list_, {}, seen_);
+  ListCounts counts = CountPointlist(list_, {}, seen_);
   EXPECT_EQ(counts.points, kNames + 1);
   EXPECT_EQ(counts.real_points, kNames);
 }

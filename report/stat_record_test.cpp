@@ -1,12 +1,10 @@
 #include "report/stat_record.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <memory>
 #include <string>
 
-#include "platform/scratch_dir.h"
+#include "platform/memory_files.h"
 #include "report/example_record.h"
 
 namespace quill {
@@ -24,13 +22,13 @@ StatRecord Example() {
 const std::string kExampleLine = kExampleRecordLine;
 
 TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
-  ScratchDir dir;
-  IoContext io;
-  auto file = std::make_unique<TextFile>(io);
-  CreateForWriting(*file, dir.File("stat.dat"));
-  WriteStatRecord(*file, Example());
-  CloseTextFile(*file);
-  EXPECT_EQ(dir.Read("stat.dat"), kExampleLine + "\r\n");
+  MemoryFiles files;
+  IoContext io{files};
+  TextFile file{io};
+  CreateForWriting(file, "stat.dat");
+  WriteStatRecord(file, Example());
+  CloseTextFile(file);
+  EXPECT_EQ(files.Get("stat.dat"), kExampleLine + "\r\n");
 }
 
 TEST(StatRecordTest, ParsesARecordBack) {
@@ -94,18 +92,17 @@ TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
   StatRecord record = Example();
   record.values[kStatChanged] = -5;
   Assign(record.date_text, "2000-09-03");
-  ScratchDir dir;
-  std::string path = dir.File("stat.dat");
-  IoContext io;
-  auto file = std::make_unique<TextFile>(io);
-  CreateForWriting(*file, path);
-  WriteStatRecord(*file, record);
-  CloseTextFile(*file);
-  OpenForReading(*file, path);
+  MemoryFiles files;
+  IoContext io{files};
+  TextFile file{io};
+  CreateForWriting(file, "stat.dat");
+  WriteStatRecord(file, record);
+  CloseTextFile(file);
+  OpenForReading(file, "stat.dat");
   Str255 line;
-  ReadLine(*file, line);
-  EXPECT_TRUE(AtEndOfFile(*file));
-  CloseTextFile(*file);
+  ReadLine(file, line);
+  EXPECT_TRUE(AtEndOfFile(file));
+  CloseTextFile(file);
   StatRecord back;
   ASSERT_TRUE(ParseStatRecord(line.view(), back));
   EXPECT_EQ(back.date_text.view(), "2000-09-03");

@@ -1,13 +1,11 @@
 #include "report/totals.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <memory>
 #include <string>
 
+#include "platform/memory_files.h"
 #include "platform/record_append.h"
-#include "platform/scratch_dir.h"
 #include "report/example_record.h"
 
 namespace quill {
@@ -47,34 +45,33 @@ const std::string kClosing = "Have a nice day! =) Quillon/OS2 v0.1.7";
 
 class TotalsTest : public ::testing::Test {
  protected:
-  void SetUp() override { report_ = std::make_unique<TextFile>(io_); }
-
   // One run's record, appended to the statistics file when `with_stat` is
   // set, and its totals, written into a new report.
   std::string Run(const RunCounters& counters, bool with_stat,
                   std::string_view date_text = "12/19/00") {
-    CreateForWriting(*report_, dir_.File("report.txt"));
+    CreateForWriting(report_, "report.txt");
     if (with_stat) {
-      int fd = -1;
-      EXPECT_EQ(OpenForRecords(SystemFiles(), StatPath(), fd), 0);
-      EXPECT_EQ(AppendStatRecord(SystemFiles(), fd, date_text, counters), 0);
-      ::close(fd);
+      int handle = -1;
+      EXPECT_EQ(OpenForRecords(files_, kStatPath, handle), 0);
+      EXPECT_EQ(AppendStatRecord(files_, handle, date_text, counters), 0);
+      files_.Close(handle);
     }
-    WriteTotals(*report_, counters);
-    CloseTextFile(*report_);
+    WriteTotals(report_, counters);
+    CloseTextFile(report_);
     EXPECT_EQ(io_.pending_error, 0);
-    return dir_.Read("report.txt");
+    return files_.Get("report.txt");
   }
-  std::string StatPath() { return dir_.File("stat.dat"); }
-  std::string Stat() { return dir_.Read("stat.dat"); }
+  void PutStat(std::string_view bytes) { files_.Put(kStatPath, bytes); }
+  std::string Stat() { return files_.Get(kStatPath); }
 
-  ScratchDir dir_;
-  IoContext io_;  // the context of the test's files
-  std::unique_ptr<TextFile> report_;
+  static constexpr char kStatPath[] = "stat.dat";
+  MemoryFiles files_;
+  IoContext io_{files_};  // the context of the test's files
+  TextFile report_{io_};
 };
 
 TEST_F(TotalsTest, AppendsTheRecordAndWritesTheTotals) {
-  dir_.Write("stat.dat", "");
+  PutStat("");
   std::string report = Run(ExampleCounters(), true);
   EXPECT_EQ(Stat(), kExampleRecord);
   EXPECT_EQ(report, "\r\n" + kTotals + kNodes + "120/121\r\n" + kPoints +
@@ -84,13 +81,13 @@ TEST_F(TotalsTest, AppendsTheRecordAndWritesTheTotals) {
 }
 
 TEST_F(TotalsTest, TheRecordReplacesAByte26AtTheEndOfTheFile) {
-  dir_.Write("stat.dat", "earlier\r\n\x1A");
+  PutStat("earlier\r\n\x1A");
   Run(ExampleCounters(), true);
   EXPECT_EQ(Stat(), "earlier\r\n" + kExampleRecord);
 }
 
 TEST_F(TotalsTest, TwoRunsAppendTwoRecordsInOrder) {
-  dir_.Write("stat.dat", "");
+  PutStat("");
   RunCounters second;
   second.nodes_new = 1;
   Run(ExampleCounters(), true, "12/19/00");
@@ -109,7 +106,7 @@ TEST_F(TotalsTest, TwoRunsAppendTwoRecordsInOrder) {
 }
 
 TEST_F(TotalsTest, NoStatisticsFileGivesTheSameReport) {
-  dir_.Write("stat.dat", "");
+  PutStat("");
   std::string with_stat = Run(ExampleCounters(), true);
   EXPECT_EQ(Run(ExampleCounters(), false), with_stat);
   EXPECT_EQ(Stat(), kExampleRecord);
@@ -130,7 +127,7 @@ TEST_F(TotalsTest, ARunWithoutChangesEndsWithTheNoChangesLine) {
 }
 
 TEST_F(TotalsTest, EmptyListsGiveZeroEverywhere) {
-  dir_.Write("stat.dat", "");
+  PutStat("");
   EXPECT_EQ(Run(RunCounters(), true, "01/01/01"),
             kNoChanges + "\r\n" + kTotals + kNodes + "0/0\r\n" + kPoints +
                 "0/0\r\n" + kRealPoints + "0/0\r\n" + kDeleted + "0\r\n" +
