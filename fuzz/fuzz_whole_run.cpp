@@ -243,15 +243,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Each list counted from its first byte through the handle the comparison
-  // read.
+  // read: its name meanwhile stands for another file, with one Boss line
+  // more, which a copy opened by name would count.
+  for (auto [name, bytes] :
+       {std::pair{"old", old_bytes}, std::pair{"new", new_bytes}}) {
+    memory.Remove(name);
+    memory.Put(name, "Boss,1:1/1\r\n" + std::string(bytes));
+  }
   quill::SeenNames seen;
   quill::TextFile copy{io};
   for (auto [list, lines] :
        {std::pair{&old_list, &old_lines}, std::pair{&new_list, &new_lines}}) {
     if (!quill::ReadAgainFromStart(*list, copy)) Fail("no copy of a list");
-    if (copy.files != list->files || copy.handle != list->handle) {
-      Fail("the copy reads another handle");
-    }
     CheckCounts(quill::CountPointlist(copy, not_points, seen), *lines,
                 not_points);
     quill::CloseTextFile(copy);
