@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,17 +40,17 @@ void BM_ReadLine(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   std::string path = MakeListFile(lines);
   quill::IoContext io;
-  auto file = std::make_unique<quill::TextFile>(io);
+  quill::TextFile file{io};
   quill::Str255 line;
   int64_t bytes = 0;
   for (auto _ : state) {
-    quill::OpenForReading(*file, path);
-    while (!quill::AtEndOfFile(*file)) {
-      quill::ReadLine(*file, line);
+    quill::OpenForReading(file, path);
+    while (!quill::AtEndOfFile(file)) {
+      quill::ReadLine(file, line);
       bytes += line.len + 2;
       benchmark::DoNotOptimize(line.bytes[0]);
     }
-    quill::CloseTextFile(*file);
+    quill::CloseTextFile(file);
   }
   state.SetBytesProcessed(bytes);
   state.SetItemsProcessed(state.iterations() * lines);
@@ -78,26 +77,26 @@ std::string PairDir() {
 
 void BM_CompareLists(benchmark::State& state) {
   quill::IoContext io;
-  auto old_list = std::make_unique<quill::TextFile>(io);
-  auto new_list = std::make_unique<quill::TextFile>(io);
-  auto report = std::make_unique<quill::TextFile>(io);
+  quill::TextFile old_list{io};
+  quill::TextFile new_list{io};
+  quill::TextFile report{io};
   std::string dir = PairDir();
   for (auto _ : state) {
     io.pending_error = 0;
-    quill::OpenForReading(*old_list, dir + "/OLD.PNT");
-    quill::OpenForReading(*new_list, dir + "/NEW.PNT");
-    quill::CreateForWriting(*report, "/tmp/quill-micro-report.txt");
+    quill::OpenForReading(old_list, dir + "/OLD.PNT");
+    quill::OpenForReading(new_list, dir + "/NEW.PNT");
+    quill::CreateForWriting(report, "/tmp/quill-micro-report.txt");
     if (io.pending_error != 0) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }
     quill::SysopLookup sysop;
     quill::CompareResult r =
-        quill::CompareLists(*old_list, *new_list, *report, sysop);
+        quill::CompareLists(old_list, new_list, report, sysop);
     benchmark::DoNotOptimize(r.counts.changed_count);
-    quill::CloseTextFile(*old_list);
-    quill::CloseTextFile(*new_list);
-    quill::CloseTextFile(*report);
+    quill::CloseTextFile(old_list);
+    quill::CloseTextFile(new_list);
+    quill::CloseTextFile(report);
   }
 }
 BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
@@ -105,41 +104,41 @@ BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
 // Only the line loop of a pass, with no work per line: what reading costs.
 void BM_ReadPointlist(benchmark::State& state) {
   quill::IoContext io;
-  auto list = std::make_unique<quill::TextFile>(io);
+  quill::TextFile list{io};
   std::string dir = PairDir();
   quill::Str255 line;
   for (auto _ : state) {
     io.pending_error = 0;
-    quill::OpenForReading(*list, dir + "/OLD.PNT");
+    quill::OpenForReading(list, dir + "/OLD.PNT");
     if (io.pending_error != 0) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }
-    while (!quill::AtEndOfFile(*list)) {
-      quill::ReadLine(*list, line);
+    while (!quill::AtEndOfFile(list)) {
+      quill::ReadLine(list, line);
       benchmark::DoNotOptimize(line.bytes[0]);
     }
-    quill::CloseTextFile(*list);
+    quill::CloseTextFile(list);
   }
 }
 BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
 
 void BM_CountPointlist(benchmark::State& state) {
   quill::IoContext io;
-  auto list = std::make_unique<quill::TextFile>(io);
+  quill::TextFile list{io};
   std::vector<quill::Str30> not_points{quill::MakeStr<30>("RESERVED")};
   quill::SeenNames seen;
   std::string dir = PairDir();
   for (auto _ : state) {
     io.pending_error = 0;
-    quill::OpenForReading(*list, dir + "/OLD.PNT");
+    quill::OpenForReading(list, dir + "/OLD.PNT");
     if (io.pending_error != 0) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }
-    quill::ListCounts c = quill::CountPointlist(*list, not_points, seen);
+    quill::ListCounts c = quill::CountPointlist(list, not_points, seen);
     benchmark::DoNotOptimize(c.real_points);
-    quill::CloseTextFile(*list);
+    quill::CloseTextFile(list);
   }
 }
 BENCHMARK(BM_CountPointlist)->Unit(benchmark::kMillisecond);

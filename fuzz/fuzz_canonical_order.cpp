@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,20 +26,6 @@ using quill::LineKind;
   abort();
 }
 
-// Bytes given to a text file from memory, a few at a time.
-struct Bytes {
-  std::string_view data;
-  size_t at = 0;
-  static int Fill(void* context, char* buffer, int room) {
-    auto& bytes = *static_cast<Bytes*>(context);
-    size_t n = std::min<size_t>(bytes.data.size() - bytes.at,
-                                static_cast<size_t>(room));
-    std::memcpy(buffer, bytes.data.data() + bytes.at, n);
-    bytes.at += n;
-    return static_cast<int>(n);
-  }
-};
-
 // The context of every file the target opens.
 quill::IoContext g_io;
 
@@ -56,10 +40,9 @@ std::vector<std::string> ReadLines(quill::TextFile& file) {
 }
 
 std::vector<std::string> LinesOf(std::string_view data) {
-  Bytes bytes{data};
-  auto file = std::make_unique<quill::TextFile>(g_io);
-  quill::OpenForReadingFrom(*file, {Bytes::Fill, &bytes}, "list");
-  return ReadLines(*file);
+  quill::TextFile file{g_io};
+  quill::OpenForReadingBytes(file, data, "list");
+  return ReadLines(file);
 }
 
 // The model: the canonical lines of `lines`.
@@ -99,20 +82,19 @@ std::vector<std::string> Model(const std::vector<std::string>& lines) {
 // The canonical lines of `data`, or false when it is not held.
 bool Canonical(std::string_view data, uint64_t limit,
                std::vector<std::string>& lines) {
-  Bytes bytes{data};
-  auto list = std::make_unique<quill::TextFile>(g_io);
-  auto canonical = std::make_unique<quill::TextFile>(g_io);
-  quill::OpenForReadingFrom(*list, {Bytes::Fill, &bytes}, "list");
+  quill::TextFile list{g_io};
+  quill::TextFile canonical{g_io};
+  quill::OpenForReadingBytes(list, data, "list");
   quill::CanonicalEdition edition;
-  if (quill::OpenCanonicalEdition(*list, edition, *canonical, limit).end !=
+  if (quill::OpenCanonicalEdition(list, edition, canonical, limit).end !=
       quill::HoldEnd::kHeld) {
-    if (canonical->state != quill::FileState::kClosed) {
+    if (canonical.state != quill::FileState::kClosed) {
       Fail("a list not held left its canonical file open");
     }
     return false;
   }
-  lines = ReadLines(*canonical);
-  quill::CloseTextFile(*canonical);
+  lines = ReadLines(canonical);
+  quill::CloseTextFile(canonical);
   return true;
 }
 

@@ -1,32 +1,28 @@
 // The configuration reader over arbitrary configuration bytes. Each input is
-// read as quill.cfg in a scratch directory that holds a few pointlists, a
-// sysop list, a statistics file, a file without write permission and a
-// subdirectory, so that the files the lines name are opened or created
-// there. Directory separators are turned into '_' first: a name can then
-// reach no file outside the scratch directory, whose entries are matched
-// ignoring case.
+// read as quill.cfg among files held in memory: a few pointlists, a sysop
+// list, a statistics file, a file without write permission and a
+// subdirectory. The files the lines name, beside it or in the subdirectory,
+// are opened or created there, their names matched ignoring case; nothing
+// reaches a real file.
 //
 // Checked: reading ends; when it ends normally, each list it reports as
 // configured is open for reading and the report open for writing; a stop
-// names a value that the open test refuses or that is an input; the
-// configuration and every list left open keep their bytes.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// names a value that the open test refuses or that is an input; no input of
+// the run (the configuration and the lists it names) and no statistics file
+// it names is changed, each list left open is one of those inputs, and no
+// handle is left open once the run's files are closed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <new>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/config.h"
 #include "driver/run_state.h"
 #include "platform/file_id.h"
+#include "platform/memory_files.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -39,174 +35,126 @@ namespace {
 struct Fixture {
   const char* name;
   const char* bytes;
-  mode_t mode;
+  bool writable;
 };
 
-// The files every input finds in the scratch directory.
+// The files every input finds beside the configuration.
 constexpr Fixture kFixtures[] = {
-    {"old.pnt", "Boss,2:5020/100\r\nPoint,1,A,T,S,1,1\r\n;\r\n", 0644},
-    {"new.pnt", "Boss,2:5020/100\r\nPoint,1,B,T,S,1,1\r\n;\r\n", 0644},
-    {"sysops.lst", "2:5020/100 Sysop\r\n", 0644},
-    {"stats.dat", "record\r\n\x1a", 0644},
-    {"ro.pnt", "Boss,1\r\n", 0444},
+    {"old.pnt", "Boss,2:5020/100\r\nPoint,1,A,T,S,1,1\r\n;\r\n", true},
+    {"new.pnt", "Boss,2:5020/100\r\nPoint,1,B,T,S,1,1\r\n;\r\n", true},
+    {"sysops.lst", "2:5020/100 Sysop\r\n", true},
+    {"stats.dat", "record\r\n\x1a", true},
+    {"ro.pnt", "Boss,1\r\n", false},
 };
 constexpr const char* kSubdirectory = "dir";
 constexpr const char* kConfigName = "quill.cfg";
 
-std::string g_scratch;
-int g_home = -1;  // the directory the fuzzer was started in
+// A file or directory from before the run, under its identity: its name
+// and, for a file, its bytes.
+struct Before {
+  std::string name;
+  std::string bytes;
+  bool directory = false;
+};
 
-void WriteFile(const char* name, std::string_view bytes, mode_t mode) {
-  ::unlink(name);
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) Fail("cannot create a scratch file");
-  if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) !=
-                            static_cast<ssize_t>(bytes.size())) {
-    Fail("cannot write a scratch file");
-  }
-  ::close(fd);
-  ::chmod(name, mode);
+uint64_t InodeOf(quill::MemoryFiles& memory, const std::string& name) {
+  quill::FileStatus status;
+  if (memory.StatPath(name, status) != 0) Fail("a fixture is missing");
+  return status.id.inode;
 }
 
-bool IsFixture(std::string_view name) {
-  if (name == kSubdirectory) return true;
-  for (const Fixture& f : kFixtures) {
-    if (name == f.name) return true;
+// Each of `ids` is a file from before the run that still holds its bytes.
+void CheckKept(quill::MemoryFiles& memory,
+               const std::map<uint64_t, Before>& before,
+               const std::vector<quill::FileId>& ids) {
+  for (const quill::FileId& id : ids) {
+    auto it = before.find(id.inode);
+    if (it == before.end()) Fail("an input the run made itself");
+    if (!it->second.directory &&
+        memory.Get(it->second.name) != it->second.bytes) {
+      Fail("an input was written over");
+    }
+  }
+}
+
+bool IsOneOfIds(const quill::FileId& id,
+                const std::vector<quill::FileId>& ids) {
+  for (const quill::FileId& other : ids) {
+    if (quill::SameFile(id, other)) return true;
   }
   return false;
-}
-
-// Removes what earlier inputs created and restores the fixtures; runs in the
-// scratch directory.
-void RestoreScratch() {
-  DIR* d = ::opendir(".");
-  if (d == nullptr) Fail("cannot list the scratch directory");
-  while (dirent* e = ::readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (entry == "." || entry == ".." || IsFixture(entry)) continue;
-    if (::unlink(e->d_name) != 0) Fail("cannot remove a scratch file");
-  }
-  ::closedir(d);
-  for (const Fixture& f : kFixtures) {
-    struct stat st;
-    if (::stat(f.name, &st) != 0 ||
-        static_cast<size_t>(st.st_size) != std::strlen(f.bytes)) {
-      WriteFile(f.name, f.bytes, f.mode);
-    }
-  }
-  ::mkdir(kSubdirectory, 0755);
-}
-
-std::string FileBytes(const char* name) {
-  std::string bytes;
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char block[4096];
-  ssize_t n;
-  while ((n = ::read(fd, block, sizeof block)) > 0) {
-    bytes.append(block, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-// When `fd` is one of the fixtures, it still holds the fixture's bytes.
-void CheckFixtureIntact(int fd) {
-  struct stat open_st;
-  if (::fstat(fd, &open_st) != 0) Fail("cannot stat an open list");
-  for (const Fixture& f : kFixtures) {
-    struct stat st;
-    if (::stat(f.name, &st) == 0 && st.st_ino == open_st.st_ino &&
-        st.st_dev == open_st.st_dev && FileBytes(f.name) != f.bytes) {
-      Fail("a list was written over");
-    }
-  }
-}
-
-void RemoveScratch() {
-  if (g_scratch.empty()) return;
-  std::string command = "rm -rf '" + g_scratch + "'";
-  if (std::system(command.c_str()) != 0) {
-    fprintf(stderr, "cannot remove %s\n", g_scratch.c_str());
-  }
 }
 
 void CloseIfOpen(quill::TextFile& file) {
   if (file.state != quill::FileState::kClosed) quill::CloseTextFile(file);
 }
 
-void CloseAll(quill::RunState& state) {
-  CloseIfOpen(state.config);
-  CloseIfOpen(state.old_list);
-  CloseIfOpen(state.new_list);
-  CloseIfOpen(state.sysop_list);
-  CloseIfOpen(state.report);
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/quill-fuzz-config-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
-  g_scratch = pattern;
-  g_home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (g_home < 0) Fail("cannot open the current directory");
-  std::atexit(RemoveScratch);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static quill::RunState* state = new quill::RunState(quill::SystemFiles());
-  std::string config(reinterpret_cast<const char*>(data), size);
-  for (char& c : config) {
-    if (c == '/' || c == '\\') c = '_';
+  const std::string config(reinterpret_cast<const char*>(data), size);
+  quill::MemoryFiles memory;
+  std::map<uint64_t, Before> before;
+  for (const Fixture& f : kFixtures) {
+    memory.Put(f.name, f.bytes);
+    memory.SetWritable(f.name, f.writable);
+    before[InodeOf(memory, f.name)] = {f.name, f.bytes};
   }
+  memory.MakeDirectory(kSubdirectory);
+  for (const char* directory : {".", kSubdirectory}) {
+    before[InodeOf(memory, directory)] = {directory, "", true};
+  }
+  memory.Put(kConfigName, config);
+  before[InodeOf(memory, kConfigName)] = {kConfigName, config};
 
-  if (::chdir(g_scratch.c_str()) != 0) Fail("cannot enter the scratch dir");
-  RestoreScratch();
-  WriteFile(kConfigName, config, 0644);
-
-  state->~RunState();
-  new (state) quill::RunState(quill::SystemFiles());
-  quill::OpenForReading(state->config, kConfigName);
-  if (state->config.state != quill::FileState::kReading) {
+  quill::RunState state{memory};
+  quill::OpenForReading(state.config, kConfigName);
+  if (state.config.state != quill::FileState::kReading) {
     Fail("cannot open the configuration");
   }
-  quill::ConfigResult result = quill::ReadConfiguration(*state);
+  quill::ConfigResult result = quill::ReadConfiguration(state);
 
   using quill::FileState;
   if (result.end == quill::ConfigEnd::kCannotOpen &&
-      quill::CanOpenFile(state->io, result.name.view()) &&
-      !quill::IsOneOf(quill::SystemFiles(), result.name.view(),
-                      state->input_files) &&
-      !quill::IsOneOf(quill::SystemFiles(), result.name.view(),
-                      state->report_files)) {
+      quill::CanOpenFile(state.io, result.name.view()) &&
+      !quill::IsOneOf(memory, result.name.view(), state.input_files) &&
+      !quill::IsOneOf(memory, result.name.view(), state.report_files)) {
     Fail("a stop at a file that passes the open test");
   }
   if (result.end == quill::ConfigEnd::kDone) {
-    if (state->old_list_seen && state->old_list.state != FileState::kReading) {
+    if (state.old_list_seen && state.old_list.state != FileState::kReading) {
       Fail("old list not open");
     }
-    if (state->new_list_seen && state->new_list.state != FileState::kReading) {
+    if (state.new_list_seen && state.new_list.state != FileState::kReading) {
       Fail("new list not open");
     }
-    if (state->sysop_list_configured &&
-        state->sysop_list.state != FileState::kReading) {
+    if (state.sysop_list_configured &&
+        state.sysop_list.state != FileState::kReading) {
       Fail("sysop list not open");
     }
-    if (state->report_file_seen && state->report.state != FileState::kWriting) {
+    if (state.report_file_seen && state.report.state != FileState::kWriting) {
       Fail("report not open");
     }
   }
-  // Nothing the run reads was emptied or rewritten: the configuration, and
-  // each list left open (created as a report after its line, it would be
-  // emptied).
-  if (FileBytes(kConfigName) != config) Fail("the configuration was changed");
+  // Nothing the run reads, nor a statistics history, was emptied or
+  // rewritten, and every list left open is an input: a list created as a
+  // report after its line would have been emptied.
+  if (memory.Get(kConfigName) != config) Fail("the configuration was changed");
+  CheckKept(memory, before, state.input_files);
+  CheckKept(memory, before, state.history_files);
   for (quill::TextFile* list :
-       {&state->old_list, &state->new_list, &state->sysop_list}) {
-    if (list->state == FileState::kReading) CheckFixtureIntact(list->handle);
+       {&state.old_list, &state.new_list, &state.sysop_list}) {
+    if (list->state != FileState::kReading) continue;
+    quill::FileStatus status;
+    if (memory.StatHandle(list->handle, status) != 0 ||
+        !IsOneOfIds(status.id, state.input_files)) {
+      Fail("a list left open is no input of the run");
+    }
   }
-  CloseAll(*state);
-  if (::fchdir(g_home) != 0) Fail("cannot leave the scratch directory");
+  for (quill::TextFile* file : {&state.config, &state.old_list, &state.new_list,
+                                &state.sysop_list, &state.report}) {
+    CloseIfOpen(*file);
+  }
+  if (memory.OpenHandles() != 0) Fail("a handle is left open");
   return 0;
 }

@@ -1,16 +1,16 @@
 // The line reader over arbitrary bytes, checked against a plain model of the
 // line rules: a line ends at CR LF, CR alone or LF alone, a longer line keeps
-// its first 255 bytes, byte 26 ends the file.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// its first 255 bytes, byte 26 ends the file. The bytes are read twice: as a
+// file in memory, through the handle reads of a file system, and as bytes
+// the text file is opened over directly.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/memory_files.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -38,8 +38,6 @@ std::vector<std::string> ModelLines(const uint8_t* data, size_t size) {
   return lines;
 }
 
-}  // namespace
-
 // The first input byte, when odd, asks for filler lines in front of the rest,
 // so that the rest straddles the end of the first read block; the second and
 // third bytes say how close to that end it starts.
@@ -58,30 +56,41 @@ std::string Compose(const uint8_t* data, size_t size) {
   return bytes;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
-  static int fd = ::memfd_create("fuzz-list", 0);
-  static quill::IoContext io;
-  static auto file = std::make_unique<quill::TextFile>(io);
-  const std::string bytes = Compose(raw, raw_size);
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t size = bytes.size();
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) < 0) abort();
-  std::string name = "/proc/self/fd/" + std::to_string(fd);
-
-  io.pending_error = 0;
-  quill::OpenForReading(*file, name);
-  std::vector<std::string> want = ModelLines(data, size);
+// Reads `file` to its end, line by line, against `want`.
+void CheckLines(quill::TextFile& file, const std::vector<std::string>& want,
+                const char* how) {
   size_t got = 0;
   quill::Str255 line;
-  while (!quill::AtEndOfFile(*file)) {
-    quill::ReadLine(*file, line);
+  while (!quill::AtEndOfFile(file)) {
+    quill::ReadLine(file, line);
     if (got >= want.size() || line.view() != want[got]) {
-      fprintf(stderr, "line %zu differs from the model\n", got + 1);
+      fprintf(stderr, "%s: line %zu differs from the model\n", how, got + 1);
       abort();
     }
     ++got;
   }
-  if (got != want.size() || io.pending_error != 0) abort();
-  quill::CloseTextFile(*file);
+  if (got != want.size() || file.io->pending_error != 0) {
+    fprintf(stderr, "%s: the file ends early or with an error\n", how);
+    abort();
+  }
+  quill::CloseTextFile(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
+  const std::string bytes = Compose(raw, raw_size);
+  const std::vector<std::string> want =
+      ModelLines(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+  quill::MemoryFiles memory;
+  memory.Put("list", bytes);
+  quill::IoContext io{memory};
+  quill::TextFile file{io};
+  quill::OpenForReading(file, "list");
+  CheckLines(file, want, "file");
+  quill::OpenForReadingBytes(file, bytes, "list");
+  CheckLines(file, want, "bytes");
+  if (memory.OpenHandles() != 0) abort();
   return 0;
 }

@@ -9,13 +9,9 @@
 // with 'B' (a Boss line as read, or "Boss," and a sysop-list line), so no
 // header is taken for an entry. No line of the report is longer than 255
 // bytes, and no list line is reported twice.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +21,7 @@
 #include "compare/merge.h"
 #include "compare/node_header.h"
 #include "platform/fixed_str.h"
+#include "platform/memory_files.h"
 #include "platform/text_file.h"
 #include "report/count_pass.h"
 #include "report/seen_names.h"
@@ -36,41 +33,6 @@ constexpr std::string_view kSeparator = "\n~~~\n";
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "%s\n", what);
   abort();
-}
-
-// A memory file with a name that the text-file layer can open.
-struct MemoryFile {
-  int fd = -1;
-  std::string name;
-};
-
-MemoryFile MakeMemoryFile(const char* label) {
-  MemoryFile file;
-  file.fd = ::memfd_create(label, 0);
-  if (file.fd < 0) Fail("memfd_create failed");
-  file.name = "/proc/self/fd/" + std::to_string(file.fd);
-  return file;
-}
-
-void Fill(const MemoryFile& file, std::string_view bytes) {
-  if (::ftruncate(file.fd, 0) != 0) Fail("ftruncate failed");
-  if (!bytes.empty() && ::pwrite(file.fd, bytes.data(), bytes.size(), 0) !=
-                            static_cast<ssize_t>(bytes.size())) {
-    Fail("pwrite failed");
-  }
-}
-
-std::string Contents(const MemoryFile& file) {
-  std::string bytes;
-  char block[4096];
-  off_t at = 0;
-  for (;;) {
-    ssize_t got = ::pread(file.fd, block, sizeof block, at);
-    if (got < 0) Fail("pread failed");
-    if (got == 0) return bytes;
-    bytes.append(block, static_cast<size_t>(got));
-    at += got;
-  }
 }
 
 // The lines of a list by the line rules: CR LF, CR alone or LF alone ends a
@@ -154,18 +116,6 @@ ReportEntries ReadReport(std::string_view report) {
   return entries;
 }
 
-// The files of one run, made once: a TextFile holds a large buffer.
-struct Files {
-  MemoryFile old_data = MakeMemoryFile("old");
-  MemoryFile new_data = MakeMemoryFile("new");
-  MemoryFile sysop_data = MakeMemoryFile("sysops");
-  MemoryFile report_data = MakeMemoryFile("report");
-  quill::IoContext io;  // the context of every file below
-  quill::TextFile old_list{io}, new_list{io}, sysop_list{io}, report{io};
-  quill::SeenNames seen;
-  quill::TextFile copy{io};  // a list read again for its counts
-};
-
 // The net of a Boss line, by the first ':' and the first '/'.
 std::string ModelNet(const std::string& line) {
   size_t colon = line.find(':'), slash = line.find('/');
@@ -232,11 +182,9 @@ void CheckCounts(const quill::ListCounts& counts,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static auto files = std::make_unique<Files>();
   static const std::vector<quill::Str30> not_points = {
       quill::MakeStr<30>("-UNPUBLISHED-"), quill::MakeStr<30>(""),
       quill::MakeStr<30>("SYSOP")};
-  Files& f = *files;
 
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view old_bytes = input, new_bytes, sysop_bytes;
@@ -252,31 +200,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       with_sysops = true;
     }
   }
-  Fill(f.old_data, old_bytes);
-  Fill(f.new_data, new_bytes);
-  Fill(f.sysop_data, sysop_bytes);
+  quill::MemoryFiles memory;
+  memory.Put("old", old_bytes);
+  memory.Put("new", new_bytes);
+  if (with_sysops) memory.Put("sysops", sysop_bytes);
+  quill::IoContext io{memory};  // the context of every file below
+  quill::TextFile old_list{io}, new_list{io}, sysop_list{io}, report{io};
 
-  f.io.pending_error = 0;
-  quill::OpenForReading(f.old_list, f.old_data.name);
-  quill::OpenForReading(f.new_list, f.new_data.name);
+  quill::OpenForReading(old_list, "old");
+  quill::OpenForReading(new_list, "new");
   quill::SysopLookup sysop;
   if (with_sysops) {
-    quill::OpenForReading(f.sysop_list, f.sysop_data.name);
-    sysop.list = &f.sysop_list;
+    quill::OpenForReading(sysop_list, "sysops");
+    sysop.list = &sysop_list;
   }
-  quill::CreateForWriting(f.report, f.report_data.name);
-  if (f.io.pending_error != 0) Fail("opening failed");
+  quill::CreateForWriting(report, "report");
+  if (io.pending_error != 0) Fail("opening failed");
 
   quill::CompareResult result =
-      quill::CompareLists(f.old_list, f.new_list, f.report, sysop);
-  quill::CloseTextFile(f.report);
-  if (with_sysops) quill::CloseTextFile(f.sysop_list);
-  if (f.io.pending_error != 0 || f.report.write_failed) {
+      quill::CompareLists(old_list, new_list, report, sysop);
+  quill::CloseTextFile(report);
+  if (with_sysops) quill::CloseTextFile(sysop_list);
+  if (io.pending_error != 0 || report.write_failed) {
     Fail("error pending after the comparison");
   }
 
   const quill::ChangeCounts& counts = result.counts;
-  ReportEntries entries = ReadReport(Contents(f.report_data));
+  ReportEntries entries = ReadReport(memory.Get("report"));
   if (entries.deleted != counts.deleted_count) Fail("\"del: \" entries");
   if (entries.was != counts.changed_count) Fail("\"was: \" entries");
   if (entries.new_alone != counts.new_count) Fail("\"new: \" entries");
@@ -292,17 +242,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("sysop stop without a sysop list");
   }
 
-  // Each list counted from its first byte through the descriptor the
-  // comparison read.
-  for (auto [list, lines] : {std::pair{&f.old_list, &old_lines},
-                             std::pair{&f.new_list, &new_lines}}) {
-    if (!quill::ReadAgainFromStart(*list, f.copy)) Fail("no copy of a list");
-    CheckCounts(quill::CountPointlist(f.copy, not_points, f.seen), *lines,
-                not_points);
-    quill::CloseTextFile(f.copy);
+  // Each list counted from its first byte through the handle the comparison
+  // read: its name meanwhile stands for another file, with one Boss line
+  // more, which a copy opened by name would count.
+  for (auto [name, bytes] :
+       {std::pair{"old", old_bytes}, std::pair{"new", new_bytes}}) {
+    memory.Remove(name);
+    memory.Put(name, "Boss,1:1/1\r\n" + std::string(bytes));
   }
-  quill::CloseTextFile(f.old_list);
-  quill::CloseTextFile(f.new_list);
-  if (f.io.pending_error != 0) Fail("error pending after the counting");
+  quill::SeenNames seen;
+  quill::TextFile copy{io};
+  for (auto [list, lines] :
+       {std::pair{&old_list, &old_lines}, std::pair{&new_list, &new_lines}}) {
+    if (!quill::ReadAgainFromStart(*list, copy)) Fail("no copy of a list");
+    CheckCounts(quill::CountPointlist(copy, not_points, seen), *lines,
+                not_points);
+    quill::CloseTextFile(copy);
+  }
+  quill::CloseTextFile(old_list);
+  quill::CloseTextFile(new_list);
+  if (io.pending_error != 0) Fail("error pending after the counting");
+  if (memory.OpenHandles() != 0) Fail("a handle is left open");
   return 0;
 }
