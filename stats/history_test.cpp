@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,11 +46,11 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
   };
   ScratchDir dir;
   IoContext io;
-  auto file = std::make_unique<TextFile>(io);
-  CreateForWriting(*file, dir.File("stat.dat"));
-  WriteStatRecord(*file, written[0]);
-  WriteStatRecord(*file, written[1]);
-  CloseTextFile(*file);
+  TextFile file{io};
+  CreateForWriting(file, dir.File("stat.dat"));
+  WriteStatRecord(file, written[0]);
+  WriteStatRecord(file, written[1]);
+  CloseTextFile(file);
   // Later runs append, as quill appends to an existing statistics file.
   for (int i = 2; i < 4; ++i) {
     int fd = -1;
