@@ -9,6 +9,7 @@
 
 #include "platform/record_append.h"
 #include "platform/scratch_dir.h"
+#include "report/example_record.h"
 #include "stats/test_records.h"
 
 namespace quill {
@@ -22,19 +23,8 @@ void ExpectSameRecord(const StatRecord& got, const StatRecord& want) {
   }
 }
 
-// 01/02/00 with 120/121 nodes, 1500/1510 points, 3 deleted, 13 new,
-// 900/905 real points, 7 changed.
-const std::string kGood =
-    "01/02/00\x01"
-    "120\x02"
-    "121\x03"
-    "1500\x04"
-    "1510\x05"
-    "3\x06"
-    "13\x07"
-    "900\x08"
-    "905\x0B"
-    "7";
+// A well-formed record: the example day.
+const std::string kGood = kExampleRecordLine;
 
 TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
   const std::vector<StatRecord> written = {
@@ -134,8 +124,8 @@ TEST(StatHistoryTest, SaysWhyALineIsNoRecord) {
       {kGood.substr(8), "no date in front of the first count"},
       {std::string(31, '1') + kGood.substr(8),
        "the date is longer than 30 bytes"},
-      {Edit("01/02/00", "01\t02\t00"), "byte 9 in the date"},
-      {Edit("01/02/00", "01/02/00\x1B"), "byte 27 in the date"},
+      {Edit("12/19/00", "12\t19\t00"), "byte 9 in the date"},
+      {Edit("12/19/00", "12/19/00\x1B"), "byte 27 in the date"},
       {Edit("\x0B", "\x09"),
        "byte 9 where byte 11 should mark the changed count"},
       {Edit("\x05"
@@ -180,11 +170,11 @@ TEST(StatHistoryTest, SaysWhyALineIsNoRecord) {
 
 TEST(StatHistoryTest, AMalformedLineNeverStopsTheRest) {
   const std::string bytes = kGood + "\r\n" + Edit("13", "x") + "\r\n" +
-                            "garbage\r\n" + Edit("01/02/00", "01/09/00");
+                            "garbage\r\n" + Edit("12/19/00", "12/26/00");
   const StatHistory history = ParseStatHistory(bytes);
   ASSERT_EQ(history.records.size(), 2u);
-  EXPECT_EQ(history.records[0].date_text.view(), "01/02/00");
-  EXPECT_EQ(history.records[1].date_text.view(), "01/09/00");
+  EXPECT_EQ(history.records[0].date_text.view(), "12/19/00");
+  EXPECT_EQ(history.records[1].date_text.view(), "12/26/00");
   ASSERT_EQ(history.warnings.size(), 2u);
   EXPECT_EQ(history.warnings[0].line_number, 2);
   EXPECT_EQ(history.warnings[0].text, "skipped: the new count is not a number");
