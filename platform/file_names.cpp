@@ -95,6 +95,18 @@ int32_t WriteRefusal(FileSystem& files, const std::string& path) {
   return 0;
 }
 
+int32_t OpenByName(FileSystem& files, std::string_view name, OpenMode mode,
+                   int& handle) {
+  handle = -1;
+  const std::string path = ResolvePath(files, name);
+  if (mode == OpenMode::kCreate || mode == OpenMode::kAppend) {
+    if (int32_t refusal = WriteRefusal(files, path); refusal != 0) {
+      return refusal;
+    }
+  }
+  return files.Open(path, mode, handle);
+}
+
 bool IsUnwritable(FileSystem& files, std::string_view name) {
   std::string path = ResolvePath(files, name);
   FileStatus status;

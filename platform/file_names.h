@@ -27,6 +27,11 @@ int32_t ProbeReadWrite(FileSystem& files, std::string_view name);
 // lacks the owner-write bit, or the system refuses this process writing it.
 bool IsUnwritable(FileSystem& files, std::string_view name);
 
+// Opens the file that `name` resolves to in `mode`; a mode that creates or
+// appends is refused first as WriteRefusal says. 0 or the error code.
+int32_t OpenByName(FileSystem& files, std::string_view name, OpenMode mode,
+                   int& handle);
+
 // The error code for opening `path` for writing when it exists and is a
 // directory or lacks the owner-write bit; 0 otherwise.
 int32_t WriteRefusal(FileSystem& files, const std::string& path);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "platform/file_names.h"
 
@@ -35,12 +34,7 @@ int32_t WriteOnce(FileSystem& files, int handle, const char* bytes, size_t n) {
 }  // namespace
 
 int32_t OpenForRecords(FileSystem& files, std::string_view name, int& handle) {
-  handle = -1;
-  std::string path = ResolvePath(files, name);
-  if (int32_t refusal = WriteRefusal(files, path); refusal != 0) {
-    return refusal;
-  }
-  return files.Open(path, OpenMode::kAppend, handle);
+  return OpenByName(files, name, OpenMode::kAppend, handle);
 }
 
 int32_t AppendRecord(FileSystem& files, int handle, std::string_view bytes) {

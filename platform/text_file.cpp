@@ -72,16 +72,6 @@ bool IsRegular(const TextFile& file) {
          status.kind == FileKind::kRegular;
 }
 
-// Opens `name` in `mode` as the file's handle; 0 or the error code.
-int32_t OpenNamed(TextFile& file, std::string_view name, OpenMode mode) {
-  std::string path = ResolvePath(*file.files, name);
-  if (mode == OpenMode::kCreate) {
-    int32_t refusal = WriteRefusal(*file.files, path);
-    if (refusal != 0) return refusal;
-  }
-  return file.files->Open(path, mode, file.handle);
-}
-
 // Passes the buffer to the system; a failure becomes pending.
 void PassOn(TextFile& file) {
   const char* p = file.buffer;
@@ -105,32 +95,28 @@ void PassOn(TextFile& file) {
 bool Refill(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
-  {
-    int64_t n =
-        file.source.fill != nullptr
-            ? file.source.fill(file.source.context, file.buffer,
-                               kTextBufferSize)
-        : file.positional
-            ? file.files->ReadAt(file.handle, file.buffer, kTextBufferSize,
-                                 file.offset)
-            : file.files->Read(file.handle, file.buffer, kTextBufferSize);
-    if (n > 0) {
-      file.offset += n;
-      const void* eof =
-          std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
-      file.fill =
-          eof ? static_cast<int>(static_cast<const char*>(eof) - file.buffer) +
-                    1
-              : static_cast<int>(n);
-      return true;
-    }
-    if (n == 0) return false;
-    const int32_t code = static_cast<int32_t>(-n);
-    file.read_failed = true;
-    if (file.failure == 0) file.failure = code;
-    Fail(file, code);
-    return false;
+  const int64_t n =
+      file.source.fill != nullptr
+          ? file.source.fill(file.source.context, file.buffer, kTextBufferSize)
+      : file.positional
+          ? file.files->ReadAt(file.handle, file.buffer, kTextBufferSize,
+                               file.offset)
+          : file.files->Read(file.handle, file.buffer, kTextBufferSize);
+  if (n > 0) {
+    file.offset += n;
+    const void* eof =
+        std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
+    file.fill =
+        eof ? static_cast<int>(static_cast<const char*>(eof) - file.buffer) + 1
+            : static_cast<int>(n);
+    return true;
   }
+  if (n == 0) return false;
+  const int32_t code = static_cast<int32_t>(-n);
+  file.read_failed = true;
+  if (file.failure == 0) file.failure = code;
+  Fail(file, code);
+  return false;
 }
 
 // The first line end in [p, stop), or the byte 26 that ends the buffer when
@@ -217,9 +203,10 @@ void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
   BeginOpen(file, name);
   if (name.empty()) {
     file.handle = 0;
-  } else if (int32_t code = OpenNamed(
-                 file, name,
-                 wait_for_writer ? OpenMode::kRead : OpenMode::kReadNoWait);
+  } else if (int32_t code = OpenByName(
+                 *file.files, name,
+                 wait_for_writer ? OpenMode::kRead : OpenMode::kReadNoWait,
+                 file.handle);
              code != 0) {
     Fail(file, code);
     return;
@@ -243,7 +230,9 @@ void CreateForWriting(TextFile& file, std::string_view name) {
   }
   // Write-only and non-blocking: a FIFO without a reader is refused at once
   // instead of taking the report into a pipe nobody empties.
-  if (int32_t code = OpenNamed(file, name, OpenMode::kCreate); code != 0) {
+  if (int32_t code =
+          OpenByName(*file.files, name, OpenMode::kCreate, file.handle);
+      code != 0) {
     Fail(file, code);
     return;
   }
