@@ -43,6 +43,17 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
+// What StatPath and StatHandle tell of `node`.
+FileStatus MemoryFiles::StatusOf(const Node& node) {
+  FileStatus status;
+  status.kind = node.directory ? FileKind::kDirectory : FileKind::kRegular;
+  status.id = {kDevice, node.inode};
+  status.size = static_cast<int64_t>(node.bytes.size());
+  status.modified = node.modified;
+  status.owner_writable = node.writable;
+  return status;
+}
+
 MemoryFiles::MemoryFiles() = default;
 MemoryFiles::~MemoryFiles() = default;
 
@@ -176,11 +187,7 @@ int32_t MemoryFiles::StatPath(const std::string& path, FileStatus& status) {
   std::lock_guard<std::mutex> hold(mutex_);
   NodePtr node = path.empty() ? nullptr : Find(Normal(path));
   if (!node) return ENOENT;
-  status.kind = node->directory ? FileKind::kDirectory : FileKind::kRegular;
-  status.id = {kDevice, node->inode};
-  status.size = static_cast<int64_t>(node->bytes.size());
-  status.modified = node->modified;
-  status.owner_writable = node->writable;
+  status = StatusOf(*node);
   return 0;
 }
 
@@ -243,11 +250,7 @@ int32_t MemoryFiles::StatHandle(int handle, FileStatus& status) {
   }
   OpenFile* open = HandleOf(handle);
   if (!open) return EBADF;
-  status.kind = FileKind::kRegular;
-  status.id = {kDevice, open->node->inode};
-  status.size = static_cast<int64_t>(open->node->bytes.size());
-  status.modified = open->node->modified;
-  status.owner_writable = open->node->writable;
+  status = StatusOf(*open->node);
   return 0;
 }
 

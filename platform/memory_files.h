@@ -76,6 +76,7 @@ class MemoryFiles final : public FileSystem {
   using NodePtr = std::shared_ptr<Node>;
 
   static std::string Normal(std::string_view path);
+  static FileStatus StatusOf(const Node& node);
   NodePtr Find(const std::string& normal) const;
   NodePtr FindOrMake(const std::string& normal, bool directory);
   OpenFile* HandleOf(int handle);
