@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "driver/console_guard.h"
+#include "driver/output_files.h"
 #include "platform/file_id.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
@@ -63,7 +65,11 @@ int32_t OpenList(RunState& state, TextFile& file, std::string_view value) {
     return refusal;
   }
   OpenForReading(file, value);
-  if (file.state == FileState::kReading) return 0;
+  if (file.state == FileState::kReading) {
+    int32_t refusal = AcceptList(state, file);
+    if (refusal != 0) CloseTextFile(file);
+    return refusal;
+  }
   int32_t code = state.io.pending_error;
   state.io.pending_error = 0;
   return code != 0 ? code : EIO;
@@ -143,7 +149,8 @@ bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines) {
 std::vector<FileId> InputFilesOf(FileSystem& file_system,
                                  std::string_view config_name,
                                  const std::vector<ConfigLine>& lines,
-                                 std::vector<FileId>& stat_files) {
+                                 std::vector<FileId>& stat_files,
+                                 UnknownInput* unknown) {
   std::vector<FileId> files;
   FileId id;
   if (FileIdOf(file_system, config_name, id)) files.push_back(id);
@@ -153,8 +160,14 @@ std::vector<FileId> InputFilesOf(FileSystem& file_system,
     if (keyword == Keyword::kComplete) break;
     if (!IsFileKeyword(keyword) || keyword == Keyword::kReportFile) continue;
     CutToValue(line, keyword);
-    if (!FileIdOf(file_system, line.view(), id)) continue;
-    (keyword == Keyword::kStatFile ? stat_files : files).push_back(id);
+    int32_t code = LearnFileId(file_system, line.view(), id);
+    if (code == 0) {
+      (keyword == Keyword::kStatFile ? stat_files : files).push_back(id);
+    } else if (code != ENOENT && code != ENOTDIR && unknown != nullptr &&
+               unknown->reason == 0) {
+      unknown->name = line;
+      unknown->reason = code;
+    }
   }
   return files;
 }
@@ -174,8 +187,23 @@ ConfigResult ReadConfiguration(RunState& state) {
   if (!LoadConfiguration(state.config, lines)) {
     return Stop(ConfigEnd::kCannotRead, state.config.name.view());
   }
+  UnknownInput unknown;
   state.input_files = InputFilesOf(*state.io.files, state.config.name.view(),
-                                   lines, state.history_files);
+                                   lines, state.history_files, &unknown);
+  if (FileId id; HandleFileId(*state.io.files, state.config.handle, id) == 0) {
+    state.input_files.push_back(id);
+  }
+  // An input that cannot be told from the outputs stops the run before
+  // any file is touched; so do standard outputs that are inputs.
+  int refused = GuardStandardOutputs(state, unknown.reason != 0);
+  if (unknown.reason != 0) {
+    return CannotOpen(unknown.name.view(), FileRole::kList, unknown.reason);
+  }
+  if (refused != 0) {
+    ConfigResult result = Stop(ConfigEnd::kOutputIsInput, {});
+    result.reason = refused;
+    return result;
+  }
   Str255& line = state.work_line;
   int32_t number = 0;
   for (const ConfigLine& config_line : lines) {
@@ -235,19 +263,8 @@ ConfigResult ReadConfiguration(RunState& state) {
         CutToValue(line, keyword);
         // An input or a statistics history is never emptied to take the
         // report.
-        if (IsOneOf(*state.io.files, line.view(), state.input_files)) {
-          return CannotOpen(line.view(), FileRole::kReport, kRefusedInput);
-        }
-        if (IsOneOf(*state.io.files, line.view(), state.history_files)) {
-          return CannotOpen(line.view(), FileRole::kReport, kRefusedHistory);
-        }
-        CreateForWriting(state.report, line.view());
-        if (state.report.state != FileState::kWriting) {
-          return CannotOpen(line.view(), FileRole::kReport,
-                            state.io.pending_error);
-        }
-        if (FileId id; FileIdOf(*state.io.files, line.view(), id)) {
-          state.report_files.push_back(id);
+        if (int32_t refusal = CreateReport(state, line.view()); refusal != 0) {
+          return CannotOpen(line.view(), FileRole::kReport, refusal);
         }
         state.report_file_seen = true;
         break;

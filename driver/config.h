@@ -70,13 +70,22 @@ struct ConfigLine {
 // all later work takes its lines from memory.
 bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines);
 
+// A file named by the configuration whose identity could not be learnt.
+struct UnknownInput {
+  Str255 name;         // as the configuration gives it
+  int32_t reason = 0;  // why (an errno value); 0: every identity was learnt
+};
+
 // The configuration file named `config_name` and every existing file that
 // the OLDPOINTLIST, NEWPOINTLIST and SYSOPLIST lines among `lines` name;
-// the existing files of its STATFILE lines go into `stat_files`.
+// the existing files of its STATFILE lines go into `stat_files`. The first
+// name whose identity could not be learnt for another reason than that it
+// names no file goes into `unknown`, if given.
 std::vector<FileId> InputFilesOf(FileSystem& file_system,
                                  std::string_view config_name,
                                  const std::vector<ConfigLine>& lines,
-                                 std::vector<FileId>& stat_files);
+                                 std::vector<FileId>& stat_files,
+                                 UnknownInput* unknown = nullptr);
 
 // How reading the configuration ended.
 enum class ConfigEnd {
@@ -84,6 +93,8 @@ enum class ConfigEnd {
   kCannotOpen,  // a file could not be opened, or may not be
   kTooLong,     // a file keyword's line was longer than 255 bytes
   kCannotRead,  // the configuration could not be read
+  // Standard output or standard error (`reason` 1 or 2) is an input.
+  kOutputIsInput,
 };
 
 // What reading the configuration ended with.
@@ -91,7 +102,8 @@ struct ConfigResult {
   ConfigEnd end = ConfigEnd::kDone;
   Str255 name;                      // the value of the file, cut for kTooLong
   FileRole role = FileRole::kList;  // kCannotOpen: what it was named for
-  int32_t reason = 0;               // kCannotOpen: why (see NoteRefusal)
+  int32_t reason = 0;  // kCannotOpen: why (see NoteRefusal); kOutputIsInput:
+                       // the standard handle
 };
 
 // Reads state.config (open for reading) into memory, then takes its lines

@@ -12,8 +12,10 @@
 #include "compare/node_header.h"
 #include "driver/any_order.h"
 #include "driver/config.h"
+#include "driver/console_guard.h"
 #include "driver/console_texts.h"
 #include "driver/open_refusal.h"
+#include "driver/output_files.h"
 #include "driver/run_state.h"
 #include "platform/dates.h"
 #include "platform/diagnostics.h"
@@ -177,6 +179,9 @@ Stop Configure(RunState& state, const Str255& config_name) {
     case ConfigEnd::kCannotRead:
       NoteReadFailure(state.config);
       return StopRun(state, StopKind::kCannotRead, config_name.view());
+    case ConfigEnd::kOutputIsInput:
+      NoteOutputIsInput(config.reason);
+      return kExitStopped;
   }
   CloseTextFile(state.config);
   return StopOnMissingKeyword(state, config_name);
@@ -207,18 +212,9 @@ Stop WriteHead(RunState& state) {
 // record. The empty name sends the record to the console.
 Stop OpenStatFile(RunState& state) {
   if (!state.stat_file_configured) return {};
-  std::string_view name = state.stat_file_name.view();
-  // The record never goes into the configuration, a list or the report,
-  // nor into a file whose name was cut.
-  FileSystem& files = *state.io.files;
-  int32_t refusal =
-      state.stat_file_cut                        ? kRefusedCut
-      : IsOneOf(files, name, state.input_files)  ? kRefusedInput
-      : IsOneOf(files, name, state.report_files) ? kRefusedReportFile
-      : name.empty()                             ? 0
-                     : OpenForRecords(files, name, state.stat_handle);
-  if (refusal != 0) {
-    NoteRefusal(files, name, FileRole::kStatistics, refusal);
+  if (int32_t refusal = OpenStatistics(state); refusal != 0) {
+    std::string_view name = state.stat_file_name.view();
+    NoteRefusal(*state.io.files, name, FileRole::kStatistics, refusal);
     return StopRun(state, StopKind::kCannotOpen, name);
   }
   return {};
@@ -347,19 +343,7 @@ Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
 // Appends the run's record; false when it could not be written.
 bool AppendRecord(RunState& state) {
   Str30 date = DateText(CurrentDateTime(), state.formats);
-  if (state.stat_handle < 0) {
-    // The empty name: the record goes to the console.
-    WriteText(
-        state.console,
-        StatRecordText(MakeStatRecord(date.view(), state.counters)).view());
-    return true;
-  }
-  FileSystem& files = *state.io.files;
-  bool written = AppendStatRecord(files, state.stat_handle, date.view(),
-                                  state.counters) == 0;
-  files.Close(state.stat_handle);
-  state.stat_handle = -1;
-  return written;
+  return AppendRunRecord(state, date.view()) == 0;
 }
 
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
@@ -416,6 +400,8 @@ int Run(RunState& state) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view());
   }
+  // Without a statistics file, the report is what the run leaves.
+  if (!state.stat_file_configured) SetRunComplete(true);
   if (state.stat_file_configured && !AppendRecord(state)) {
     return StopUnwritten(state, state.stat_file_name.view());
   }
@@ -443,12 +429,18 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   state.formats = NationalFormatsFromLocale();
   GuardStandardHandles();
   InstallFailureHandlers();
+  SetRunComplete(false);
+  MuteFailureReport(false);
+  MuteNotes(false);
   SetArguments(argc, argv);
   state.io.pending_error = 0;
   OpenForReading(state.input, "");
   // The console keeps its own failures: a dead console silences nothing.
   state.console.independent = true;
   CreateForWriting(state.console, "");
+  // Nothing reaches standard output before the run knows that it is none
+  // of its inputs.
+  HoldConsole(state.console);
 
   int exit_code = kExitComplete;
   if (ArgumentCount() == 1 && IsVersionRequest(ArgumentText(1).view())) {
@@ -458,7 +450,8 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
     WriteBanner(state.console);
     exit_code = Run(state);
   }
-  if (state.stat_handle >= 0) files.Close(state.stat_handle);
+  CloseStatistics(state);
+  HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.
   if (state.console.write_failed && exit_code != kExitFailureReport) {
     ReportDeadConsole(state.console);

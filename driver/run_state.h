@@ -57,7 +57,9 @@ struct RunState {
   TextFile old_list{io}, new_list{io};
   TextFile sysop_list{io};
   TextFile report{io};
-  int stat_handle = -1;  // the statistics file, open for appending records
+  int stat_handle = -1;       // the statistics file, open for appending records
+  bool stat_created = false;  // this run created the statistics file
+  bool record_in = false;     // the run's record is in: the run completed
   // The lists read again from their first byte for the counts.
   TextFile old_copy{io}, new_copy{io};
   // With ANYORDER: the lists held in canonical order and the files that

@@ -34,7 +34,17 @@ void AddNumber(Note& note, int32_t value) {
   AddText(note, IntegerText(value).view());
 }
 
+namespace {
+
+// Set while standard error is one of the run's inputs.
+bool g_notes_muted = false;
+
+}  // namespace
+
+void MuteNotes(bool mute) { g_notes_muted = mute; }
+
 void WriteNote(Note& note) {
+  if (g_notes_muted) return;
   note.bytes[note.len] = '\n';
   const char* p = note.bytes;
   size_t left = static_cast<size_t>(note.len) + 1;

@@ -25,6 +25,10 @@ void AddNumber(Note& note, int32_t value);
 // Writes the note and an LF to standard error.
 void WriteNote(Note& note);
 
+// Drops every note from now on (true), while standard error is one of the
+// files quill must not write; false writes them again.
+void MuteNotes(bool mute);
+
 // Writes the one-piece note "quill: NAME:LINE: text" (see BeginNote).
 void WriteNote(std::string_view name, int32_t line, std::string_view text);
 

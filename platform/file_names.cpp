@@ -30,12 +30,16 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 // The entry of `dir` ("" for the current directory) that `component` names:
 // itself when it exists, else the first case variant in byte order; empty
-// when there is none.
+// when there is none, or when `dir` could not be listed (`listing_error`
+// then takes the code).
 std::string MatchEntry(FileSystem& files, const std::string& dir,
-                       const std::string& component) {
+                       const std::string& component, int32_t& listing_error) {
   if (Exists(files, Join(dir, component))) return component;
   std::vector<std::string> entries;
-  if (files.ListDirectory(dir, entries) != 0) return {};
+  if (int32_t code = files.ListDirectory(dir, entries); code != 0) {
+    if (code != ENOENT && code != ENOTDIR) listing_error = code;
+    return {};
+  }
   std::string best;
   for (const std::string& entry : entries) {
     if (EqualIgnoringAsciiCase(entry, component) &&
@@ -49,6 +53,13 @@ std::string MatchEntry(FileSystem& files, const std::string& dir,
 }  // namespace
 
 std::string ResolvePath(FileSystem& files, std::string_view name) {
+  int32_t listing_error = 0;
+  return ResolvePath(files, name, listing_error);
+}
+
+std::string ResolvePath(FileSystem& files, std::string_view name,
+                        int32_t& listing_error) {
+  listing_error = 0;
   std::string given(name);
   if (given.empty() || Exists(files, given)) return given;
   std::string path = given;
@@ -72,7 +83,7 @@ std::string ResolvePath(FileSystem& files, std::string_view name) {
   for (const std::string& part : parts) {
     std::string use = part;
     if (matching && part != "." && part != "..") {
-      std::string found = MatchEntry(files, resolved, part);
+      std::string found = MatchEntry(files, resolved, part, listing_error);
       if (found.empty()) {
         matching = false;  // the rest stays as written
       } else {
@@ -99,7 +110,8 @@ int32_t OpenByName(FileSystem& files, std::string_view name, OpenMode mode,
                    int& handle) {
   handle = -1;
   const std::string path = ResolvePath(files, name);
-  if (mode == OpenMode::kCreate || mode == OpenMode::kAppend) {
+  if (mode == OpenMode::kWrite || mode == OpenMode::kAppend ||
+      mode == OpenMode::kCreateNew) {
     if (int32_t refusal = WriteRefusal(files, path); refusal != 0) {
       return refusal;
     }

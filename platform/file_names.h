@@ -16,6 +16,11 @@ namespace quill {
 // case-insensitively (an exact match first, else the first case variant in
 // byte order). Components without a match stay as written.
 std::string ResolvePath(FileSystem& files, std::string_view name);
+// ResolvePath, and in `listing_error` the code of a directory that could
+// not be listed on the way (0 when none failed): a component left as
+// written for that reason may still name an existing file.
+std::string ResolvePath(FileSystem& files, std::string_view name,
+                        int32_t& listing_error);
 
 // Opens `name` for reading and writing and closes it again; 0 when both
 // succeed, else the error code. A directory, or a file whose mode lacks the

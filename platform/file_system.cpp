@@ -28,6 +28,7 @@ void Fill(const struct stat& st, FileStatus& status) {
   status.size = static_cast<int64_t>(st.st_size);
   status.modified = static_cast<int64_t>(st.st_mtime);
   status.owner_writable = (st.st_mode & S_IWUSR) != 0;
+  status.links = static_cast<int64_t>(st.st_nlink);
 }
 
 int OpenFlags(OpenMode mode, bool fifo) {
@@ -38,12 +39,14 @@ int OpenFlags(OpenMode mode, bool fifo) {
       return O_RDONLY | O_NONBLOCK;
     case OpenMode::kReadWrite:
       return O_RDWR | O_NONBLOCK;
-    case OpenMode::kCreate:
-      return O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK;
+    case OpenMode::kWrite:
+      return O_WRONLY | O_CREAT | O_NONBLOCK;
     case OpenMode::kAppend:
       // A FIFO is opened write-only, so that one without a reader is
       // refused instead of waiting.
       return fifo ? O_WRONLY | O_NONBLOCK : O_RDWR | O_APPEND | O_CREAT;
+    case OpenMode::kCreateNew:
+      return O_RDWR | O_APPEND | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }
@@ -149,6 +152,10 @@ class PosixFiles final : public FileSystem {
 
   int32_t Close(int handle) override {
     return ::close(handle) == 0 ? 0 : ErrorCode();
+  }
+
+  int32_t Unlink(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? 0 : ErrorCode();
   }
 };
 

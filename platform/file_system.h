@@ -36,6 +36,7 @@ struct FileStatus {
   int64_t size = 0;            // bytes, for a regular file
   int64_t modified = 0;        // the last write, in seconds since 1970 (UTC)
   bool owner_writable = true;  // the mode's owner-write bit
+  int64_t links = 1;           // names the file has; 0 once all are removed
 };
 
 // How a file is opened.
@@ -43,11 +44,16 @@ enum class OpenMode : uint8_t {
   kRead,        // reading; a FIFO's opening waits for its writer
   kReadNoWait,  // reading; a FIFO's opening does not wait
   kReadWrite,   // reading and writing, without waiting (to ask whether it may)
-  // Writing, created or emptied; a FIFO without a reader is refused at once.
-  kCreate,
+  // Writing, created when missing and never emptied: the caller learns
+  // which file it has from the handle before it cuts it (Truncate). A FIFO
+  // without a reader is refused at once.
+  kWrite,
   // Appending, created when missing and never emptied; a regular file is
   // open for reading too, a FIFO without a reader is refused at once.
   kAppend,
+  // Appending to a regular file that this call creates; EEXIST when the name
+  // already exists, whatever it names.
+  kCreateNew,
 };
 
 // The calls quill makes of a file system.
@@ -88,6 +94,9 @@ class FileSystem {
   virtual int32_t Duplicate(int handle, int& copy) = 0;
   // Closes the handle.
   virtual int32_t Close(int handle) = 0;
+  // Takes the name `path` away from its file, as unlink does; handles open
+  // on the file go on with it.
+  virtual int32_t Unlink(const std::string& path) = 0;
 };
 
 // The real file system of this process.

@@ -16,6 +16,7 @@ struct MemoryFiles::Node {
   int64_t good_bytes = -1;  // reads past this fail with `read_error`
   int32_t read_error = 0;
   bool locked = false;
+  int64_t links = 0;  // names in nodes_ that lead to it
 };
 
 // One open handle.
@@ -51,6 +52,7 @@ FileStatus MemoryFiles::StatusOf(const Node& node) {
   status.size = static_cast<int64_t>(node.bytes.size());
   status.modified = node.modified;
   status.owner_writable = node.writable;
+  status.links = node.links;
   return status;
 }
 
@@ -96,6 +98,7 @@ MemoryFiles::NodePtr MemoryFiles::FindOrMake(const std::string& normal,
   auto node = std::make_shared<Node>();
   node->directory = directory;
   node->inode = next_inode_++;
+  node->links = 1;
   nodes_[normal] = node;
   return node;
 }
@@ -128,14 +131,35 @@ void MemoryFiles::Link(std::string_view path, std::string_view name) {
     std::string normal = Normal(name);
     std::string parent = ParentOf(normal);
     if (!parent.empty() && parent != "/") FindOrMake(parent, true);
-    nodes_[normal] = node;
+    NodePtr& entry = nodes_[normal];
+    if (entry) --entry->links;
+    entry = node;
+    ++node->links;
   }
 }
 
 void MemoryFiles::Remove(std::string_view path) {
   std::lock_guard<std::mutex> hold(mutex_);
-  auto it = nodes_.find(Normal(path));
-  if (it != nodes_.end() && !it->second->directory) nodes_.erase(it);
+  RemoveName(Normal(path));
+}
+
+int32_t MemoryFiles::RemoveName(const std::string& normal) {
+  auto it = nodes_.find(normal);
+  if (it == nodes_.end()) return ENOENT;
+  if (it->second->directory) return EISDIR;
+  --it->second->links;
+  nodes_.erase(it);
+  return 0;
+}
+
+void MemoryFiles::FailListing(std::string_view dir, int32_t error, int times) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  failing_listings_[Normal(dir)] = {error, times};
+}
+
+void MemoryFiles::OpenInstead(std::string_view path, std::string_view other) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  open_instead_[Normal(path)] = Normal(other);
 }
 
 void MemoryFiles::SetWritable(std::string_view path, bool writable) {
@@ -202,6 +226,11 @@ int32_t MemoryFiles::ListDirectory(const std::string& dir,
                                    std::vector<std::string>& names) {
   std::lock_guard<std::mutex> hold(mutex_);
   std::string normal = Normal(dir);
+  if (auto failing = failing_listings_.find(normal);
+      failing != failing_listings_.end() && failing->second.times > 0) {
+    --failing->second.times;
+    return failing->second.error;
+  }
   NodePtr node = Find(normal);
   if (!node) return ENOENT;
   if (!node->directory) return ENOTDIR;
@@ -217,10 +246,17 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
   std::lock_guard<std::mutex> hold(mutex_);
   handle = -1;
   if (path.empty()) return ENOENT;
-  const std::string normal = Normal(path);
+  std::string normal = Normal(path);
+  if (auto instead = open_instead_.find(normal);
+      instead != open_instead_.end()) {
+    normal = instead->second;
+    open_instead_.erase(instead);
+  }
   NodePtr node = Find(normal);
-  const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kAppend;
+  const bool creates = mode == OpenMode::kWrite || mode == OpenMode::kAppend ||
+                       mode == OpenMode::kCreateNew;
   const bool writes = creates || mode == OpenMode::kReadWrite;
+  if (node && mode == OpenMode::kCreateNew) return EEXIST;
   if (node && node->directory) return EISDIR;
   if (node && writes && !node->writable) return EACCES;
   if (!node) {
@@ -230,12 +266,11 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
     if (!parent->directory) return ENOTDIR;
     node = FindOrMake(normal, false);
   }
-  if (mode == OpenMode::kCreate) node->bytes.clear();
   auto open = std::make_unique<OpenFile>();
   open->node = node;
-  open->reading = mode != OpenMode::kCreate;
+  open->reading = mode != OpenMode::kWrite;
   open->writing = writes;
-  open->appending = mode == OpenMode::kAppend;
+  open->appending = mode == OpenMode::kAppend || mode == OpenMode::kCreateNew;
   handle = next_handle_++;
   handles_[handle] = std::move(open);
   return 0;
@@ -374,6 +409,11 @@ int32_t MemoryFiles::Close(int handle) {
   }
   handles_.erase(handle);
   return 0;
+}
+
+int32_t MemoryFiles::Unlink(const std::string& path) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return path.empty() ? ENOENT : RemoveName(Normal(path));
 }
 
 }  // namespace quill

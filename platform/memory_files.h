@@ -49,6 +49,12 @@ class MemoryFiles final : public FileSystem {
   // Lets all files together grow to `bytes` at most: a write past it is cut
   // short there and the next one fails with ENOSPC, as on a full disk.
   void SetCapacity(int64_t bytes);
+  // Makes the next `times` listings of directory `dir` fail with `error`.
+  void FailListing(std::string_view dir, int32_t error, int times);
+  // Makes the next Open of `path` open the file `other` instead, as a link
+  // that is pointed elsewhere between a lookup of the name and its opening
+  // would; a lookup of `path` itself still finds what it names.
+  void OpenInstead(std::string_view path, std::string_view other);
   // How many handles are open, the standard ones left out.
   int OpenHandles() const;
 
@@ -69,6 +75,7 @@ class MemoryFiles final : public FileSystem {
   void Unlock(int handle) override;
   int32_t Duplicate(int handle, int& copy) override;
   int32_t Close(int handle) override;
+  int32_t Unlink(const std::string& path) override;
 
  private:
   struct Node;
@@ -82,6 +89,13 @@ class MemoryFiles final : public FileSystem {
   OpenFile* HandleOf(int handle);
   int64_t Used() const;
   int64_t Transfer(OpenFile& open, char* bytes, size_t n, int64_t offset);
+  int32_t RemoveName(const std::string& normal);
+
+  // A listing that fails: its error and how many times more.
+  struct FailingListing {
+    int32_t error = 0;
+    int times = 0;
+  };
 
   mutable std::mutex mutex_;
   std::condition_variable unlocked_;  // a Lock was given back
@@ -91,6 +105,8 @@ class MemoryFiles final : public FileSystem {
   uint64_t next_inode_ = 1;
   int64_t capacity_ = -1;  // -1: no limit
   int64_t input_at_ = 0;   // the position of handle 0
+  std::map<std::string, FailingListing> failing_listings_;
+  std::map<std::string, std::string> open_instead_;  // see OpenInstead
 };
 
 }  // namespace quill

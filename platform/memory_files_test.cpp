@@ -38,10 +38,10 @@ std::string Transcript(FileSystem& files, const std::string& root) {
   note("open the empty name", files.Open("", OpenMode::kRead, h));
   note("stat the empty name", files.StatPath("", st));
   note("create in missing dir",
-       files.Open(root + "nodir/x", OpenMode::kCreate, h));
+       files.Open(root + "nodir/x", OpenMode::kWrite, h));
   note("stat missing", files.StatPath(root + "missing", st));
 
-  note("create", files.Open(root + "a.txt", OpenMode::kCreate, h));
+  note("create", files.Open(root + "a.txt", OpenMode::kWrite, h));
   note("write", files.Write(h, "hello world", 11));
   note("read a write-only file", files.Read(h, nullptr, 0) < 0 ? 1 : 0);
   note("close", files.Close(h));
@@ -78,10 +78,23 @@ std::string Transcript(FileSystem& files, const std::string& root) {
   note("append creates", files.Open(root + "b.txt", OpenMode::kAppend, h));
   files.Write(h, "b", 1);
   files.Close(h);
-  note("create empties", files.Open(root + "a.txt", OpenMode::kCreate, h));
+  note("write keeps", files.Open(root + "a.txt", OpenMode::kWrite, h));
+  note("write over the start", files.Write(h, "A", 1));
   files.Close(h);
   files.StatPath(root + "a.txt", st);
-  note("size after create", st.size);
+  note("size after write", st.size);
+  note("names", st.links);
+  note("create new over a file",
+       files.Open(root + "a.txt", OpenMode::kCreateNew, h));
+  note("create new", files.Open(root + "c.txt", OpenMode::kCreateNew, h));
+  note("create new write", files.Write(h, "cc", 2));
+  note("unlink", files.Unlink(root + "c.txt"));
+  note("unlink again", files.Unlink(root + "c.txt"));
+  note("stat the unlinked", files.StatPath(root + "c.txt", st));
+  note("stat its handle", files.StatHandle(h, st));
+  note("its size", st.size);
+  note("its names", st.links);
+  files.Close(h);
 
   note("read-write", files.Open(root + "b.txt", OpenMode::kReadWrite, h));
   files.Close(h);
@@ -111,7 +124,7 @@ TEST(MemoryFilesTest, ADirectoryIsRefusedAsAFile) {
   MemoryFiles memory;
   memory.Put("dir/list.pnt", "x");
   int h = -1;
-  for (OpenMode mode : {OpenMode::kRead, OpenMode::kCreate, OpenMode::kAppend,
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kWrite, OpenMode::kAppend,
                         OpenMode::kReadWrite}) {
     EXPECT_EQ(memory.Open("dir", mode, h), EISDIR);
     EXPECT_EQ(memory.Open("./dir/", mode, h), EISDIR);
@@ -128,7 +141,7 @@ TEST(MemoryFilesTest, AFileWithoutWritePermissionIsOnlyRead) {
   memory.Put("list.pnt", "bytes");
   memory.SetWritable("list.pnt", false);
   int h = -1;
-  EXPECT_EQ(memory.Open("list.pnt", OpenMode::kCreate, h), EACCES);
+  EXPECT_EQ(memory.Open("list.pnt", OpenMode::kWrite, h), EACCES);
   EXPECT_EQ(memory.Open("list.pnt", OpenMode::kAppend, h), EACCES);
   EXPECT_EQ(memory.Open("list.pnt", OpenMode::kReadWrite, h), EACCES);
   EXPECT_EQ(memory.Access("list.pnt", false, true), EACCES);

@@ -1,10 +1,15 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace quill {
@@ -15,9 +20,42 @@ char** g_argv = nullptr;
 // The program's file name without its directory, for the failure report.
 char g_module[256] = "quill";
 
-void WriteAll(const char* bytes, size_t n) {
+// How long the failure report may wait for standard output in all, and the
+// backstop after which a handler that is still held ends the process all the
+// same.
+constexpr int kReportWaitMs = 500;
+constexpr unsigned kHandlerBackstopSeconds = 1;
+
+// The console bytes held back until the run knows its inputs (see
+// HoldConsoleForFailureReport), and whether the console is an input.
+const TextFile* volatile g_held_console = nullptr;
+volatile sig_atomic_t g_console_muted = 0;
+// Set once the run has completed (see SetRunComplete), and once a handler
+// has begun to end the process.
+volatile sig_atomic_t g_run_complete = 0;
+volatile sig_atomic_t g_ending = 0;
+
+int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes to standard output what it takes before `deadline_ms` without
+// waiting longer: each write only once poll says it can go on. A blocked,
+// closed or failing output ends the writing. Async-signal-safe.
+void WriteBounded(const char* bytes, size_t n, int64_t deadline_ms) {
   while (n > 0) {
-    ssize_t w = ::write(1, bytes, n);
+    int64_t left_ms = deadline_ms - NowMs();
+    if (left_ms <= 0) return;
+    pollfd out{1, POLLOUT, 0};
+    int ready = ::poll(&out, 1, static_cast<int>(left_ms));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      return;
+    }
+    // No more than a pipe takes at once, so that the write never waits.
+    ssize_t w = ::write(1, bytes, n < PIPE_BUF ? n : PIPE_BUF);
     if (w < 0) {
       if (errno == EINTR) continue;
       return;
@@ -27,9 +65,31 @@ void WriteAll(const char* bytes, size_t n) {
   }
 }
 
-void WriteString(const char* text) { WriteAll(text, std::strlen(text)); }
+// The failure report as it is put together before it is written.
+struct ReportText {
+  char bytes[1024];
+  size_t len = 0;
+};
+
+void Add(ReportText& text, const char* piece) {
+  for (; *piece != '\0' && text.len < sizeof text.bytes; ++piece) {
+    text.bytes[text.len++] = *piece;
+  }
+}
+
+bool IsTermination(int signal) {
+  return signal == SIGINT || signal == SIGQUIT || signal == SIGTERM ||
+         signal == SIGHUP;
+}
+
+void OnBackstop(int) { ::_exit(g_run_complete ? kExitCompleted : 1); }
 
 void OnSignal(int signal, siginfo_t* info, void*) {
+  // A second signal while the first is being reported ends at once.
+  if (g_ending) ::_exit(g_run_complete ? kExitCompleted : 1);
+  g_ending = 1;
+  // After the run's record is in, the run has completed: its own status.
+  if (IsTermination(signal) && g_run_complete) ::_exit(kExitCompleted);
   unsigned long address = 0;
   switch (signal) {
     case SIGINT:
@@ -98,7 +158,9 @@ void InstallFailureHandlers() {
 
   struct sigaction action {};
   action.sa_sigaction = OnSignal;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // SA_NODEFER: a second signal of the same kind reaches the handler too,
+  // which then ends the process at once.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   for (int s :
        {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
@@ -112,27 +174,55 @@ void InstallFailureHandlers() {
 
 void WriteFailureReport(const char* kind, const char* text,
                         unsigned long location) {
+  const int64_t deadline_ms = NowMs() + kReportWaitMs;
+  if (g_console_muted) return;
+  if (const TextFile* held = g_held_console; held != nullptr) {
+    WriteBounded(held->buffer, static_cast<size_t>(held->fill), deadline_ms);
+  }
   char hex[9];
   for (int i = 7; i >= 0; --i) {
     hex[i] = "0123456789ABCDEF"[location & 0xF];
     location >>= 4;
   }
   hex[8] = '\0';
-  WriteString("Exception ");
-  WriteString(kind);
-  WriteString(" in module ");
-  WriteString(g_module);
-  WriteString(" at ");
-  WriteString(hex);
-  WriteString(".\r\n");
-  WriteString(text);
+  ReportText report;
+  Add(report, "Exception ");
+  Add(report, kind);
+  Add(report, " in module ");
+  Add(report, g_module);
+  Add(report, " at ");
+  Add(report, hex);
+  Add(report, ".\r\n");
+  Add(report, text);
   size_t n = std::strlen(text);
-  if (n == 0 || text[n - 1] != '.') WriteString(".");
+  if (n == 0 || text[n - 1] != '.') Add(report, ".");
+  WriteBounded(report.bytes, report.len, deadline_ms);
 }
 
 void FailureReport(const char* kind, const char* text, unsigned long location) {
+  // However the writing goes, the process ends within the backstop.
+  struct sigaction backstop {};
+  backstop.sa_handler = OnBackstop;
+  sigemptyset(&backstop.sa_mask);
+  ::sigaction(SIGALRM, &backstop, nullptr);
+  ::alarm(kHandlerBackstopSeconds);
   WriteFailureReport(kind, text, location);
   ::_exit(1);
+}
+
+void HoldConsoleForFailureReport(const TextFile* console) {
+  g_held_console = console;
+}
+
+void MuteFailureReport(bool mute) { g_console_muted = mute ? 1 : 0; }
+
+void SetRunComplete(bool complete) { g_run_complete = complete ? 1 : 0; }
+
+void HoldTerminationSignals(bool hold) {
+  sigset_t terminations;
+  sigemptyset(&terminations);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&terminations, s);
+  ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &terminations, nullptr);
 }
 
 }  // namespace quill

@@ -29,13 +29,39 @@ void GuardStandardHandles();
 void InstallFailureHandlers();
 
 // Writes "Exception <kind> in module <program> at <location>." CR LF and the
-// failure text (with a final "."), straight to standard output.
-// Async-signal-safe.
+// failure text (with a final "."), straight to standard output, after the
+// console bytes held back (see HoldConsoleForFailureReport). It never waits
+// for standard output longer than half a second in all: what a blocked
+// output does not take by then is dropped. Async-signal-safe.
 void WriteFailureReport(const char* kind, const char* text,
                         unsigned long location);
 
-// WriteFailureReport, then ends the process at once with exit code 1.
+// The exit code of a run that has completed, also when a termination
+// signal ends it after its record is in.
+inline constexpr int kExitCompleted = 0;
+
+// WriteFailureReport, then ends the process with exit code 1, within a
+// second whatever standard output does.
 [[noreturn]] void FailureReport(const char* kind, const char* text,
                                 unsigned long location);
+
+// Makes the failure report first write the bytes that `console` holds back
+// in its buffer (the banner, while the run does not yet know its inputs);
+// nullptr when nothing is held back any more.
+void HoldConsoleForFailureReport(const TextFile* console);
+
+// Makes the failure report write nothing at all (true): standard output is
+// one of the run's inputs.
+void MuteFailureReport(bool mute);
+
+// Marks the run as completed (its record is in): from then on a
+// termination signal (SIGINT, SIGQUIT, SIGTERM, SIGHUP) ends the process at
+// once with kExitCompleted and writes nothing more.
+void SetRunComplete(bool complete);
+
+// Holds (true) or lets through (false) the termination signals on the
+// calling thread; one that comes while they are held waits, and is handled
+// when they are let through.
+void HoldTerminationSignals(bool hold);
 
 }  // namespace quill

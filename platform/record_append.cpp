@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/process.h"
 
 namespace quill {
 namespace {
@@ -31,23 +32,18 @@ int32_t WriteOnce(FileSystem& files, int handle, const char* bytes, size_t n) {
   return static_cast<size_t>(written) == n ? 0 : ENOSPC;
 }
 
-}  // namespace
+// Holds the termination signals of the calling thread for its lifetime.
+struct HeldSignals {
+  HeldSignals() { HoldTerminationSignals(true); }
+  ~HeldSignals() { HoldTerminationSignals(false); }
+};
 
-int32_t OpenForRecords(FileSystem& files, std::string_view name, int& handle) {
-  return OpenByName(files, name, OpenMode::kAppend, handle);
-}
-
-int32_t AppendRecord(FileSystem& files, int handle, std::string_view bytes) {
-  ExclusiveLock lock(files, handle);
-  FileStatus status;
-  if (int32_t code = files.StatHandle(handle, status); code != 0) return code;
-  if (status.kind != FileKind::kRegular) {
-    return WriteOnce(files, handle, bytes.data(), bytes.size());
-  }
-
+// Appends to the regular file of `handle`, locked, while no termination
+// signal can end the process half way.
+int32_t AppendHeld(FileSystem& files, int handle, int64_t size,
+                   std::string_view bytes, OnRecordIn on_in) {
   // The file's last bytes, cut before their first byte 26; the cut-off
   // bytes are kept to give back on failure.
-  const int64_t size = status.size;
   const int64_t start = size > kAppendScan ? size - kAppendScan : 0;
   char tail[kAppendScan];
   int64_t got =
@@ -67,8 +63,34 @@ int32_t AppendRecord(FileSystem& files, int handle, std::string_view bytes) {
       WriteOnce(files, handle, tail + (end - start),
                 static_cast<size_t>(size - end));
     }
+  } else if (on_in != nullptr) {
+    on_in();
   }
   return code;
+}
+
+}  // namespace
+
+int32_t OpenForRecords(FileSystem& files, std::string_view name, int& handle) {
+  return OpenByName(files, name, OpenMode::kAppend, handle);
+}
+
+int32_t AppendRecord(FileSystem& files, int handle, std::string_view bytes,
+                     OnRecordIn on_in) {
+  // The wait for the lock can still be interrupted; what follows cannot.
+  ExclusiveLock lock(files, handle);
+  FileStatus status;
+  if (int32_t code = files.StatHandle(handle, status); code != 0) return code;
+  if (status.kind != FileKind::kRegular) {
+    int32_t code = WriteOnce(files, handle, bytes.data(), bytes.size());
+    if (code == 0 && on_in != nullptr) on_in();
+    return code;
+  }
+  // The file lost its last name while this run waited for the lock (the
+  // run that created it took it back): a record here would be lost.
+  if (status.links == 0) return kRecordFileGone;
+  HeldSignals held;
+  return AppendHeld(files, handle, status.size, bytes, on_in);
 }
 
 }  // namespace quill

@@ -75,7 +75,7 @@ bool IsRegular(const TextFile& file) {
 // Passes the buffer to the system; a failure becomes pending.
 void PassOn(TextFile& file) {
   const char* p = file.buffer;
-  size_t left = static_cast<size_t>(file.fill);
+  size_t left = file.discard ? 0 : static_cast<size_t>(file.fill);
   file.fill = 0;
   while (left > 0) {
     int64_t n = file.files->Write(file.handle, p, left);
@@ -220,7 +220,7 @@ TextFile::~TextFile() {
   if (state != FileState::kClosed && OwnsHandle(*this)) files->Close(handle);
 }
 
-void CreateForWriting(TextFile& file, std::string_view name) {
+void OpenForWriting(TextFile& file, std::string_view name) {
   BeginOpen(file, name);
   if (name.empty()) {
     file.handle = 1;
@@ -231,7 +231,7 @@ void CreateForWriting(TextFile& file, std::string_view name) {
   // Write-only and non-blocking: a FIFO without a reader is refused at once
   // instead of taking the report into a pipe nobody empties.
   if (int32_t code =
-          OpenByName(*file.files, name, OpenMode::kCreate, file.handle);
+          OpenByName(*file.files, name, OpenMode::kWrite, file.handle);
       code != 0) {
     Fail(file, code);
     return;
@@ -239,6 +239,24 @@ void CreateForWriting(TextFile& file, std::string_view name) {
   // A device or a pipe gets every write at once.
   file.pass_on = !IsRegular(file);
   file.state = FileState::kWriting;
+}
+
+void EmptyOpenFile(TextFile& file) {
+  if (file.state != FileState::kWriting || file.name.size() == 0 ||
+      !IsRegular(file)) {
+    return;
+  }
+  if (int32_t code = file.files->Truncate(file.handle, 0); code != 0) {
+    file.files->Close(file.handle);
+    file.handle = -1;
+    file.state = FileState::kClosed;
+    Fail(file, code);
+  }
+}
+
+void CreateForWriting(TextFile& file, std::string_view name) {
+  OpenForWriting(file, name);
+  EmptyOpenFile(file);
 }
 
 void OpenForReadingFrom(TextFile& file, ByteSource source,

@@ -71,7 +71,10 @@ struct TextFile {
   // Keeps its own failures: a failed write never becomes the pending error,
   // and a pending error never silences it (the console). Kept over openings.
   bool independent = false;
-  bool pass_on = false;       // writing: every write goes to the system at once
+  bool pass_on = false;  // writing: every write goes to the system at once
+  // Writing: what is written is dropped, never passed on (a console that is
+  // one of the run's inputs). Kept over openings.
+  bool discard = false;
   bool write_failed = false;  // a system write or close of this file failed
   bool read_failed = false;   // a system read of this file failed
   bool line_cut = false;      // the last line read was longer than 255 bytes
@@ -104,6 +107,14 @@ void OpenForReadingBytes(TextFile& file, std::string_view bytes,
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);
+// The first half of CreateForWriting: opens `name` for writing, creating it
+// when missing but never emptying it, so that the caller can learn from the
+// handle which file it has before it empties it with EmptyOpenFile.
+void OpenForWriting(TextFile& file, std::string_view name);
+// Cuts the regular file that `file` writes to 0 bytes through its handle (a
+// device, a FIFO and standard output stay as they are); a failed cut closes
+// the file and leaves its code pending, as a failed open does.
+void EmptyOpenFile(TextFile& file);
 // Closes the file if open and opens it for reading again under its name.
 void ReopenForReading(TextFile& file);
 // Makes `copy` read the regular file that `source` is reading, from its

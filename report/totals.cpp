@@ -41,10 +41,10 @@ StatRecord MakeStatRecord(std::string_view date_text,
 
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
-                         const RunCounters& counters) {
+                         const RunCounters& counters, OnRecordIn on_in) {
   return AppendRecord(
       files, stat_handle,
-      StatRecordText(MakeStatRecord(date_text, counters)).view());
+      StatRecordText(MakeStatRecord(date_text, counters)).view(), on_in);
 }
 
 void WriteTotals(TextFile& report, const RunCounters& counters) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/record_append.h"
 #include "platform/text_file.h"
 #include "report/stat_record.h"
 
@@ -25,7 +26,8 @@ StatRecord MakeStatRecord(std::string_view date_text,
 // on `stat_fd` (see AppendRecord); 0 or the error code.
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
-                         const RunCounters& counters);
+                         const RunCounters& counters,
+                         OnRecordIn on_in = nullptr);
 
 // Writes the no-changes line if nothing changed, the totals block and the
 // closing text, which has no line end.
