@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ TEST(FileIdOfTest, NamesOfOneFileInMemoryShareItsIdentity) {
   files.Put("Lists/old.pnt", kList);
   EXPECT_FALSE(IsOneOf(files, "Lists/old.pnt", ids));
   EXPECT_TRUE(IsOneOf(files, "Lists/hard.pnt", ids));
+}
+
+TEST(LearnFileIdTest, ANameThatCouldNotBeMatchedIsNoMissingFile) {
+  // "OLD.PNT" is old.pnt only through a listing of its directory.
+  MemoryFiles files;
+  files.Put("lists/old.pnt", kList);
+  FileId id;
+  EXPECT_EQ(LearnFileId(files, "lists/OLD.PNT", id), 0);
+  EXPECT_EQ(LearnFileId(files, "lists/missing.pnt", id), ENOENT);
+  EXPECT_EQ(LearnFileId(files, "", id), ENOENT);
+  files.FailListing("lists", EIO, 2);
+  EXPECT_EQ(LearnFileId(files, "lists/OLD.PNT", id), EIO);
+  EXPECT_EQ(LearnFileId(files, "lists/missing.pnt", id), EIO);
+  // A name found as written needs no listing.
+  files.FailListing("lists", EMFILE, 1);
+  EXPECT_EQ(LearnFileId(files, "lists/old.pnt", id), 0);
+  EXPECT_FALSE(FileIdOf(files, "lists/OLD.PNT", id));
 }
 
 }  // namespace

@@ -250,7 +250,6 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
   if (auto instead = open_instead_.find(normal);
       instead != open_instead_.end()) {
     normal = instead->second;
-    open_instead_.erase(instead);
   }
   NodePtr node = Find(normal);
   const bool creates = mode == OpenMode::kWrite || mode == OpenMode::kAppend ||

@@ -51,9 +51,9 @@ class MemoryFiles final : public FileSystem {
   void SetCapacity(int64_t bytes);
   // Makes the next `times` listings of directory `dir` fail with `error`.
   void FailListing(std::string_view dir, int32_t error, int times);
-  // Makes the next Open of `path` open the file `other` instead, as a link
-  // that is pointed elsewhere between a lookup of the name and its opening
-  // would; a lookup of `path` itself still finds what it names.
+  // Makes every Open of `path` from now on open the file `other` instead,
+  // as a link pointed elsewhere between a lookup of the name and its
+  // opening would; a lookup of `path` itself still finds what it names.
   void OpenInstead(std::string_view path, std::string_view other);
   // How many handles are open, the standard ones left out.
   int OpenHandles() const;

@@ -139,6 +139,89 @@ TEST(ProcessTest, ProcessorFault) {
   EXPECT_EQ(got.exit_code, 1);
 }
 
+TEST(ProcessTest, ATerminationWhileSignalsAreHeldWaitsForTheRunsEnd) {
+  // The signal comes while the termination signals are held; what happens
+  // when they are let through depends on whether the run completed
+  // meanwhile, and a console held back comes first in a failure report.
+  struct Case {
+    const char* what;
+    bool complete;
+    bool held_console;
+    const char* stdout_bytes;
+    int exit_code;
+  } cases[] = {
+      {"completed", true, false, "", 0},
+      {"not completed", false, false,
+       "Exception ETerminated in module q at 00000000.\r\nTerminated.", 1},
+      {"not completed, the banner held back", false, true,
+       "\r\nBanner\r\nException ETerminated in module q at 00000000.\r\n"
+       "Terminated.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildOutput got = RunChild(
+        [&](int ready) {
+          char arg0[] = "q";
+          char* argv[] = {arg0, nullptr};
+          SetArguments(1, argv);
+          InstallFailureHandlers();
+          IoContext io;
+          TextFile console(io);
+          CreateForWriting(console, "");
+          if (c.held_console) {
+            console.pass_on = false;
+            WriteText(console, "\r\nBanner\r\n");
+            HoldConsoleForFailureReport(&console);
+          }
+          HoldTerminationSignals(true);
+          ::raise(SIGTERM);
+          SetRunComplete(c.complete);
+          ::write(ready, "r", 1);
+          HoldTerminationSignals(false);
+          ::_exit(99);  // never reached: the signal ends the process
+        },
+        0);
+    EXPECT_EQ(got.stdout_bytes, c.stdout_bytes);
+    EXPECT_EQ(got.exit_code, c.exit_code);
+  }
+}
+
+TEST(ProcessTest, AFailureReportIntoAFullPipeEndsAllTheSame) {
+  // Standard output is a pipe that nobody reads and that is full: the
+  // report is dropped, the process still ends with exit code 1, also when
+  // a second signal comes while it waits.
+  for (int second : {0, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(second);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_NONBLOCK), 0);
+    char block[4096] = {};
+    while (::write(out[1], block, sizeof block) > 0) {
+    }
+    while (::write(out[1], block, 1) > 0) {
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::fcntl(out[1], F_SETFL, 0);
+      ::dup2(out[1], 1);
+      InstallFailureHandlers();
+      ::raise(SIGTERM);
+      ::_exit(99);
+    }
+    ASSERT_GT(pid, 0);
+    ::close(out[1]);
+    if (second != 0) {
+      ::usleep(100000);
+      ::kill(pid, second);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ::close(out[0]);
+  }
+}
+
 TEST(ProcessTest, ArgumentsAreCutTo255Bytes) {
   std::string long_arg(300, 'a');
   char arg0[] = "quill";

@@ -59,6 +59,34 @@ TEST(RecordAppendTest, AppendsAfterCuttingAByte26NearTheEnd) {
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
+int g_records_in = 0;
+void CountRecordIn() { ++g_records_in; }
+
+TEST(RecordAppendTest,
+     SaysWhenTheRecordIsInAndNeverWritesIntoAFileWithoutName) {
+  MemoryFiles files;
+  files.Put("stats", "A\r\n");
+  int handle = -1;
+  ASSERT_EQ(OpenForRecords(files, "stats", handle), 0);
+  g_records_in = 0;
+  EXPECT_EQ(AppendRecord(files, handle, "R\r\n", CountRecordIn), 0);
+  EXPECT_EQ(g_records_in, 1);
+  // Taken away meanwhile (by the run that created it): nothing is written.
+  files.Remove("stats");
+  EXPECT_EQ(AppendRecord(files, handle, "S\r\n", CountRecordIn),
+            kRecordFileGone);
+  EXPECT_EQ(g_records_in, 1);
+  files.Close(handle);
+  // A full disk: no record in.
+  files.Put("stats", "A\r\n");
+  files.SetCapacity(5);
+  ASSERT_EQ(OpenForRecords(files, "stats", handle), 0);
+  EXPECT_NE(AppendRecord(files, handle, "R\r\n", CountRecordIn), 0);
+  EXPECT_EQ(g_records_in, 1);
+  EXPECT_EQ(files.Get("stats"), "A\r\n");
+  files.Close(handle);
+}
+
 TEST(RecordAppendTest, AFailedOrShortWriteGivesTheFileBackOnAFullDisk) {
   // A record longer than the bytes a cut can free.
   const std::string record = std::string(200, 'r') + "\r\n";

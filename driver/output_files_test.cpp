@@ -1,0 +1,181 @@
+// The report and the statistics file told from the inputs by the file
+// their handles have open, whole runs in memory.
+#include "driver/output_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "driver/run_on.h"
+#include "platform/memory_files.h"
+
+namespace quill {
+namespace {
+
+const std::string kBanner = "\r\nQuillon/OS2 v0.1.7\r\n\r\n";
+const char kOld[] = "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\n;\r\n";
+const char kNew[] =
+    "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\nPoint,2,B,T,Sb,1,1\r\n;\r\n";
+const char kSysops[] = "2:5020/1 The node\r\n";
+const char kHistory[] =
+    "12/19/00\x01"
+    "1\x02"
+    "1\x03"
+    "2\x04"
+    "2\x05"
+    "0\x06"
+    "0\x07"
+    "1\x08"
+    "1\x0b"
+    "0\r\n";
+
+// The files of a run; `outputs` are the OUTFILE and STATFILE lines.
+void PutRun(MemoryFiles& files, const std::string& outputs) {
+  files.Put("OLD.PNT", kOld);
+  files.Put("NEW.PNT", kNew);
+  files.Put("SYSOPS.LST", kSysops);
+  files.Put("STATS.DAT", kHistory);
+  files.Put("quill.cfg",
+            "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST NEW.PNT\r\n"
+            "SYSOPLIST SYSOPS.LST\r\n" +
+                outputs + "COMPLETE.\r\n");
+}
+
+// The inputs and the history are as they were.
+void ExpectInputsKept(const MemoryFiles& files, const std::string& outputs) {
+  EXPECT_EQ(files.Get("OLD.PNT"), kOld);
+  EXPECT_EQ(files.Get("NEW.PNT"), kNew);
+  EXPECT_EQ(files.Get("SYSOPS.LST"), kSysops);
+  EXPECT_EQ(files.Get("STATS.DAT"), kHistory);
+  EXPECT_EQ(files.Get("quill.cfg"),
+            "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST NEW.PNT\r\n"
+            "SYSOPLIST SYSOPS.LST\r\n" +
+                outputs + "COMPLETE.\r\n");
+}
+
+TEST(OutputFilesTest, AnOutputWhoseNameComesToMeanAnInputIsRefusedUncut) {
+  // Each name is missing when it is looked up, and its opening lands on
+  // another file, as a link pointed elsewhere meanwhile does.
+  const std::string report_first = "OUTFILE REP.LNK\r\nSTATFILE STATS.DAT\r\n";
+  const std::string stat_link = "OUTFILE REPORT.TXT\r\nSTATFILE STAT.LNK\r\n";
+  const std::string input =
+      "an input of this run (the configuration or a list it names); quill "
+      "never writes over it";
+  struct Case {
+    const char* what;
+    std::string outputs;
+    const char* link;
+    const char* target;
+    std::string note;
+  } cases[] = {
+      {"the report on the old list", report_first, "REP.LNK", "OLD.PNT", input},
+      {"the report on the sysop list", report_first, "REP.LNK", "SYSOPS.LST",
+       input},
+      {"the report on the configuration", report_first, "REP.LNK", "quill.cfg",
+       input},
+      {"the report on the statistics file", report_first, "REP.LNK",
+       "STATS.DAT",
+       "a statistics file of this run; quill never writes its report over "
+       "it"},
+      {"the statistics file on the new list", stat_link, "STAT.LNK", "NEW.PNT",
+       input},
+      {"the statistics file on the report", stat_link, "STAT.LNK", "REPORT.TXT",
+       "the report of this run; quill never writes its statistics record "
+       "into it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    PutRun(files, c.outputs);
+    files.OpenInstead(c.link, c.target);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunOn(files, {}), kExitStopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quill: " + std::string(c.link) + ": " + c.note + "\n");
+    const std::string stop =
+        " Error! Unable to open " + std::string(c.link) + "\r\n";
+    const std::string& console = files.standard_output;
+    ASSERT_GE(console.size(), stop.size());
+    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+    ExpectInputsKept(files, c.outputs);
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {
+  // The configuration's names are upper-cased: old.pnt is found only by
+  // listing the directory, and that listing fails once.
+  struct Case {
+    int32_t error;
+    const char* reason;
+  } cases[] = {{EIO, "Input/output error"}, {EMFILE, "Too many open files"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    MemoryFiles files;
+    const std::string config =
+        "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST NEW.PNT\r\nOUTFILE old.pnt\r\n"
+        "COMPLETE.\r\n";
+    files.Put("old.pnt", kOld);
+    files.Put("NEW.PNT", kNew);
+    files.Put("quill.cfg", config);
+    files.FailListing("", c.error, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunOn(files, {}), kExitStopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quill: OLD.PNT: " + std::string(c.reason) + "\n");
+    EXPECT_EQ(files.standard_output,
+              kBanner + " Error! Unable to open OLD.PNT\r\n");
+    EXPECT_EQ(files.Get("old.pnt"), kOld);
+    EXPECT_EQ(files.Get("quill.cfg"), config);
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+TEST(OutputFilesTest, AStatisticsFileThisRunCreatedGoesWithARunWithoutRecord) {
+  struct Case {
+    const char* what;
+    const char* history;  // nullptr: none before the run
+    const char* sysops;
+    int exit_code;
+    bool kept;
+  } cases[] = {
+      {"created, the sysop list runs out", nullptr, "", kExitStopped, false},
+      {"created, the run completes", nullptr, kSysops, kExitComplete, true},
+      {"there before, empty, the sysop list runs out", "", "", kExitStopped,
+       true},
+      {"there before, the sysop list runs out", kHistory, "", kExitStopped,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    PutRun(files, "OUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n");
+    files.Remove("STATS.DAT");
+    if (c.history != nullptr) files.Put("STATS.DAT", c.history);
+    files.Put("SYSOPS.LST", c.sysops);
+    EXPECT_EQ(RunOn(files, {}), c.exit_code);
+    EXPECT_EQ(files.Exists("STATS.DAT"), c.kept);
+    if (c.exit_code != kExitComplete && c.kept) {
+      EXPECT_EQ(files.Get("STATS.DAT"), c.history);
+    }
+    if (c.exit_code == kExitComplete) {
+      // One record, of today.
+      EXPECT_EQ(files.Get("STATS.DAT").substr(8),
+                "\x01"
+                "1\x02"
+                "1\x03"
+                "1\x04"
+                "2\x05"
+                "0\x06"
+                "1\x07"
+                "1\x08"
+                "2\x0b"
+                "0\r\n");
+    }
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace quill
