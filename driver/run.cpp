@@ -26,6 +26,7 @@
 #include "platform/text_file.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
+#include "report/stat_record.h"
 #include "report/totals.h"
 
 namespace quill {

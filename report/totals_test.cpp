@@ -7,6 +7,7 @@
 #include "platform/memory_files.h"
 #include "platform/record_append.h"
 #include "report/example_record.h"
+#include "report/stat_record.h"
 
 namespace quill {
 namespace {
