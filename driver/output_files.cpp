@@ -7,7 +7,7 @@
 #include "platform/file_names.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
-#include "report/totals.h"
+#include "report/stat_record.h"
 
 namespace quill {
 namespace {

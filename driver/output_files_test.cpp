@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/run_on.h"
+#include "driver/test_run_on.h"
 #include "platform/memory_files.h"
 
 namespace quill {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/quill_process.h"
-#include "platform/scratch_dir.h"
+#include "driver/test_quill_process.h"
+#include "platform/test_scratch_dir.h"
 
 namespace quill {
 namespace {
