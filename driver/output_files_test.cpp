@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "driver/test_quill_process.h"
 #include "driver/test_run_on.h"
 #include "platform/memory_files.h"
 
@@ -14,21 +15,10 @@ namespace quill {
 namespace {
 
 const std::string kBanner = "\r\nQuillon/OS2 v0.1.7\r\n\r\n";
-const char kOld[] = "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\n;\r\n";
-const char kNew[] =
-    "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\nPoint,2,B,T,Sb,1,1\r\n;\r\n";
+const char* const kOld = kOldList;
+const char* const kNew = kNewList;
 const char kSysops[] = "2:5020/1 The node\r\n";
-const char kHistory[] =
-    "12/19/00\x01"
-    "1\x02"
-    "1\x03"
-    "2\x04"
-    "2\x05"
-    "0\x06"
-    "0\x07"
-    "1\x08"
-    "1\x0b"
-    "0\r\n";
+const std::string kHistory = kExampleRecord;
 
 // The files of a run; `outputs` are the OUTFILE and STATFILE lines.
 void PutRun(MemoryFiles& files, const std::string& outputs) {
@@ -144,8 +134,8 @@ TEST(OutputFilesTest, AStatisticsFileThisRunCreatedGoesWithARunWithoutRecord) {
       {"created, the run completes", nullptr, kSysops, kExitComplete, true},
       {"there before, empty, the sysop list runs out", "", "", kExitStopped,
        true},
-      {"there before, the sysop list runs out", kHistory, "", kExitStopped,
-       true},
+      {"there before, the sysop list runs out", kHistory.c_str(), "",
+       kExitStopped, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,17 +151,7 @@ TEST(OutputFilesTest, AStatisticsFileThisRunCreatedGoesWithARunWithoutRecord) {
     }
     if (c.exit_code == kExitComplete) {
       // One record, of today.
-      EXPECT_EQ(files.Get("STATS.DAT").substr(8),
-                "\x01"
-                "1\x02"
-                "1\x03"
-                "1\x04"
-                "2\x05"
-                "0\x06"
-                "1\x07"
-                "1\x08"
-                "2\x0b"
-                "0\r\n");
+      EXPECT_EQ(files.Get("STATS.DAT").substr(8), kListsRecordAfterDate);
     }
     EXPECT_EQ(files.OpenHandles(), 0);
   }

@@ -21,17 +21,22 @@ namespace quill {
 namespace {
 
 const std::string kBanner = "\r\nQuillon/OS2 v0.1.7\r\n\r\n";
-const std::string kTodayRecordTail =
-    "\x01"
-    "1\x02"
-    "1\x03"
-    "1\x04"
-    "2\x05"
-    "0\x06"
-    "1\x07"
-    "1\x08"
-    "2\x0b"
-    "0\r\n";
+// Writes the lists OLD.PNT and NEW.PNT, the history STATS.DAT and a
+// configuration comparing them with `outputs` (OUTFILE and STATFILE lines)
+// into `dir`; gives the configuration.
+std::string WriteRun(const ScratchDir& dir, const std::string& outputs) {
+  dir.Write("OLD.PNT", kOldList);
+  dir.Write("NEW.PNT", kNewList);
+  dir.Write("STATS.DAT", kExampleRecord);
+  const std::string config =
+      "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST NEW.PNT\r\n" + outputs +
+      "COMPLETE.\r\n";
+  dir.Write("quill.cfg", config);
+  return config;
+}
+
+// The outputs of a run that keeps its statistics.
+const char kWithHistory[] = "OUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n";
 
 // Waits up to `limit_ms` for `pid` to end; its exit code, -1 when a signal
 // ended it, -2 when it was still running (it is then killed).
@@ -78,11 +83,7 @@ TEST(RunHostileTest, ALinkPointedAtAnInputWhileQuillRunsNeverTakesAnOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.Write("OLD.PNT", kOldList);
-    dir.Write("NEW.PNT", kNewList);
-    dir.Write("quill.cfg", std::string("OLDPOINTLIST OLD.PNT\r\n"
-                                       "NEWPOINTLIST NEW.PNT\r\n") +
-                               c.outputs + "COMPLETE.\r\n");
+    WriteRun(dir, c.outputs);
     PointLink(dir, c.link, "nodir/missing");
     std::atomic<bool> done{false};
     std::thread flipper([&] {
@@ -133,14 +134,7 @@ TEST(RunHostileTest, AStandardOutputThatIsAnInputGetsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.Write("OLD.PNT", kOldList);
-    dir.Write("NEW.PNT", kNewList);
-    dir.Write("STATS.DAT", kExampleRecord);
-    const std::string config = std::string(
-                                   "OLDPOINTLIST OLD.PNT\r\n"
-                                   "NEWPOINTLIST NEW.PNT\r\n") +
-                               c.outputs + "COMPLETE.\r\n";
-    dir.Write("quill.cfg", config);
+    const std::string config = WriteRun(dir, c.outputs);
     const std::string before = dir.Read(c.file);
     int into =
         ::open(dir.File(c.file).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -200,12 +194,7 @@ TEST(RunHostileTest, ASignalEndsARunWhoseConsoleNobodyReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.Write("old.pnt", kOldList);
-    dir.Write("new.pnt", kNewList);
-    dir.Write("stats.dat", kExampleRecord);
-    dir.Write("quill.cfg",
-              "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
-              "OUTFILE report.txt\r\nSTATFILE stats.dat\r\nCOMPLETE.\r\n");
+    WriteRun(dir, kWithHistory);
     // A pipe full to its last few bytes: the banner cannot go in.
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
@@ -228,18 +217,14 @@ TEST(RunHostileTest, ASignalEndsARunWhoseConsoleNobodyReads) {
     }
     EXPECT_EQ(ExitWithin(pid, 5000), 1);
     ::close(out[0]);
-    EXPECT_EQ(dir.Read("stats.dat"), kExampleRecord);
+    EXPECT_EQ(dir.Read("STATS.DAT"), kExampleRecord);
   }
 }
 
 TEST(RunHostileTest, TheRecordAndTheExitCodeAgreeWhereverASignalComes) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
   ScratchDir dir;
-  dir.Write("old.pnt", kOldList);
-  dir.Write("new.pnt", kNewList);
-  dir.Write("quill.cfg",
-            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
-            "OUTFILE report.txt\r\nSTATFILE stats.dat\r\nCOMPLETE.\r\n");
+  WriteRun(dir, kWithHistory);
   // The byte 26 at the end goes only with the record that follows it.
   const std::string before = kExampleRecord + "\x1a";
   // -1: the signal comes once "Complete [" shows, after the record; else
@@ -248,7 +233,7 @@ TEST(RunHostileTest, TheRecordAndTheExitCodeAgreeWhereverASignalComes) {
   for (int tenths = 0; tenths < 300; tenths += 10) delays.push_back(tenths);
   for (int delay : delays) {
     SCOPED_TRACE("delay " + std::to_string(delay));
-    dir.Write("stats.dat", before);
+    dir.Write("STATS.DAT", before);
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     QuillLaunch launch = InDir(dir.path);
@@ -267,11 +252,11 @@ TEST(RunHostileTest, TheRecordAndTheExitCodeAgreeWhereverASignalComes) {
     console += ReadAll(out[0]);
     ::close(out[0]);
     const int code = ExitWithin(pid, 5000);
-    const std::string stats = dir.Read("stats.dat");
+    const std::string stats = dir.Read("STATS.DAT");
     const bool recorded =
         stats.size() > kExampleRecord.size() + 8 &&
         stats.substr(0, kExampleRecord.size()) == kExampleRecord &&
-        stats.substr(kExampleRecord.size() + 8) == kTodayRecordTail;
+        stats.substr(kExampleRecord.size() + 8) == kListsRecordAfterDate;
     if (delay < 0) {
       EXPECT_EQ(code, 0);
     }

@@ -59,17 +59,7 @@ TEST(RunProcessTest, AThousandRunsAppendAThousandRecords) {
   ASSERT_EQ(date.size(), 8u);
   EXPECT_EQ(date[2], '/');
   EXPECT_EQ(date[5], '/');
-  const std::string record = date +
-                             "\x01"
-                             "1\x02"
-                             "1\x03"
-                             "1\x04"
-                             "2\x05"
-                             "0\x06"
-                             "1\x07"
-                             "1\x08"
-                             "2\x0b"
-                             "0\r\n";
+  const std::string record = date + kListsRecordAfterDate;
   std::string want = earlier;
   for (int run = 0; run < kRuns; ++run) want += record;
   EXPECT_EQ(stats.size(), want.size());

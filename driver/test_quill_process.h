@@ -24,6 +24,21 @@ inline constexpr char kOldList[] =
 inline constexpr char kNewList[] =
     "Boss,2:5020/1\r\nPoint,1,A,T,Sa,1,1\r\nPoint,2,B,T,Sb,1,1\r\n;\r\n";
 
+// What follows the date in the record of a run of kOldList against
+// kNewList: nodes 1/1, points 1/2, none deleted, one new, real points 1/2,
+// none changed.
+inline const std::string kListsRecordAfterDate =
+    "\x01"
+    "1\x02"
+    "1\x03"
+    "1\x04"
+    "2\x05"
+    "0\x06"
+    "1\x07"
+    "1\x08"
+    "2\x0b"
+    "0\r\n";
+
 // A record of an earlier run, as a statistics file holds it.
 inline const std::string kExampleRecord =
     std::string(kExampleRecordLine) + "\r\n";
