@@ -168,6 +168,17 @@ TEST(RunHostileTest, AStandardOutputThatIsAnInputGetsNothing) {
   }
 }
 
+// Starts quill in `dir`, its console written into `console` (closed here),
+// to be ended by a signal; its process id.
+pid_t StartToInterrupt(const ScratchDir& dir, int console) {
+  QuillLaunch launch = InDir(dir.path);
+  launch.out_fd = console;
+  launch.to_interrupt = true;
+  pid_t pid = StartQuill(launch);
+  ::close(console);
+  return pid;
+}
+
 // Waits until `pid` sits in a write (or a second has passed).
 void WaitUntilWriting(pid_t pid) {
   const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
@@ -204,11 +215,7 @@ TEST(RunHostileTest, ASignalEndsARunWhoseConsoleNobodyReads) {
     while (::write(out[1], block, 1) > 0) {
     }
     ::fcntl(out[1], F_SETFL, 0);
-    QuillLaunch launch = InDir(dir.path);
-    launch.out_fd = out[1];
-    launch.to_interrupt = true;
-    pid_t pid = StartQuill(launch);
-    ::close(out[1]);
+    pid_t pid = StartToInterrupt(dir, out[1]);
     ASSERT_GT(pid, 0);
     WaitUntilWriting(pid);
     for (int signal : c.signals) {
@@ -236,11 +243,7 @@ TEST(RunHostileTest, TheRecordAndTheExitCodeAgreeWhereverASignalComes) {
     dir.Write("STATS.DAT", before);
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    QuillLaunch launch = InDir(dir.path);
-    launch.out_fd = out[1];
-    launch.to_interrupt = true;
-    pid_t pid = StartQuill(launch);
-    ::close(out[1]);
+    pid_t pid = StartToInterrupt(dir, out[1]);
     ASSERT_GT(pid, 0);
     std::string console;
     if (delay < 0) {
