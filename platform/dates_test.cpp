@@ -179,8 +179,8 @@ TEST(DatesTest, WhatTheReportCannotShowGivesWayToTheDefault) {
       {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5",
        "%H\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92", "", "",
        "00/09/03 14:05:08", "00/09/03 09:05:08"},
-      {"%Y\xc7\xaf%m\xb7\xee%d\xc6\xfc", "%H\xbb\xfe%M\xca\xac%S", "",
-       "", "00/09/03 14:05:08", "00/09/03 09:05:08"},
+      {"%Y\xc7\xaf%m\xb7\xee%d\xc6\xfc", "%H\xbb\xfe%M\xca\xac%S", "", "",
+       "00/09/03 14:05:08", "00/09/03 09:05:08"},
       // A 12-hour clock with UTF-8 morning and afternoon texts.
       {"%d/%m/%Y", "%r", "\xcf\x80\xce\xbc", "\xce\xbc\xce\xbc",
        "03/09/00 02:05:08 pm", "03/09/00 09:05:08 am"},

@@ -50,9 +50,8 @@ class LocaleScope {
     // localedef may end non-zero for warnings of its own and still build
     // the locale: whether setlocale takes it decides.
     const std::string command = std::string("localedef -c -i ") +
-                                locale.source + " -f " + locale.charmap +
-                                " '" + dir_.File(locale.name) +
-                                "' >/dev/null 2>&1";
+                                locale.source + " -f " + locale.charmap + " '" +
+                                dir_.File(locale.name) + "' >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
     ::setenv("LOCPATH", dir_.path.c_str(), 1);
     if (std::setlocale(LC_ALL, locale.name) != nullptr) return true;
