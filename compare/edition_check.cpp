@@ -151,6 +151,7 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
 }
 
 void FinishEditionCheck(const EditionCheck& check) {
+  if (!check.active) return;
   const std::string_view name = check.name.view();
   for (int kind = 0; kind < kKindCount; ++kind) {
     int32_t unshown = KindCount(check, kind) - kNotesPerKind;

@@ -79,6 +79,7 @@ inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
 // Writes how many problems of each kind went unshown, and once what the
 // comparison makes of nodes and points out of order and how ANYORDER helps;
 // with `order_noted`, one line of how many were out of order instead.
+// Nothing for a check never started.
 void FinishEditionCheck(const EditionCheck& check);
 
 }  // namespace quill
