@@ -87,6 +87,7 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
   Assign(check.boss_line, line);
   check.boss_line_number = check.line_number;
   check.point_seen = false;
+  NextNode(check.points);
 }
 
 void CheckPointLine(EditionCheck& check, std::string_view line,
@@ -104,20 +105,34 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
   }
   // Points before the first Boss line belong to no node.
   if (check.boss_line_number == 0) return;
-  if (check.point_seen && number <= check.point_number) {
-    bool twice = number == check.point_number;
-    if (Count(check,
-              twice ? Problem::kPointTwice : Problem::kPointOutOfOrder)) {
+  const int32_t first_line =
+      check.point_seen ? FirstLineOf(check.points, number) : 0;
+  if (first_line > 0) {
+    if (Count(check, Problem::kPointTwice)) {
       Note note;
       BeginNote(note, check.name.view(), check.line_number);
       AddText(note, "point ");
       AddNumber(note, number);
-      AddText(note,
-              twice ? " listed twice in node " : " out of order in node ");
+      AddText(note, " listed twice in node ");
+      AddText(note, NodeAddress(check.boss_line.view()));
+      AddText(note, ", first on line ");
+      AddNumber(note, first_line);
+      WriteNote(note);
+    }
+  } else {
+    if (check.point_seen && number < check.point_number &&
+        Count(check, Problem::kPointOutOfOrder)) {
+      Note note;
+      BeginNote(note, check.name.view(), check.line_number);
+      AddText(note, "point ");
+      AddNumber(note, number);
+      AddText(note, " out of order in node ");
       AddText(note, NodeAddress(check.boss_line.view()));
       WriteNote(note);
     }
+    AddPoint(check.points, number, check.line_number);
   }
+  if (!check.point_seen || number > check.point_max) check.point_max = number;
   check.point_seen = true;
   check.point_number = number;
 }
@@ -127,6 +142,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
 void StartEditionCheck(EditionCheck& check, std::string_view name,
                        bool order_noted) {
   check = EditionCheck{};
+  StartNodePoints(check.points);
   Assign(check.name, name);
   check.active = true;
   check.order_noted = order_noted;

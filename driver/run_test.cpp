@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/test_run.h"
 #include "platform/dates.h"
 #include "platform/memory_files.h"
 #include "platform/one_processor.h"
@@ -36,30 +37,6 @@ TEST(ElapsedMsTest, ARunThatPassesMidnightKeepsItsRealLength) {
     EXPECT_EQ(ElapsedMs(c.start_ms, c.now_ms), c.elapsed_ms)
         << c.start_ms << " -> " << c.now_ms;
   }
-}
-
-// The signals whose handlers a run installs.
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
-                            SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
-
-// Runs quill in this process on `files`, with `args` after the program
-// name; the exit code. The run installs its signal handlers; the test
-// process gets its own back afterwards.
-int RunOn(FileSystem& files, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  std::string program = "quill";
-  argv.push_back(program.data());
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  struct sigaction saved[std::size(kSignals)];
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], nullptr, &saved[i]);
-  }
-  int code = RunQuill(files, static_cast<int>(args.size()) + 1, argv.data());
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], &saved[i], nullptr);
-  }
-  return code;
 }
 
 // Runs quill on the real files of `dir`, in it as the current directory, on
