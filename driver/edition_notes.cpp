@@ -51,11 +51,11 @@ bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list) {
   }
   Note note;
   BeginNote(note, new_list.name.view(), 0);
-  AddText(note, "the same file as ");
+  AddText(note, "NEWPOINTLIST names the same file as OLDPOINTLIST ");
   AddText(note, old_list.name.view());
   AddText(note,
           ", so the report shows no change; name the previous edition in "
-          "OLDPOINTLIST and the new one in NEWPOINTLIST");
+          "OLDPOINTLIST");
   WriteNote(note);
   return true;
 }
