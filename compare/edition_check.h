@@ -76,7 +76,7 @@ inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
     ++check.line_number;
     check.point_number = number;
     check.point_max = number;
-    AddPoint(check.points, number, check.line_number);
+    AddAscendingPoint(check.points, number, check.line_number);
     return;
   }
   CheckUncommonLine(check, line, kind, number, cut);

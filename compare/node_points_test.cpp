@@ -3,68 +3,92 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace quill {
 namespace {
 
-TEST(NodePointsTest, EachNumberKeepsItsFirstLineUntilTheNextNode) {
-  NodePoints points;
-  StartNodePoints(points);
-  // Ordinary numbers, a negative one, 0, the extremes, and multiples of a
-  // large power of two, which a plain mask would send to one slot.
-  const int32_t numbers[] = {
-      1, 2, 7, -3, 0, INT32_MAX, INT32_MIN, 1 << 20, 2 << 20, 3 << 20, 1 << 30};
+// Adds `numbers` on lines 10, 11, ... and checks that each is found with
+// its line and that numbers between them are not; then that the next node
+// has none of them.
+void ExpectEachFound(NodePoints& points, const std::vector<int32_t>& numbers) {
   int32_t line = 10;
   for (int32_t number : numbers) {
-    EXPECT_EQ(FirstLineOf(points, number), 0) << number;
+    ASSERT_EQ(FirstLineOf(points, number), 0) << number;
     AddPoint(points, number, line++);
   }
   line = 10;
   for (int32_t number : numbers) {
-    EXPECT_EQ(FirstLineOf(points, number), line++) << number;
+    ASSERT_EQ(FirstLineOf(points, number), line++) << number;
   }
-  EXPECT_EQ(FirstLineOf(points, 3), 0);
   NextNode(points);
   for (int32_t number : numbers) {
-    EXPECT_EQ(FirstLineOf(points, number), 0) << number;
+    ASSERT_EQ(FirstLineOf(points, number), 0) << number;
   }
 }
 
-TEST(NodePointsTest, ANodeOfManyPointsGrowsTheTableAndLosesNone) {
+TEST(NodePointsTest, EachNumberKeepsItsFirstLineUntilTheNextNode) {
   NodePoints points;
   StartNodePoints(points);
-  const size_t first_size = points.slots.size();
-  constexpr int32_t kPoints = 20000;
-  for (int32_t n = 1; n <= kPoints; ++n) AddPoint(points, n * 3, n + 1);
-  EXPECT_GT(points.slots.size(), first_size);
-  for (int32_t n = 1; n <= kPoints; ++n) {
-    ASSERT_EQ(FirstLineOf(points, n * 3), n + 1) << n;
-    ASSERT_EQ(FirstLineOf(points, n * 3 + 1), 0) << n;
+  const std::vector<std::vector<int32_t>> nodes = {
+      // Ascending: the run alone.
+      {-3, 0, 1, 2, 7, 1 << 20, INT32_MAX},
+      // Out of order after three: the table, with the extremes and
+      // multiples of a large power of two, which a plain mask would send
+      // to one slot.
+      {1, 2, 7, -3, 0, INT32_MAX, INT32_MIN, 1 << 20, 2 << 20, 3 << 20},
+      // Ascending again after a node in the table.
+      {4, 5, 6},
+      {9, 8},
+  };
+  for (const std::vector<int32_t>& node : nodes) {
+    SCOPED_TRACE(node.size());
+    ExpectEachFound(points, node);
+    EXPECT_EQ(FirstLineOf(points, 3), 0);
   }
-  // The next node starts empty in the grown table.
-  NextNode(points);
-  EXPECT_EQ(FirstLineOf(points, 3), 0);
-  AddPoint(points, 3, 99);
-  EXPECT_EQ(FirstLineOf(points, 3), 99);
+}
+
+TEST(NodePointsTest, ANodeOfManyPointsGrowsItsRoomAndLosesNone) {
+  constexpr int32_t kPoints = 20000;
+  std::vector<int32_t> ascending, descending, ascending_then_one_back;
+  for (int32_t n = 1; n <= kPoints; ++n) {
+    ascending.push_back(n * 3);
+    descending.push_back((kPoints - n) * 3);
+    ascending_then_one_back.push_back(n * 3);
+  }
+  ascending_then_one_back.push_back(1);  // moves 20,000 numbers at once
+  NodePoints points;
+  StartNodePoints(points);
+  for (const auto* node : {&ascending, &descending, &ascending_then_one_back}) {
+    ExpectEachFound(points, *node);
+  }
 }
 
 TEST(NodePointsTest, TheGenerationsBeginAgainWithoutOldNumbers) {
   NodePoints points;
   StartNodePoints(points);
-  AddPoint(points, 5, 2);
+  AddPoint(points, 9, 2);
+  AddPoint(points, 5, 3);  // into the table, in generation 1
+  NextNode(points);
   points.generation = UINT32_MAX;  // the last node before the wrap
+  AddPoint(points, 9, 2);
   AddPoint(points, 6, 3);
   NextNode(points);
   EXPECT_EQ(points.generation, 1u);
+  AddPoint(points, 9, 4);
+  AddPoint(points, 2, 5);  // into the table again
   EXPECT_EQ(FirstLineOf(points, 5), 0);
   EXPECT_EQ(FirstLineOf(points, 6), 0);
+  EXPECT_EQ(FirstLineOf(points, 9), 4);
 }
 
-TEST(NodePointsTest, NothingIsFoundBeforeTheStart) {
+TEST(NodePointsTest, AnUnstartedRecordStartsOnItsFirstNumber) {
   NodePoints points;
   EXPECT_EQ(FirstLineOf(points, 1), 0);
-  AddPoint(points, 1, 4);  // grows from nothing
+  AddAscendingPoint(points, 1, 4);
+  AddPoint(points, 0, 5);
   EXPECT_EQ(FirstLineOf(points, 1), 4);
+  EXPECT_EQ(FirstLineOf(points, 0), 5);
 }
 
 }  // namespace
