@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 
 namespace quill {
 
