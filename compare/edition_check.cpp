@@ -107,31 +107,25 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
   if (check.boss_line_number == 0) return;
   const int32_t first_line =
       check.point_seen ? FirstLineOf(check.points, number) : 0;
-  if (first_line > 0) {
-    if (Count(check, Problem::kPointTwice)) {
-      Note note;
-      BeginNote(note, check.name.view(), check.line_number);
-      AddText(note, "point ");
-      AddNumber(note, number);
-      AddText(note, " listed twice in node ");
-      AddText(note, NodeAddress(check.boss_line.view()));
+  const bool twice = first_line > 0;
+  const bool out_of_order =
+      !twice && check.point_seen && number < check.point_number;
+  if ((twice || out_of_order) &&
+      Count(check, twice ? Problem::kPointTwice : Problem::kPointOutOfOrder)) {
+    Note note;
+    BeginNote(note, check.name.view(), check.line_number);
+    AddText(note, "point ");
+    AddNumber(note, number);
+    AddText(note, twice ? " listed twice in node " : " out of order in node ");
+    AddText(note, NodeAddress(check.boss_line.view()));
+    if (twice) {
       AddText(note, ", first on line ");
       AddNumber(note, first_line);
-      WriteNote(note);
     }
-  } else {
-    if (check.point_seen && number < check.point_number &&
-        Count(check, Problem::kPointOutOfOrder)) {
-      Note note;
-      BeginNote(note, check.name.view(), check.line_number);
-      AddText(note, "point ");
-      AddNumber(note, number);
-      AddText(note, " out of order in node ");
-      AddText(note, NodeAddress(check.boss_line.view()));
-      WriteNote(note);
-    }
-    AddPoint(check.points, number, check.line_number);
+    WriteNote(note);
   }
+  // A number listed twice keeps the line it was first met on.
+  if (!twice) AddPoint(check.points, number, check.line_number);
   if (!check.point_seen || number > check.point_max) check.point_max = number;
   check.point_seen = true;
   check.point_number = number;
