@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/test_scratch_dir.h"
@@ -61,22 +62,23 @@ class LocaleScope {
   }
 
  private:
-  // The variable's value, with a leading "=" so that "unset" differs from
-  // empty.
-  static std::string Saved(const char* variable) {
+  // The variable's value; empty when it is not set.
+  static std::optional<std::string> Saved(const char* variable) {
     const char* value = std::getenv(variable);
-    return value == nullptr ? std::string() : "=" + std::string(value);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
   }
-  static void Restore(const char* variable, const std::string& saved) {
-    if (saved.empty()) {
-      ::unsetenv(variable);
+  static void Restore(const char* variable,
+                      const std::optional<std::string>& saved) {
+    if (saved) {
+      ::setenv(variable, saved->c_str(), 1);
     } else {
-      ::setenv(variable, saved.c_str() + 1, 1);
+      ::unsetenv(variable);
     }
   }
 
   ScratchDir dir_;
-  std::string lc_all_, locpath_;
+  std::optional<std::string> lc_all_, locpath_;
 };
 
 }  // namespace quill
