@@ -110,6 +110,11 @@ if(QUILL_TESTS)
   add_test(NAME man_page
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_page_test.sh
                    ${QUILL_MAN_PAGE})
+  # Both man pages fit a terminal of 80 columns.
+  add_test(NAME man_page_width
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_width_test.sh
+                   ${PROJECT_SOURCE_DIR}/man/quill.1
+                   ${PROJECT_SOURCE_DIR}/man/quill-stats.1)
   # cpack builds the .deb, and its files land where they belong.
   add_test(NAME deb_package
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/deb_package_test.sh
@@ -121,5 +126,5 @@ if(QUILL_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh
                    ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   set_tests_properties(install PROPERTIES SKIP_RETURN_CODE 77)
-  set_tests_properties(man_page deb_package install PROPERTIES LABELS packaging)
+  set_tests_properties(man_page man_page_width deb_package install PROPERTIES LABELS packaging)
 endif()
