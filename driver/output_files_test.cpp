@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/test_quill_process.h"
-#include "driver/test_run_on.h"
+#include "driver/test_run.h"
 #include "platform/memory_files.h"
 
 namespace quill {

@@ -1,5 +1,4 @@
-// Test support: a whole run of quill in the test's own process, on a file
-// system of the test's choosing.
+// Test support: a whole run of quill in the test's own process.
 #pragma once
 
 #include <signal.h>
@@ -14,8 +13,9 @@
 namespace quill {
 
 // The signals whose handlers a run installs.
-inline constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
-                                   SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
+inline constexpr int kRunSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
+                                      SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,
+                                      SIGPIPE, SIGXFSZ};
 
 // Runs quill in this process on `files`, with `args` after the program
 // name; the exit code. The run installs its signal handlers; the test
@@ -26,13 +26,13 @@ inline int RunOn(FileSystem& files, std::vector<std::string> args) {
   argv.push_back(program.data());
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  struct sigaction saved[std::size(kSignals)];
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], nullptr, &saved[i]);
+  struct sigaction saved[std::size(kRunSignals)];
+  for (size_t i = 0; i < std::size(kRunSignals); ++i) {
+    ::sigaction(kRunSignals[i], nullptr, &saved[i]);
   }
   int code = RunQuill(files, static_cast<int>(args.size()) + 1, argv.data());
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], &saved[i], nullptr);
+  for (size_t i = 0; i < std::size(kRunSignals); ++i) {
+    ::sigaction(kRunSignals[i], &saved[i], nullptr);
   }
   return code;
 }
