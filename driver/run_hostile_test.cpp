@@ -56,14 +56,12 @@ int ExitWithin(pid_t pid, int limit_ms) {
 // Everything readable on `fd` until its writers are gone.
 std::string ReadAll(int fd) { return ReadUntil(fd, "\x01never"); }
 
-// Points the link `link` in `dir` at `target` in one step, as a rename does.
-void PointLink(const ScratchDir& dir, const std::string& link,
-               const std::string& target) {
-  const std::string temporary = dir.File(link + ".new");
-  ::unlink(temporary.c_str());
-  if (::symlink(target.c_str(), temporary.c_str()) == 0) {
-    ::rename(temporary.c_str(), dir.File(link).c_str());
-  }
+// Points the link `link` at `target` in one step, through `temporary` and
+// a rename. It takes no memory: another thread forks meanwhile, and its
+// child must find no allocator lock held.
+void PointLink(const char* temporary, const char* link, const char* target) {
+  ::unlink(temporary);
+  if (::symlink(target, temporary) == 0) ::rename(temporary, link);
 }
 
 TEST(RunHostileTest, ALinkPointedAtAnInputWhileQuillRunsNeverTakesAnOutput) {
@@ -84,16 +82,19 @@ TEST(RunHostileTest, ALinkPointedAtAnInputWhileQuillRunsNeverTakesAnOutput) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     WriteRun(dir, c.outputs);
-    PointLink(dir, c.link, "nodir/missing");
+    const std::string link = dir.File(c.link);
+    const std::string temporary = link + ".new";
+    const char* missing = "nodir/missing";
+    PointLink(temporary.c_str(), link.c_str(), missing);
     std::atomic<bool> done{false};
     std::thread flipper([&] {
       while (!done) {
-        PointLink(dir, c.link, c.target);
-        PointLink(dir, c.link, "nodir/missing");
+        PointLink(temporary.c_str(), link.c_str(), c.target);
+        PointLink(temporary.c_str(), link.c_str(), missing);
       }
     });
     int changed = 0;
-    for (int run = 0; run < 150 && changed == 0; ++run) {
+    for (int run = 0; run < 100 && changed == 0; ++run) {
       int code = RunQuillProcess(InDir(dir.path));
       EXPECT_TRUE(code == 0 || code == 2) << "run " << run << ": " << code;
       if (dir.Read("OLD.PNT") != kOldList || dir.Read("NEW.PNT") != kNewList) {

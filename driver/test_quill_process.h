@@ -89,13 +89,6 @@ inline pid_t StartQuill(const QuillLaunch& launch) {
       const char* options = std::getenv("TSAN_OPTIONS");
       std::string more = options ? std::string(options) + ":" : std::string();
       ::setenv("TSAN_OPTIONS", (more + "report_thread_leaks=0").c_str(), 1);
-      // A signal that comes while a completed run's leak check holds the
-      // loader's lock would have the handler's own bookkeeping under
-      // AddressSanitizer wait for that lock for ever: no leak check for
-      // runs ended by a signal.
-      options = std::getenv("ASAN_OPTIONS");
-      more = options ? std::string(options) + ":" : std::string();
-      ::setenv("ASAN_OPTIONS", (more + "detect_leaks=0").c_str(), 1);
     }
     std::vector<char*> argv{const_cast<char*>(binary)};
     for (const std::string& arg : launch.args) {

@@ -15,6 +15,13 @@
 namespace quill {
 namespace {
 
+// The handlers run in the middle of whatever they interrupted, an
+// allocation included. Under AddressSanitizer, a call that does not return
+// is preceded by bookkeeping that takes locks and memory, and would wait for
+// ever on a lock the interrupted code holds: the functions on the handler's
+// way to _exit are left uninstrumented.
+#define QUILL_IN_HANDLER __attribute__((no_sanitize("address")))
+
 int g_argc = 0;
 char** g_argv = nullptr;
 // The program's file name without its directory, for the failure report.
@@ -82,9 +89,11 @@ bool IsTermination(int signal) {
          signal == SIGHUP;
 }
 
-void OnBackstop(int) { ::_exit(g_run_complete ? kExitCompleted : 1); }
+QUILL_IN_HANDLER void OnBackstop(int) {
+  ::_exit(g_run_complete ? kExitCompleted : 1);
+}
 
-void OnSignal(int signal, siginfo_t* info, void*) {
+QUILL_IN_HANDLER void OnSignal(int signal, siginfo_t* info, void*) {
   // A second signal while the first is being reported ends at once.
   if (g_ending) ::_exit(g_run_complete ? kExitCompleted : 1);
   g_ending = 1;
@@ -199,7 +208,8 @@ void WriteFailureReport(const char* kind, const char* text,
   WriteBounded(report.bytes, report.len, deadline_ms);
 }
 
-void FailureReport(const char* kind, const char* text, unsigned long location) {
+QUILL_IN_HANDLER void FailureReport(const char* kind, const char* text,
+                                    unsigned long location) {
   // However the writing goes, the process ends within the backstop.
   struct sigaction backstop {};
   backstop.sa_handler = OnBackstop;
