@@ -152,7 +152,7 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
   testing::internal::CaptureStderr();
   Canonical out = MakeCanonical(
       Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
-            "Boss,2:5020/10", "Hold,,1,C", "Point,1,D", ";"}));
+            "Boss,2:5020/10", "Held,1,C", "Point,1,D", ";"}));
   std::string notes = testing::internal::GetCapturedStderr();
   ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   // "quill: " and the list's path.

@@ -21,7 +21,7 @@ struct ListSide {
   bool boss_pending = false;  // boss_line is read but its node not handled
   int32_t entries = 0;        // one-sided entries written for this list
   LineKind kind = LineKind::kComment;  // of `line`
-  int32_t number = 0;    // PointNumber of `line` unless it is a comment
+  int32_t number = 0;    // PointNumber of `line` when it is a point line
   EditionCheck check{};  // of every line read
 };
 
@@ -44,7 +44,7 @@ void Advance(ListSide& side) {
   ReadLine(side.file, side.line);
   const std::string_view line = side.line.view();
   side.kind = KindOf(line);
-  side.number = side.kind == LineKind::kComment ? 0 : PointNumber(line);
+  side.number = side.kind == LineKind::kPoint ? PointNumber(line) : 0;
   CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
 }
 
@@ -150,7 +150,8 @@ bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
 }
 
 // The other list's points of the shared node have ended; reports this side's
-// points of the node up to a comment line other than a ";Point" one.
+// points of the node up to a comment line other than a ";Point" one, or up
+// to the next Boss line.
 bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
@@ -159,7 +160,7 @@ bool ReportRestOfNode(MergeState& st, ListSide& side) {
       Advance(side);
       continue;
     }
-    if (side.kind == LineKind::kComment) return true;
+    if (side.kind != LineKind::kPoint) return true;
     if (!WriteSharedHeaderOnce(st, StopForm::kLong, blank_lines)) return false;
     ReportPoint(st, side);
     Advance(side);
@@ -187,8 +188,10 @@ StepResult StepSharedPoints(MergeState& st) {
     Advance(new_side);
     return StepResult::kNext;
   }
-  const bool old_ended = old_side.kind == LineKind::kComment;
-  const bool new_ended = new_side.kind == LineKind::kComment;
+  // A comment line ends a side's points, and so does the next Boss line
+  // where no comment closes the block.
+  const bool old_ended = old_side.kind != LineKind::kPoint;
+  const bool new_ended = new_side.kind != LineKind::kPoint;
   if (old_ended && new_ended) return StepResult::kNodeDone;
   if (old_ended || new_ended) {
     // The side whose points go on reports them.
@@ -221,6 +224,14 @@ StepResult StepSharedPoints(MergeState& st) {
   return StepResult::kNext;
 }
 
+// A Boss line that ended the points of a node is the next node's: it stays
+// the side's pending Boss line, for the seek as for the rest of the list.
+void KeepEndingBossLine(ListSide& side) {
+  if (side.kind != LineKind::kBoss) return;
+  side.boss_line = side.line;
+  side.boss_pending = true;
+}
+
 // Both lists hold the pending node; compares its points pairwise. Its block
 // (the header, the entries, a closing blank line) is written only when a
 // point differs.
@@ -236,6 +247,8 @@ bool CompareSharedNode(MergeState& st) {
   } while (step == StepResult::kNext);
   if (step == StepResult::kStopped) return false;
   if (st.header_written) WriteBlankLine(st);
+  KeepEndingBossLine(st.old_side);
+  KeepEndingBossLine(st.new_side);
   return true;
 }
 
