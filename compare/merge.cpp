@@ -39,6 +39,10 @@ struct MergeState {
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
 
+// The side has nothing left to compare: its list is exhausted and no Boss
+// line of it waits, not even its last line.
+bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
+
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
   ReadLine(side.file, side.line);
@@ -75,7 +79,8 @@ bool WriteHeader(MergeState& st, std::string_view boss_line, StopForm form) {
 }
 
 // Passes over the side's lines up to its next Boss line and keeps that line
-// pending. The line that exhausts the list is not examined.
+// pending, the list's last line too: a node without points at the end of
+// the list, which no comment need close.
 void SeekBossLine(ListSide& side) {
   if (side.boss_pending) return;
   for (;;) {
@@ -84,25 +89,37 @@ void SeekBossLine(ListSide& side) {
       side.boss_pending = true;
       return;
     }
-    Advance(side);
     if (Exhausted(side)) return;
+    Advance(side);
   }
+}
+
+// A Boss line that ended a node's lines is the next node's: it stays the
+// side's pending Boss line, for the seek as for the rest of the list, also
+// when it is the list's last line.
+void KeepEndingBossLine(ListSide& side) {
+  if (side.kind != LineKind::kBoss) return;
+  side.boss_line = side.line;
+  side.boss_pending = true;
 }
 
 // Reports the pending node as one that only this side's list holds, met while
 // both lists go on: its header and every point. Ends on the next Boss line,
-// which stays current.
+// which is then pending.
 bool ReportOneSidedNode(MergeState& st, ListSide& side) {
   if (!WriteHeader(st, side.boss_line.view(), StopForm::kShort)) return false;
   WriteBlankLine(st);
+  side.boss_pending = false;
   while (!Exhausted(side)) {
     Advance(side);
     LineKind kind = side.kind;
-    if (kind == LineKind::kBoss) break;
+    if (kind == LineKind::kBoss) {
+      KeepEndingBossLine(side);
+      break;
+    }
     if (kind == LineKind::kPoint) ReportPoint(st, side);
   }
   WriteBlankLine(st);
-  side.boss_pending = false;
   return true;
 }
 
@@ -224,14 +241,6 @@ StepResult StepSharedPoints(MergeState& st) {
   return StepResult::kNext;
 }
 
-// A Boss line that ended the points of a node is the next node's: it stays
-// the side's pending Boss line, for the seek as for the rest of the list.
-void KeepEndingBossLine(ListSide& side) {
-  if (side.kind != LineKind::kBoss) return;
-  side.boss_line = side.line;
-  side.boss_pending = true;
-}
-
 // Both lists hold the pending node; compares its points pairwise. Its block
 // (the header, the entries, a closing blank line) is written only when a
 // point differs.
@@ -260,18 +269,18 @@ void MergeLists(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
   for (;;) {
-    if (Exhausted(old_side)) {
+    if (Done(old_side)) {
       ReportRestOfList(st, new_side, StopForm::kLong);
       return;
     }
-    if (Exhausted(new_side)) {
+    if (Done(new_side)) {
       ReportRestOfList(st, old_side, StopForm::kShort);
       return;
     }
     SeekBossLine(old_side);
-    if (Exhausted(old_side)) continue;
+    if (Done(old_side)) continue;
     SeekBossLine(new_side);
-    if (Exhausted(new_side)) continue;
+    if (Done(new_side)) continue;
     int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
     bool handled = order > 0   ? ReportOneSidedNode(st, new_side)
                    : order < 0 ? ReportOneSidedNode(st, old_side)
