@@ -1,11 +1,13 @@
-// Each fast byte scan over arbitrary bytes, checked against its plain
-// reference version: both must give the same answer for every input.
+// Each fast byte scan and each quick read of the line model over arbitrary
+// bytes, checked against its plain reference version: both must give the
+// same answer for every input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "compare/line_model.h"
 #include "platform/byte_scan.h"
 
 namespace {
@@ -46,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (quill::CommaFieldNumber(text) != quill::CommaFieldNumberPlain(text)) {
     Fail("CommaFieldNumber");
+  }
+  if (quill::PointNumber(text) != quill::PointNumberPlain(text)) {
+    Fail("PointNumber");
+  }
+  if (quill::CountsAsPoint(text) != quill::CountsAsPointPlain(text)) {
+    Fail("CountsAsPoint");
   }
   return 0;
 }
