@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "compare/line_model.h"
 #include "platform/byte_scan.h"
+#include "platform/point_fields.h"
 
 namespace quill {
 namespace {

@@ -1,14 +1,14 @@
-// Each fast byte scan and each quick read of the line model over arbitrary
-// bytes, checked against its plain reference version: both must give the
-// same answer for every input.
+// Each fast byte scan and each quick read of a point line's fields over
+// arbitrary bytes, checked against its plain reference version: both must give
+// the same answer for every input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "compare/line_model.h"
 #include "platform/byte_scan.h"
+#include "platform/point_fields.h"
 
 namespace {
 
