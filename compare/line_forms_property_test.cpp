@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/canonical_order.h"
-#include "compare/merge.h"
 #include "compare/test_files.h"
 #include "compare/test_pointlists.h"
 
@@ -108,29 +106,6 @@ std::string FormBytes(FormList list, Form form, std::mt19937& rng,
   return bytes;
 }
 
-struct Outcome {
-  std::string report;
-  ChangeCounts counts;
-};
-
-Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
-                bool canonical) {
-  ListPair pair(old_bytes, new_bytes);
-  SysopLookup no_sysops;
-  CompareResult result;
-  if (canonical) {
-    CanonicalPair in_order(pair);
-    EXPECT_TRUE(in_order.held);
-    result = CompareLists(in_order.old_canonical, in_order.new_canonical,
-                          pair.report, no_sysops);
-  } else {
-    result = CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
-  }
-  EXPECT_EQ(result.end, CompareEnd::kComplete);
-  EXPECT_EQ(pair.disk.io.pending_error, 0);
-  return {ReportOf(pair), result.counts};
-}
-
 // The report's changes: each entry as its prefix and the point's number
 // (the first field of a shown text, or the second after a status), each
 // header as it stands, blank lines left out.
@@ -159,7 +134,7 @@ std::vector<std::string> Changes(const std::string& report) {
   return changes;
 }
 
-void ExpectSameCounts(const Outcome& a, const Outcome& b) {
+void ExpectSameCounts(const Compared& a, const Compared& b) {
   EXPECT_EQ(a.counts.new_count, b.counts.new_count);
   EXPECT_EQ(a.counts.deleted_count, b.counts.deleted_count);
   EXPECT_EQ(a.counts.changed_count, b.counts.changed_count);
@@ -169,19 +144,17 @@ TEST(LineFormsPropertyTest, EveryFormGivesTheSameChanges) {
   for (const PropertyRound& round : kPropertyRounds) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
-      TestList before = RandomList(rng, round.shape);
-      TestList after = seed % 3 ? Edit(before, rng, round.shape)
-                                : RandomList(rng, round.shape);
+      const auto [before, after] = RandomPair(rng, round.shape, seed);
       const FormList old_list = WithStatuses(before, nullptr);
       const FormList new_list = WithStatuses(after, &rng);
       auto compare = [&](Form form, bool shuffled) {
-        return Compare(FormBytes(old_list, form, rng, shuffled),
-                       FormBytes(new_list, form, rng, shuffled), shuffled);
+        return CompareBytes(FormBytes(old_list, form, rng, shuffled),
+                            FormBytes(new_list, form, rng, shuffled), shuffled);
       };
-      const Outcome point = compare(Form::kPointClosed, false);
-      const Outcome status = compare(Form::kStatusKeywords, false);
-      const Outcome standard = compare(Form::kStandard, false);
-      const Outcome standard_shuffled = compare(Form::kStandard, true);
+      const Compared point = compare(Form::kPointClosed, false);
+      const Compared status = compare(Form::kStatusKeywords, false);
+      const Compared standard = compare(Form::kStandard, false);
+      const Compared standard_shuffled = compare(Form::kStandard, true);
       SCOPED_TRACE(std::string(round.name) + " seed " + std::to_string(seed));
       EXPECT_EQ(Changes(status.report), Changes(point.report));
       ExpectSameCounts(status, point);
