@@ -83,11 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Boss,2:5020/9", "Point,2,A", "Point,1,B", ";Point x",
                    "Point,1,C"},
                   "quill: NEW.PNT:3: point 1 out of order in node 2:5020/9\n"
-                  "quill: NEW.PNT:5: point 1 listed twice in node 2:5020/9\n" +
+                  "quill: NEW.PNT:5: point 1 listed twice in node 2:5020/9, "
+                  "first on line 3\n" +
+                      kPointConsequence + kAnyOrderHint},
+        CheckCase{"PointListedTwiceApart",
+                  {"Boss,2:5020/1", "Point,5,E", "Point,3,C", "Point,5,NEW",
+                   "Point,9,I", "Point,4,D", "Point,3,C", "Point,6,F", ";",
+                   "Boss,2:5020/2", "Point,5,E", "Point,9,I"},
+                  "quill: NEW.PNT:3: point 3 out of order in node 2:5020/1\n"
+                  "quill: NEW.PNT:4: point 5 listed twice in node 2:5020/1, "
+                  "first on line 2\n"
+                  "quill: NEW.PNT:6: point 4 out of order in node 2:5020/1\n"
+                  "quill: NEW.PNT:7: point 3 listed twice in node 2:5020/1, "
+                  "first on line 3\n" +
                       kPointConsequence + kAnyOrderHint},
         CheckCase{"PointListedTwice",
                   {"Boss,2:5020/9", "Point,4,A", "Point,4,B"},
-                  "quill: NEW.PNT:3: point 4 listed twice in node 2:5020/9\n"
+                  "quill: NEW.PNT:3: point 4 listed twice in node 2:5020/9, "
+                  "first on line 2\n"
                   "quill: NEW.PNT: the later line of a point listed twice can "
                   "be reported as new or deleted; keep one line per point\n"},
         CheckCase{"OnlyOtherKeywordsAreNoPointLines",
@@ -100,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"StatusPointsOrderByTheirNumbers",
                   {"Boss,2:5020/9", "Point,3,A", "Down,2,B", ",2,C"},
                   "quill: NEW.PNT:3: point 2 out of order in node 2:5020/9\n"
-                  "quill: NEW.PNT:4: point 2 listed twice in node 2:5020/9\n" +
+                  "quill: NEW.PNT:4: point 2 listed twice in node 2:5020/9, "
+                  "first on line 3\n" +
                       kPointConsequence + kAnyOrderHint},
         CheckCase{"PointLinesBeforeTheFirstNodeHaveNoOrder",
                   {"Point,5,A", "Point,1,B", "Held,1,C"},
@@ -144,7 +158,7 @@ TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
   lines.push_back("Boss,1:1/1");  // listed twice: shares the node cap
   // Points 0 to 11 in order, of a keyword the lists do not use.
   for (int i = 0; i < 12; ++i) lines.push_back("Xx," + std::to_string(i));
-  lines.push_back("Point,0,A");  // out of order after the 11
+  lines.push_back("Point,-1,A");  // out of order after the 11
   ProblemCounts counts;
   std::string notes = NotesOf(lines, &counts);
   EXPECT_EQ(counts[Problem::kNodeOutOfOrder], 11);
@@ -156,7 +170,7 @@ TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
             std::string::npos);
   EXPECT_NE(notes.find("and 2 more point lines that are not Point lines\n"),
             std::string::npos);
-  EXPECT_NE(notes.find("point 0 out of order in node 1:1/1\n"),
+  EXPECT_NE(notes.find("point -1 out of order in node 1:1/1\n"),
             std::string::npos);
   EXPECT_EQ(notes.find("more points"), std::string::npos);
   EXPECT_EQ(notes.find("node listed twice"), std::string::npos);
@@ -185,13 +199,23 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TwiceIsStillTold",
                   {"Boss,2:5020/9", "Point,2,A", "Point,1,B", "Point,1,C",
                    "Held,3,D", ";", "Boss,2:5020/9"},
-                  "quill: NEW.PNT:4: point 1 listed twice in node 2:5020/9\n"
+                  "quill: NEW.PNT:4: point 1 listed twice in node 2:5020/9, "
+                  "first on line 3\n"
                   "quill: NEW.PNT:5: not a Point line; its number reads as 3\n"
                   "quill: NEW.PNT:7: node listed twice: 2:5020/9, as on line "
                   "1\n"
                   "quill: NEW.PNT: the later block of a node listed twice can "
                   "be reported as a node of its own; keep one block per "
                   "node\n"
+                  "quill: NEW.PNT: the later line of a point listed twice can "
+                  "be reported as new or deleted; keep one line per point\n"
+                  "quill: NEW.PNT: 0 nodes and 1 points not in order; "
+                  "compared in canonical order\n"},
+        CheckCase{"TwiceAnywhereInTheNode",
+                  {"Boss,2:5020/1", "Point,5,E", "Point,3,C", "Point,5,NEW",
+                   "Point,7,G", ";", "Boss,2:5020/2", "Point,3,C"},
+                  "quill: NEW.PNT:4: point 5 listed twice in node 2:5020/1, "
+                  "first on line 2\n"
                   "quill: NEW.PNT: the later line of a point listed twice can "
                   "be reported as new or deleted; keep one line per point\n"
                   "quill: NEW.PNT: 0 nodes and 1 points not in order; "
