@@ -1,9 +1,7 @@
 #include "report/seen_names.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -107,42 +105,28 @@ NameKey& FreeSlot(SeenNames& seen, uint64_t hash) {
   return seen.slots[i];
 }
 
-// A fresh table of `slot_count` slots (a power of two), all free; empty
-// when the memory cannot be had. A large one is read at random all over,
-// so it asks for huge pages before its pages are first touched.
-NameSlots ZeroedSlots(size_t slot_count) {
+// A fresh table of `slot_count` slots (a power of two), all free. A large
+// one is read at random all over, so it asks for huge pages before its
+// pages are first touched.
+void NewTable(SeenNames& seen, size_t slot_count) {
+  std::vector<NameKey> table;
+  table.reserve(slot_count);
   const size_t bytes = slot_count * sizeof(NameKey);
-  NameSlots table;
-  table.bytes.reset(std::calloc(1, bytes + alignof(NameKey)));
-  if (!table.bytes) return table;
-  constexpr uintptr_t kAlign = alignof(NameKey);
-  const auto at = reinterpret_cast<uintptr_t>(table.bytes.get());
-  table.slots = reinterpret_cast<NameKey*>((at + kAlign - 1) & ~(kAlign - 1));
-  table.count = slot_count;
-  if (bytes >= 2 * kHugePageBytes) AdviseHugePages(table.slots, bytes);
-  return table;
-}
-
-// Makes `table`, when it has slots, the set's table; false when it has
-// none.
-bool UseTable(SeenNames& seen, NameSlots& table) {
-  if (table.empty()) return false;
-  std::swap(seen.slots, table);
-  seen.shift = 64 - std::countr_zero(seen.slots.size());
-  return true;
+  if (bytes >= 2 * kHugePageBytes) AdviseHugePages(table.data(), bytes);
+  table.resize(slot_count);
+  table.swap(seen.slots);
+  seen.shift = 64 - std::countr_zero(slot_count);
 }
 
 // Doubles the table and places the block's names in it again. The hashes
 // run a few names ahead of the placing, and each name's slot is fetched into
 // the cache while the names before it are placed.
 void Grow(SeenNames& seen) {
+  std::vector<NameKey> old;
+  old.swap(seen.slots);
   // Past the size of a processor's own cache a table grows fourfold, so
   // that a block of very many names is placed again fewer times.
-  const size_t old_count = seen.slots.size();
-  NameSlots old =
-      ZeroedSlots(old_count * (old_count >= kFourfoldSlots ? 4 : 2));
-  // Without the memory the table stays, its probes growing longer.
-  if (!UseTable(seen, old)) return;
+  NewTable(seen, old.size() * (old.size() >= kFourfoldSlots ? 4 : 2));
   struct Pending {
     const NameKey* key;
     uint64_t hash;
@@ -195,14 +179,9 @@ uint64_t NameKeyHash(const NameKey& key) {
 void ResetSeenNames(SeenNames& seen) {
   seen.count = 0;
   if (seen.slots.empty() || seen.slots.size() > kKeptSlots) {
-    NameSlots table = ZeroedSlots(kSeenNamesInitialSlots);
-    if (UseTable(seen, table)) {
-      seen.generation = 1;
-      return;
-    }
-    // Without the memory a large table is kept, and an empty set stays
-    // empty.
-    if (seen.slots.empty()) return;
+    NewTable(seen, kSeenNamesInitialSlots);
+    seen.generation = 1;
+    return;
   }
   if (++seen.generation == 0) {
     // Every mark has been used: free all slots once.
@@ -212,8 +191,6 @@ void ResetSeenNames(SeenNames& seen) {
   }
 }
 
-void NameSlots::Free::operator()(void* bytes) const { std::free(bytes); }
-
 void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
   if (seen.slots.empty()) return;
   __builtin_prefetch(&seen.slots[SlotOf(seen, hash)]);
@@ -222,9 +199,6 @@ void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) ResetSeenNames(seen);
-  // Without a table for want of memory, a name is counted every time it is
-  // met.
-  if (seen.slots.empty()) return false;
   const Loaded marked = WithGeneration(Load(key), seen.generation);
   const size_t mask = seen.slots.size() - 1;
   size_t i = SlotOf(seen, hash);
@@ -234,12 +208,7 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
     if (slot.bytes[kNameGenerationByte] != seen.generation) break;
     i = (i + 1) & mask;
   }
-  // So too past the most names, or in a table that could not grow and has
-  // one free slot left, which ends every probe.
-  if (seen.count == kMaxNames ||
-      static_cast<size_t>(seen.count) + 2 > seen.slots.size()) {
-    return false;
-  }
+  if (seen.count == kMaxNames) return false;
   Store(seen.slots[i], marked);
   ++seen.count;
   if (static_cast<size_t>(seen.count) > MostNames(seen.slots.size())) {

@@ -2,10 +2,9 @@
 // names of at most 30 bytes, emptied at every new block.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace quill {
 
@@ -24,26 +23,6 @@ struct alignas(kNameKeyBytes) NameKey {
   unsigned char bytes[kNameKeyBytes] = {};
 };
 
-// The slots of a table, all zero when made. They come from calloc, so a
-// large table is the system's freshly zeroed pages, zeroed by nobody else.
-struct NameSlots {
-  // Frees what calloc gave.
-  struct Free {
-    void operator()(void* bytes) const;
-  };
-  std::unique_ptr<void, Free> bytes;  // as calloc gave them
-  NameKey* slots = nullptr;           // within `bytes`, aligned for a key
-  size_t count = 0;
-
-  size_t size() const { return count; }
-  bool empty() const { return count == 0; }
-  NameKey* data() { return slots; }
-  NameKey& operator[](size_t i) { return slots[i]; }
-  const NameKey& operator[](size_t i) const { return slots[i]; }
-  const NameKey* begin() const { return slots; }
-  const NameKey* end() const { return slots + count; }
-};
-
 // Open addressing with linear probing over a power-of-two table of keys,
 // at most three quarters full while it is small and half full once it is
 // large. It grows twofold, or fourfold once it is larger than a processor's
@@ -51,7 +30,7 @@ struct NameSlots {
 // is the set's; a new block only moves the generation on, so emptying costs
 // nothing. A table grown large for one block is given back at the next.
 struct SeenNames {
-  NameSlots slots;
+  std::vector<NameKey> slots;
   int shift = 64;          // 64 minus log2 of the slots: the top bits place
   int32_t count = 0;       // names stored in the current block
   uint8_t generation = 0;  // the current block's mark, 1 to 255
