@@ -13,7 +13,7 @@
 
 #include "driver/run_state.h"
 #include "platform/memory_files.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/text_file.h"
 
 namespace quill {

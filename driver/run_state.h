@@ -12,7 +12,7 @@
 #include "platform/file_id.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
-#include "report/totals.h"
+#include "report/run_counters.h"
 
 namespace quill {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/memory_files.h"
-#include "platform/one_processor.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_one_processor.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 
