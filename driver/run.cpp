@@ -384,8 +384,10 @@ int Run(RunState& state) {
   if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
     WriteText(state.console, kUsageLine);
     WriteLineEnd(state.console);
-    WriteText(state.console, kManPageLine);
-    WriteLineEnd(state.console);
+    for (std::string_view line : kHelpLines) {
+      WriteText(state.console, line);
+      WriteLineEnd(state.console);
+    }
     return kExitComplete;
   }
 
