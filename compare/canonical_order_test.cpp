@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -31,12 +32,21 @@ std::string ReadAll(TextFile& file) {
   return bytes;
 }
 
-Canonical MakeCanonical(const std::string& bytes,
-                        uint64_t limit = kMaxHeldSize) {
+// How the list is read: as a regular file, whose point lines are read
+// again from it, or as bytes that cannot be read again, as from a FIFO,
+// whose lines are all held.
+enum class Way { kFile, kBytes };
+
+Canonical MakeCanonical(const std::string& bytes, uint64_t limit = kMaxHeldSize,
+                        Way way = Way::kFile) {
   MemoryDisk disk;
   IoContext& io = disk.io;
   TextFile list{io};
-  OpenWith(disk, list, "list.pnt", bytes);
+  if (way == Way::kFile) {
+    OpenWith(disk, list, "list.pnt", bytes);
+  } else {
+    OpenForReadingBytes(list, bytes, "list.pnt");
+  }
   TextFile canonical{io};
   CanonicalEdition edition;
   Canonical out;
@@ -66,13 +76,16 @@ class CanonicalLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CanonicalLayoutTest, GivesTheLayoutTheComparisonNeeds) {
   const LayoutCase& c = GetParam();
-  Canonical out = MakeCanonical(c.edition);
-  ASSERT_EQ(out.result.end, HoldEnd::kHeld);
-  EXPECT_EQ(out.bytes, c.canonical);
-  EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
-            c.nodes_out_of_order);
-  EXPECT_EQ(out.result.problems[Problem::kPointOutOfOrder],
-            c.points_out_of_order);
+  for (Way way : {Way::kFile, Way::kBytes}) {
+    SCOPED_TRACE(way == Way::kFile ? "read again" : "held");
+    Canonical out = MakeCanonical(c.edition, kMaxHeldSize, way);
+    ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+    EXPECT_EQ(out.bytes, c.canonical);
+    EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
+              c.nodes_out_of_order);
+    EXPECT_EQ(out.result.problems[Problem::kPointOutOfOrder],
+              c.points_out_of_order);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,9 +185,38 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
 TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
   const std::string edition =
       Crlf({"Boss,2:5020/2", "Point,1,A", ";", "Boss,2:5020/1", ";"});
-  EXPECT_EQ(MakeCanonical(edition, edition.size()).result.end, HoldEnd::kHeld);
-  EXPECT_EQ(MakeCanonical(edition, edition.size() - 1).result.end,
-            HoldEnd::kCannotHold);
+  // Held from bytes, the lines count one byte each for their line ends,
+  // whose CR LF take two: the limit falls between the two sizes.
+  const uint64_t counted = edition.size() - 5;
+  EXPECT_EQ(MakeCanonical(edition, counted, Way::kBytes).result.end,
+            HoldEnd::kHeld);
+  for (Way way : {Way::kFile, Way::kBytes}) {
+    EXPECT_EQ(MakeCanonical(edition, edition.size(), way).result.end,
+              HoldEnd::kHeld);
+    EXPECT_EQ(MakeCanonical(edition, counted - 1, way).result.end,
+              HoldEnd::kCannotHold);
+  }
+}
+
+// The point lines of a regular file are read again when they are given;
+// a list cut short meanwhile is a failed read of the list, not a shorter
+// list.
+TEST(CanonicalOrderTest, AListCutShortAfterItWasReadFailsToRead) {
+  const std::string edition = Crlf({";List", "Boss,2:5020/2", "Point,1,A", ";",
+                                    "Boss,2:5020/1", "Point,2,B", ";"});
+  MemoryDisk disk;
+  TextFile list{disk.io}, canonical{disk.io};
+  OpenWith(disk, list, "list.pnt", edition);
+  CanonicalEdition held;
+  ASSERT_EQ(OpenCanonicalEdition(list, held, canonical, kMaxHeldSize).end,
+            HoldEnd::kHeld);
+  disk.files.Put("list.pnt", edition.substr(0, 20));
+  // The failure pends: no line of the list is given after it.
+  const std::string read = ReadAll(canonical);
+  EXPECT_EQ(read.find("Boss"), std::string::npos) << read;
+  EXPECT_TRUE(list.read_failed);
+  EXPECT_EQ(list.failure, EIO);
+  EXPECT_EQ(disk.io.pending_error, EIO);
 }
 
 // The report of two editions each put into canonical order, and its

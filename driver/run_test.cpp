@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -315,4 +316,61 @@ TEST(RunUnderALocaleTest, JapaneseGivesAHeadAndARecordOfPrintableAscii) {
 }
 
 }  // namespace
+// With ANYORDER the two lists are read side by side where there are
+// processors for it; standard error and the end are still those of one
+// list after the other: the old list's notes first, and none of the new
+// list's when the old one's reading fails.
+TEST(RunWithThreadsTest, AnyOrderNotesComeAsOneListAfterTheOther) {
+  const std::string old_list =
+      "Boss,2:5020/9\r\nPoint,2,B\r\nPoint,1,A\r\n;\r\n"
+      "Boss,2:5020/10\r\nPoint,1,C\r\n;\r\n";
+  const std::string new_list =
+      "Boss,2:5020/10\r\nPoint,1,C\r\n;\r\nBoss,2:5020/9\r\n"
+      "Point,3,D\r\nPoint,1,A\r\nPoint,2,B\r\n;\r\n";
+  struct Case {
+    const char* name;
+    int64_t old_good_bytes;  // reads of OLD.PNT past these fail; -1: none
+    int code;
+    std::string notes;
+  } cases[] = {
+      {"BothRead", -1, kExitComplete,
+       "quill: OLD.PNT: 1 nodes and 1 points not in order; compared in "
+       "canonical order\n"
+       "quill: NEW.PNT: 0 nodes and 1 points not in order; compared in "
+       "canonical order\n"},
+      {"TheOldListFails", 20, kExitStopped, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool one : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (one ? ", one processor" : ""));
+      MemoryFiles files;
+      files.Put("OLD.PNT", old_list);
+      files.Put("NEW.PNT", new_list);
+      if (c.old_good_bytes >= 0) {
+        files.FailReadsAfter("OLD.PNT", c.old_good_bytes, EIO);
+      }
+      std::optional<OneProcessor> held;
+      if (one) {
+        held.emplace();
+        ASSERT_TRUE(held->held);
+      }
+      testing::internal::CaptureStderr();
+      int code =
+          RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\nANYORDER\r\n"));
+      std::string notes = testing::internal::GetCapturedStderr();
+      held.reset();
+      EXPECT_EQ(code, c.code) << files.standard_output;
+      if (c.code == kExitStopped) {
+        EXPECT_EQ(notes.find("NEW.PNT"), std::string::npos) << notes;
+        EXPECT_NE(files.standard_output.find("Unable to read OLD.PNT"),
+                  std::string::npos)
+            << files.standard_output;
+      } else {
+        EXPECT_EQ(notes, c.notes);
+      }
+      EXPECT_EQ(RunningWorkers(), 0);
+    }
+  }
+}
+
 }  // namespace quill

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/numbers.h"
 
@@ -34,10 +35,13 @@ void AddNumber(Note& note, int32_t value) {
   AddText(note, IntegerText(value).view());
 }
 
-void WriteNote(Note& note) {
-  note.bytes[note.len] = '\n';
-  const char* p = note.bytes;
-  size_t left = static_cast<size_t>(note.len) + 1;
+namespace {
+
+thread_local std::string* t_held_notes = nullptr;
+
+// Writes the `left` bytes at `p` to standard error, in as many writes as
+// it takes.
+void WriteToStandardError(const char* p, size_t left) {
   while (left > 0) {
     ssize_t n = ::write(2, p, left);
     if (n < 0) {
@@ -47,6 +51,28 @@ void WriteNote(Note& note) {
     p += n;
     left -= static_cast<size_t>(n);
   }
+}
+
+}  // namespace
+
+void HoldNotes(std::string* notes) { t_held_notes = notes; }
+
+void WriteHeldNotes(std::string_view notes) {
+  WriteToStandardError(notes.data(), notes.size());
+}
+
+void WriteNote(Note& note) {
+  note.bytes[note.len] = '\n';
+  const size_t size = static_cast<size_t>(note.len) + 1;
+  if (t_held_notes != nullptr) {
+    try {
+      t_held_notes->append(note.bytes, size);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the note goes out at once, out of its place.
+    }
+  }
+  WriteToStandardError(note.bytes, size);
 }
 
 void WriteNote(std::string_view name, int32_t line, std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quill {
@@ -24,6 +25,15 @@ void AddText(Note& note, std::string_view text);
 void AddNumber(Note& note, int32_t value);
 // Writes the note and an LF to standard error.
 void WriteNote(Note& note);
+
+// While `notes` is set, the notes this thread writes are appended to it,
+// each with its LF, instead of going to standard error; nullptr ends that.
+// A thread that works beside the run holds its notes so that the run can
+// write them in their place.
+void HoldNotes(std::string* notes);
+
+// Writes notes held by HoldNotes to standard error as they stand.
+void WriteHeldNotes(std::string_view notes);
 
 // Writes the one-piece note "quill: NAME:LINE: text" (see BeginNote).
 void WriteNote(std::string_view name, int32_t line, std::string_view text);

@@ -48,6 +48,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.positional = false;
   file.own_handle = false;
   file.offset = 0;
+  file.buffer_offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
   file.pos = 0;
@@ -94,6 +95,7 @@ void PassOn(TextFile& file) {
 // it is never consumed, the buffer never runs empty again, and a line scan
 // meets it only as the buffer's last byte.
 bool Refill(TextFile& file) {
+  file.buffer_offset += file.fill;
   file.pos = 0;
   file.fill = 0;
   const int64_t n =
@@ -113,10 +115,7 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (n == 0) return false;
-  const int32_t code = static_cast<int32_t>(-n);
-  file.read_failed = true;
-  if (file.failure == 0) file.failure = code;
-  Fail(file, code);
+  MarkReadFailed(file, static_cast<int32_t>(-n));
   return false;
 }
 
@@ -408,6 +407,22 @@ bool AtEndOfFile(TextFile& file) {
   }
   if (file.pos == file.fill && !Refill(file)) return true;
   return file.buffer[file.pos] == kEndOfFileByte;
+}
+
+void MarkReadFailed(TextFile& file, int32_t code) {
+  file.read_failed = true;
+  if (file.failure == 0) file.failure = code;
+  Fail(file, code);
+}
+
+int64_t NextByteOffset(const TextFile& file) {
+  return file.buffer_offset + file.pos;
+}
+
+int64_t ReadBytesAt(TextFile& file, char* bytes, size_t n, int64_t offset) {
+  const int64_t got = file.files->ReadAt(file.handle, bytes, n, offset);
+  if (got < 0) MarkReadFailed(file, static_cast<int32_t>(-got));
+  return got;
 }
 
 void WriteText(TextFile& file, std::string_view text, int width) {

@@ -85,6 +85,7 @@ struct TextFile {
   bool positional = false;
   bool own_handle = false;  // positional, through a duplicate it closes
   int64_t offset = 0;
+  int64_t buffer_offset = 0;  // reading: how many bytes came before the buffer
   LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
   int pos = 0;   // next unread byte (reading)
@@ -131,6 +132,15 @@ void CloseTextFile(TextFile& file);
 void ReadLine(TextFile& file, Str255& line);
 // True at the end of the file, before a byte 26, or while an error pends.
 bool AtEndOfFile(TextFile& file);
+// How many bytes of the file stand before the next unread byte.
+int64_t NextByteOffset(const TextFile& file);
+// Reads up to `n` bytes of the file's handle from `offset` on, without
+// moving the file; a failure is noted as a failed read of the file. Gives
+// the byte count, or minus the error code.
+int64_t ReadBytesAt(TextFile& file, char* bytes, size_t n, int64_t offset);
+// Notes a failed read of the file: `code` becomes its failure, if it has
+// none, and the pending error.
+void MarkReadFailed(TextFile& file, int32_t code);
 
 // Writes `text`, preceded by spaces up to `width` when it is shorter.
 void WriteText(TextFile& file, std::string_view text, int width = 0);
