@@ -149,11 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Boss,2:5020/2", ";", "Boss,2:5020/3", "Point,1,C", ";"}),
             2, 0},
         LayoutCase{"LinesAreTheReadersLines",
-                   ";" + std::string(300, 'h') + "\r\nBoss,2:5020/1\r\n" +
-                       "Point,1," + std::string(300, 'a') + "\r\n\x1a" +
-                       "Point,2,after the end\r\n",
-                   Crlf({";" + std::string(254, 'h'), "Boss,2:5020/1",
-                         "Point,1," + std::string(247, 'a'), ";"}),
+                   std::string(";")
+                       .append(300, 'h')
+                       .append("\r\nBoss,2:5020/1\r\nPoint,1,")
+                       .append(300, 'a')
+                       .append("\r\n\x1aPoint,2,after the end\r\n"),
+                   Crlf({std::string(";").append(254, 'h'), "Boss,2:5020/1",
+                         std::string("Point,1,").append(247, 'a'), ";"}),
                    0, 0}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       return std::string(info.param.name);
