@@ -31,10 +31,4 @@ const CountJob& FinishBackgroundCount(BackgroundCount& count) {
   return *count.job;
 }
 
-void StopBackgroundCount(BackgroundCount& count) {
-  if (!count.thread.joinable()) return;
-  count.thread.request_stop();
-  count.thread.join();
-}
-
 }  // namespace quill

@@ -44,8 +44,4 @@ bool StartBackgroundCount(BackgroundCount& count, const TextFile& list,
 // a read failure (`read_failed`, `failure`).
 const CountJob& FinishBackgroundCount(BackgroundCount& count);
 
-// Asks the thread to stop and waits for it: nothing of it runs afterwards.
-// Does nothing when no count runs.
-void StopBackgroundCount(BackgroundCount& count);
-
 }  // namespace quill

@@ -266,7 +266,8 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
     EXPECT_EQ(counts.real_points, c.real_points);
     EXPECT_EQ(io_.pending_error, 0);
     // Line by line, as another reader takes the lines, the same counts.
-    ReopenForReading(list_);
+    CloseTextFile(list_);
+    OpenForReading(list_, kPath);
     LineCounter counter;
     StartCounting(counter, not_points, seen_);
     WatchLines(list_, CountLine, &counter);

@@ -217,9 +217,4 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   return false;
 }
 
-bool FindOrAddName(SeenNames& seen, std::string_view name) {
-  NameKey key = MakeNameKey(name);
-  return FindOrAddKey(seen, key, NameKeyHash(key));
-}
-
 }  // namespace quill

@@ -13,6 +13,7 @@
 #include "platform/memory_files.h"
 #include "platform/test_one_processor.h"
 #include "platform/test_scratch_dir.h"
+#include "platform/test_threads.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 
@@ -179,6 +180,7 @@ const char kEarlierRecord[] =
 class StopWithThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    threads_ = ProcessThreads();
     if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread runs";
     // 20 nets of 50 nodes of 100 points: 100,000 points, 7 MB a list.
     files_.Put("OLD.PNT", BigList(20, 100, 0));
@@ -186,11 +188,12 @@ class StopWithThreadsTest : public ::testing::Test {
     files_.Put("STATS.DAT", kEarlierRecord);
   }
   void TearDown() override {
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads_));
     EXPECT_EQ(files_.Get("STATS.DAT"), kEarlierRecord);
   }
 
   MemoryFiles files_;
+  int threads_ = 0;  // the process's threads before the run
 };
 
 TEST_F(StopWithThreadsTest, TheSysopListRunsOut) {
@@ -264,6 +267,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
   // each is counted on a thread of its own while it runs.
+  const int threads = ProcessThreads();
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
     MemoryFiles files;
@@ -277,7 +281,7 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
     int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
     held.reset();
     EXPECT_EQ(code, kExitComplete) << files.standard_output;
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads));
     EXPECT_EQ(files.OpenHandles(), 0);  // every file it opened is closed
     // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
     // and every point changed.

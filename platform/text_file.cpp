@@ -273,14 +273,6 @@ void OpenForReading(TextFile& file, std::string_view name) {
   OpenReading(file, name, true);
 }
 
-void ReopenForReading(TextFile& file) {
-  if (file.state != FileState::kClosed) CloseTextFile(file);
-  Str255 name = file.name;
-  // A FIFO read again does not wait: its writer may be gone, and then it
-  // reads as empty.
-  OpenReading(file, name.view(), false);
-}
-
 void CloseTextFile(TextFile& file) {
   if (file.state == FileState::kClosed) {
     file.io->pending_error = kErrorNotOpen;

@@ -104,8 +104,6 @@ void OpenForReadingBytes(TextFile& file, std::string_view bytes,
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);
-// Closes the file if open and opens it for reading again under its name.
-void ReopenForReading(TextFile& file);
 // Makes `copy` read the regular file that `source` is reading, from its
 // first byte, through the same handle and without moving its offset;
 // false, with `copy` closed, when `source` reads no regular file (a FIFO or

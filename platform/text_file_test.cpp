@@ -185,17 +185,6 @@ TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {
   EXPECT_EQ(io_.pending_error, 0);
 }
 
-TEST_F(TextFileTest, ReopenStartsAgain) {
-  OpenIn("one\r\ntwo\r\n");
-  Str255 line;
-  ReadLine(file_, line);
-  ReadLine(file_, line);
-  EXPECT_EQ(line.view(), "two");
-  ReopenForReading(file_);
-  ReadLine(file_, line);
-  EXPECT_EQ(line.view(), "one");
-}
-
 TEST_F(TextFileTest, WritesWithFieldWidths) {
   CreateForWriting(file_, "out");
   WriteText(file_, "abc", 5);

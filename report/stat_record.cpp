@@ -45,10 +45,6 @@ Str255 StatRecordText(const StatRecord& record) {
   return text;
 }
 
-void WriteStatRecord(TextFile& stat, const StatRecord& record) {
-  WriteText(stat, StatRecordText(record).view());
-}
-
 StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters) {
   StatRecord record;

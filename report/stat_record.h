@@ -40,9 +40,6 @@ struct StatRecord {
 // The bytes of `record`, its line end included.
 Str255 StatRecordText(const StatRecord& record);
 
-// Writes `record` with its line end.
-void WriteStatRecord(TextFile& stat, const StatRecord& record);
-
 // The statistics record of a run dated `date_text`.
 StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters);

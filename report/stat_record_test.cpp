@@ -26,7 +26,7 @@ TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
   IoContext io{files};
   TextFile file{io};
   CreateForWriting(file, "stat.dat");
-  WriteStatRecord(file, Example());
+  WriteText(file, StatRecordText(Example()).view());
   CloseTextFile(file);
   EXPECT_EQ(files.Get("stat.dat"), kExampleLine + "\r\n");
 }
@@ -96,7 +96,7 @@ TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
   IoContext io{files};
   TextFile file{io};
   CreateForWriting(file, "stat.dat");
-  WriteStatRecord(file, record);
+  WriteText(file, StatRecordText(record).view());
   CloseTextFile(file);
   OpenForReading(file, "stat.dat");
   Str255 line;

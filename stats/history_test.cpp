@@ -38,8 +38,8 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
   IoContext io;
   TextFile file{io};
   CreateForWriting(file, dir.File("stat.dat"));
-  WriteStatRecord(file, written[0]);
-  WriteStatRecord(file, written[1]);
+  WriteText(file, StatRecordText(written[0]).view());
+  WriteText(file, StatRecordText(written[1]).view());
   CloseTextFile(file);
   // Later runs append, as quill appends to an existing statistics file.
   for (int i = 2; i < 4; ++i) {
