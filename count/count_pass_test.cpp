@@ -75,7 +75,7 @@ TEST(SysopNameKeyTest, CutsAndUpperCasesTheFieldWhereverItStands) {
       text += std::string(255 - text.size(), 'q');
       Str255 line = MakeStr(text);
       NameKey key = SysopNameKey(line);
-      ASSERT_TRUE(SameName(key, MakeNameKey(upper))) << length << " " << pad;
+      ASSERT_TRUE(SameNameKey(key, MakeNameKey(upper))) << length << " " << pad;
       ASSERT_EQ(key.bytes[kNameLengthByte], upper.size());
     }
   }

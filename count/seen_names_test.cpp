@@ -68,8 +68,8 @@ TEST(SeenNamesTest, NamesThatDifferOnlyByTrailingZeroBytesDiffer) {
   EXPECT_FALSE(Seen(seen, std::string_view("A\0\0", 3)));
   EXPECT_TRUE(Seen(seen, std::string_view("A\0", 2)));
   EXPECT_FALSE(
-      SameName(MakeNameKey("A"), MakeNameKey(std::string_view("A\0", 2))));
-  EXPECT_TRUE(SameName(MakeNameKey("NAME"), MakeNameKey("NAME")));
+      SameNameKey(MakeNameKey("A"), MakeNameKey(std::string_view("A\0", 2))));
+  EXPECT_TRUE(SameNameKey(MakeNameKey("NAME"), MakeNameKey("NAME")));
 }
 
 TEST(SeenNamesTest, AHashTakenAheadFindsWhatThePlainLookupStored) {
