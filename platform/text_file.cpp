@@ -11,9 +11,6 @@
 namespace quill {
 namespace {
 
-// The byte that ends a file wherever it stands.
-constexpr char kEndOfFileByte = 26;
-
 bool IsStandardHandle(int handle) { return handle >= 0 && handle <= 2; }
 
 // Whether closing the file closes its handle: not for a standard handle, a

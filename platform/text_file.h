@@ -13,10 +13,14 @@
 
 namespace quill {
 
-// This layer's own error codes (the others are errno values).
-inline constexpr int32_t kErrorNotOpen = 103;
-inline constexpr int32_t kErrorNotOpenForReading = 104;
-inline constexpr int32_t kErrorNotOpenForWriting = 105;
+// This layer's own error codes; the others are errno values, which are
+// above 0, so quill's own codes are below it and never taken for one.
+inline constexpr int32_t kErrorNotOpen = -101;
+inline constexpr int32_t kErrorNotOpenForReading = -102;
+inline constexpr int32_t kErrorNotOpenForWriting = -103;
+
+// The byte that ends a text file wherever it stands.
+inline constexpr char kEndOfFileByte = 26;
 
 // Size of a file's buffer: the bytes read ahead, or not yet written.
 inline constexpr int kTextBufferSize = 1 << 16;

@@ -31,6 +31,9 @@ enum StatField : int {
 inline constexpr char kStatFieldMarks[kStatFieldCount] = {
     '\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x08', '\x0B'};
 
+// True when `c` is one of the marks.
+bool IsStatFieldMark(char c);
+
 // A record's contents.
 struct StatRecord {
   Str30 date_text;

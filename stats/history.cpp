@@ -7,17 +7,11 @@
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/text_file.h"
 #include "stats/field_names.h"
 
 namespace quill {
 namespace {
-
-bool IsMark(char c) {
-  for (char mark : kStatFieldMarks) {
-    if (c == mark) return true;
-  }
-  return false;
-}
 
 // A byte as a warning shows it: printable ASCII in quotes, others by value.
 std::string ByteName(char c) {
@@ -35,7 +29,7 @@ std::string CountName(int field) {
 std::string Diagnose(std::string_view line) {
   if (line.empty()) return "empty line";
   size_t date_end = 0;
-  while (date_end < line.size() && !IsMark(line[date_end])) ++date_end;
+  while (date_end < line.size() && !IsStatFieldMark(line[date_end])) ++date_end;
   if (date_end == 0) return "no date in front of the first count";
   if (date_end == line.size()) return "no counts after the date";
   if (date_end > static_cast<size_t>(Str30::kCapacity)) {
@@ -124,7 +118,7 @@ bool ReadStatLine(std::string_view line, StatRecord& record,
 
 StatHistory ParseStatHistory(std::string_view bytes) {
   StatHistory history;
-  const size_t eof = bytes.find('\x1A');
+  const size_t eof = bytes.find(kEndOfFileByte);
   std::string_view after_eof;
   if (eof != std::string_view::npos) {
     after_eof = bytes.substr(eof + 1);
@@ -149,7 +143,8 @@ StatHistory ParseStatHistory(std::string_view bytes) {
       history.warnings.push_back({line_number, "skipped: " + reason});
     }
   }
-  if (after_eof.find_first_not_of("\x1A\r\n") != std::string_view::npos) {
+  constexpr char kEndBytes[] = {kEndOfFileByte, '\r', '\n', '\0'};
+  if (after_eof.find_first_not_of(kEndBytes) != std::string_view::npos) {
     int eof_line = 1;
     for (char c : before_eof) eof_line += c == '\n';
     history.warnings.push_back(
