@@ -41,11 +41,14 @@ using Stop = std::optional<int>;
 // Why a run stops early with a console line.
 enum class StopKind {
   kUsage,            // " Usage: quill [config]"
+  kHelp,             // the usage line, then where the manual is
   kCannotOpen,       // " Error! Unable to open " and the name
   kCannotRead,       // " Error! Unable to read " and the name
   kSysopListEnded,   // " Error! Unexpected end of SysopsList."
   kSysopListShort,   // the same without the space and the line end
   kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
+  kCannotWrite,      // " Error! Unable to write " and the name
+  kMissingKeyword,   // " Error! Missing ", the keyword, " in ", the file
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -63,12 +66,19 @@ int ShowStop(RunState& state, std::string_view text, std::string_view name,
 }
 
 // Ends the run early with the console line of `kind` (kCannotOpen,
-// kCannotRead and kNotEnoughMemory show `name`). The usage text ends with exit
-// code 0, every other stop with 2.
-int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
+// kCannotRead, kCannotWrite and kNotEnoughMemory show `name`;
+// kMissingKeyword shows the keyword `name` and the configuration
+// `config_name`). The usage text and the help end with exit code 0, every
+// other stop with 2.
+int StopRun(RunState& state, StopKind kind, std::string_view name = {},
+            std::string_view config_name = {}) {
   switch (kind) {
     case StopKind::kUsage:
       ShowStop(state, kUsageLine, {});
+      return kExitComplete;
+    case StopKind::kHelp:
+      ShowStop(state, kUsageLine, {});
+      ShowStop(state, kManPageLine, {});
       return kExitComplete;
     case StopKind::kCannotOpen:
       return ShowStop(state, kUnableToOpen, name);
@@ -80,6 +90,15 @@ int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
       return ShowStop(state, kSysopListEndedShort, {}, false);
     case StopKind::kNotEnoughMemory:
       return ShowStop(state, kNotEnoughMemory, name);
+    case StopKind::kCannotWrite:
+      return ShowStop(state, kUnableToWrite, name);
+    case StopKind::kMissingKeyword: {
+      Str255 line = MakeStr(kMissing);
+      Append(line, name);
+      Append(line, kMissingIn);
+      Append(line, config_name);
+      return ShowStop(state, line.view(), {});
+    }
   }
   return kExitStopped;
 }
@@ -143,11 +162,7 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
   NoteUntakenKeyword(config_name, keyword, untaken);
-  Str255 line = MakeStr(kMissing);
-  Append(line, keyword);
-  Append(line, kMissingIn);
-  Append(line, config_name.view());
-  return ShowStop(state, line.view(), {});
+  return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
 // Opens and reads the configuration; stops when it cannot be opened or
@@ -225,11 +240,6 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
-// " Error! Unable to write " and the name of the file that failed.
-int StopUnwritten(RunState& state, std::string_view name) {
-  return ShowStop(state, kUnableToWrite, name);
-}
-
 // Stops when a read of `file` failed; standard error says why.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
@@ -263,7 +273,7 @@ Stop Compare(RunState& state) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
   }
   if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view());
+    return StopRun(state, StopKind::kCannotWrite, state.report.name.view());
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -382,11 +392,7 @@ int Run(RunState& state) {
     return StopRun(state, StopKind::kUsage);
   }
   if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
-    WriteText(state.console, kUsageLine);
-    WriteLineEnd(state.console);
-    WriteText(state.console, kManPageLine);
-    WriteLineEnd(state.console);
-    return kExitComplete;
+    return StopRun(state, StopKind::kHelp);
   }
 
   state.stat_file_configured = false;
@@ -415,10 +421,10 @@ int Run(RunState& state) {
   WriteTotals(state.report, state.counters);
   CloseTextFile(state.report);
   if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view());
+    return StopRun(state, StopKind::kCannotWrite, state.report.name.view());
   }
   if (state.stat_file_configured && !AppendRecord(state)) {
-    return StopUnwritten(state, state.stat_file_name.view());
+    return StopRun(state, StopKind::kCannotWrite, state.stat_file_name.view());
   }
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   WriteElapsed(state);

@@ -17,19 +17,19 @@ LineEnd WritePointlistLine(std::string_view label, std::string_view path,
                            const NationalFormats& formats, TextFile& report,
                            TextFile& console) {
   StampResult stamp = LastWriteDateTime(*report.io->files, path);
-  switch (stamp.status) {
-    case StampStatus::kOk:
+  switch (stamp.end) {
+    case StampEnd::kTaken:
       break;
-    case StampStatus::kOpenFailed:
+    case StampEnd::kOpenFailed:
       WriteText(console, kStampErrorPrefix);
       WriteInteger(console, stamp.error_code);
       WriteText(console, kStampErrorSuffix);
       WriteLineEnd(console);
       WriteNote(path, 0, std::strerror(stamp.error_code));
       return LineEnd::kNoStamp;
-    case StampStatus::kBadDate:
+    case StampEnd::kBadDate:
       return LineEnd::kBadDate;
-    case StampStatus::kBadTime:
+    case StampEnd::kBadTime:
       return LineEnd::kBadTime;
   }
   WriteText(report, label);
