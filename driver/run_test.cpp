@@ -124,6 +124,27 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
   }
 }
 
+TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
+  // The report is short: all of it waits in its buffer until it is closed,
+  // and the write at the close is the one that fails.
+  MemoryFiles files;
+  files.Put("old.pnt", "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n");
+  files.Put("new.pnt", "Boss,2:5020/1\r\n");
+  files.Put("stat.dat", "earlier\r\n");
+  files.Put("r.txt", "");
+  files.FailWritesAfter("r.txt", 10, EIO);
+  files.Put("quill.cfg",
+            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
+            "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n");
+  EXPECT_EQ(RunOn(files, {}), kExitStopped);
+  EXPECT_EQ(files.standard_output,
+            "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
+            "write R.TXT\r\n");
+  EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
+  EXPECT_EQ(files.Get("r.txt").size(), 10u);
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
 // A list of `nets` nets of 50 nodes with `points` points each, each node
 // closed by a comment line; in the `edition` 1 every point's speed differs
 // from edition 0.
