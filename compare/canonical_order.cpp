@@ -133,7 +133,7 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
   CanonicalResult result;
   edition = {};
   EditionCheck check;
-  StartEditionCheck(check, list.name.view(), true);
+  StartEditionCheck(check, *list.io->files, list.name.view(), true);
   const bool held = HoldEdition(list, limit, edition, check);
   result.problems = check.counts;
   if (!held) {

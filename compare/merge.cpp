@@ -279,8 +279,10 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .sysop = sysop,
   };
   if (check_lines) {
-    StartEditionCheck(st.old_side.check, old_list.name.view());
-    StartEditionCheck(st.new_side.check, new_list.name.view());
+    StartEditionCheck(st.old_side.check, *old_list.io->files,
+                      old_list.name.view());
+    StartEditionCheck(st.new_side.check, *new_list.io->files,
+                      new_list.name.view());
   }
   MergeLists(st);
   if (check_lines) {

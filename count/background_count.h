@@ -17,6 +17,9 @@ namespace quill {
 
 // Everything a counting thread works on; it shares nothing else.
 struct CountJob {
+  // A job on the file system `files` of the list it counts.
+  explicit CountJob(FileSystem& files) : io(files) {}
+
   IoContext io;       // the thread's own: the run's failures never silence it
   TextFile list{io};  // the list again from its first byte, by positioned reads
   std::vector<Str30> not_points;

@@ -53,7 +53,7 @@ class BackgroundCountTest : public ::testing::Test {
   // The counts of the list's text counted on this thread.
   static ListCounts CountedHere(const std::string& text,
                                 const std::vector<Str30>& not_points) {
-    IoContext io;
+    IoContext io{SystemFiles()};
     TextFile file{io};
     OpenForReadingBytes(file, text, "here.pnt");
     SeenNames seen;
@@ -122,7 +122,7 @@ TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
   const int threads = ProcessThreads();
   {
     ScratchDir dir;
-    IoContext system_io;
+    IoContext system_io{SystemFiles()};
     TextFile fifo_list{system_io};
     const std::string fifo = dir.File("list.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

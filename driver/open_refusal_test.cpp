@@ -45,11 +45,11 @@ TEST(OpenRefusalTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
 }
 
 // The note on standard error for `name` on `files`.
-std::string NoteOf(FileSystem& files, const std::string& name, FileRole role,
+std::string NoteOf(MemoryFiles& files, const std::string& name, FileRole role,
                    int32_t reason) {
-  testing::internal::CaptureStderr();
+  files.standard_error.clear();
   NoteRefusal(files, name, role, reason);
-  return testing::internal::GetCapturedStderr();
+  return files.standard_error;
 }
 
 TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {

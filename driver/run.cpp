@@ -125,8 +125,8 @@ bool IsVersionRequest(std::string_view argument) {
 
 // The configuration lacks `keyword`: says on standard error which line
 // held its text without being taken for it, if one did (`line` above 0).
-void NoteUntakenKeyword(const Str255& config_name, std::string_view keyword,
-                        int32_t line) {
+void NoteUntakenKeyword(FileSystem& files, const Str255& config_name,
+                        std::string_view keyword, int32_t line) {
   if (line <= 0) return;
   Note note;
   BeginNote(note, config_name.view(), line);
@@ -134,12 +134,12 @@ void NoteUntakenKeyword(const Str255& config_name, std::string_view keyword,
   AddText(note,
           " without a space after it is not taken as the keyword; the line "
           "is ignored");
-  WriteNote(note);
+  WriteNote(files, note);
 }
 
 // Says on standard error why a read of `file` failed, in the system's words.
 void NoteReadFailure(const TextFile& file) {
-  WriteNote(file.name.view(), 0,
+  WriteNote(*file.io->files, file.name.view(), 0,
             std::strerror(file.failure != 0 ? file.failure : EIO));
 }
 
@@ -161,7 +161,7 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   if (missing == Keyword::kNone) return {};
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
-  NoteUntakenKeyword(config_name, keyword, untaken);
+  NoteUntakenKeyword(*state.io.files, config_name, keyword, untaken);
   return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
@@ -255,7 +255,7 @@ Stop Compare(RunState& state) {
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
     if (canonical.end == HoldEnd::kCannotHold) {
-      WriteNote(canonical.name.view(), 0,
+      WriteNote(*state.io.files, canonical.name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
                 "refused the memory); compare it without ANYORDER");
       return StopRun(state, StopKind::kNotEnoughMemory, canonical.name.view());
@@ -433,7 +433,8 @@ int Run(RunState& state) {
 
 // The one line on standard error for a console that could not be written.
 void ReportDeadConsole(const TextFile& console) {
-  WriteNote("standard output", 0, std::strerror(console.failure));
+  WriteNote(*console.io->files, "standard output", 0,
+            std::strerror(console.failure));
 }
 
 }  // namespace

@@ -89,27 +89,32 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     const char* config;  // nullptr: no quill.cfg
     int exit_code;
     std::string console_start;
+    std::string notes;  // standard error, whole
   } cases[] = {
       {"usage",
        {"-?"},
        nullptr,
        kExitComplete,
-       banner + " Usage: quill [config]\r\n"},
+       banner + " Usage: quill [config]\r\n",
+       ""},
       {"no configuration",
        {},
        nullptr,
        kExitStopped,
-       banner + " Error! Unable to open quill.cfg\r\n"},
+       banner + " Error! Unable to open quill.cfg\r\n",
+       "quill: quill.cfg: No such file or directory\n"},
       {"missing keyword",
        {},
        "OLDPOINTLIST old.pnt\r\n",
        kExitStopped,
-       banner + " Error! Missing NEWPOINTLIST in quill.cfg\r\n"},
+       banner + " Error! Missing NEWPOINTLIST in quill.cfg\r\n",
+       ""},
       {"completed",
        {},
        "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
        kExitComplete,
-       banner + " Please, wait... Complete ["},
+       banner + " Please, wait... Complete [",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,6 +125,7 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     EXPECT_EQ(RunOn(files, c.args), c.exit_code);
     EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
+    EXPECT_EQ(files.standard_error, c.notes);
     EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
@@ -140,6 +146,7 @@ TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
   EXPECT_EQ(files.standard_output,
             "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
             "write R.TXT\r\n");
+  EXPECT_EQ(files.standard_error, "");
   EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
   EXPECT_EQ(files.Get("r.txt").size(), 10u);
   EXPECT_EQ(files.OpenHandles(), 0);

@@ -1,8 +1,5 @@
 #include "platform/diagnostics.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/numbers.h"
@@ -34,26 +31,24 @@ void AddNumber(Note& note, int32_t value) {
   AddText(note, IntegerText(value).view());
 }
 
-void WriteNote(Note& note) {
+void WriteNote(FileSystem& files, Note& note) {
   note.bytes[note.len] = '\n';
   const char* p = note.bytes;
   size_t left = static_cast<size_t>(note.len) + 1;
   while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere to tell
-    }
+    int64_t n = files.Write(kStandardError, p, left);
+    if (n <= 0) return;  // nowhere to tell
     p += n;
     left -= static_cast<size_t>(n);
   }
 }
 
-void WriteNote(std::string_view name, int32_t line, std::string_view text) {
+void WriteNote(FileSystem& files, std::string_view name, int32_t line,
+               std::string_view text) {
   Note note;
   BeginNote(note, name, line);
   AddText(note, text);
-  WriteNote(note);
+  WriteNote(files, note);
 }
 
 }  // namespace quill

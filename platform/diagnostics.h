@@ -1,10 +1,13 @@
 // Notes on standard error: what quill noticed but its rules leave alone, and
 // why a run stopped. Each note is one line "quill: NAME:LINE: text" ended by
-// LF, written at once; building one takes no heap.
+// LF, written at once to handle 2 of the run's file system; building one
+// takes no heap.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace quill {
 
@@ -22,10 +25,12 @@ void BeginNote(Note& note, std::string_view name, int32_t line);
 void AddText(Note& note, std::string_view text);
 // Appends the decimal text of `value` to the note.
 void AddNumber(Note& note, int32_t value);
-// Writes the note and an LF to standard error.
-void WriteNote(Note& note);
+// Writes the note and an LF to the standard error of `files`.
+void WriteNote(FileSystem& files, Note& note);
 
-// Writes the one-piece note "quill: NAME:LINE: text" (see BeginNote).
-void WriteNote(std::string_view name, int32_t line, std::string_view text);
+// Writes the one-piece note "quill: NAME:LINE: text" (see BeginNote) to the
+// standard error of `files`.
+void WriteNote(FileSystem& files, std::string_view name, int32_t line,
+               std::string_view text);
 
 }  // namespace quill

@@ -41,8 +41,6 @@ struct ByteSource {
 // excepted). The run owns one for its own thread; a thread that counts a
 // list owns its own, so that neither silences the other.
 struct IoContext {
-  // Files opened on the system's file system.
-  IoContext() : files(&SystemFiles()) {}
   // Files opened on `file_system`, which outlives the context.
   explicit IoContext(FileSystem& file_system) : files(&file_system) {}
 

@@ -60,7 +60,7 @@ class TextFileTest : public ::testing::Test {
 class TextFileOnDiskTest : public ::testing::Test {
  protected:
   ScratchDir dir_;
-  IoContext io_;  // the context of the test's files
+  IoContext io_{SystemFiles()};  // the context of the test's files
   TextFile file_{io_};
   TextFile other_{io_};
 };

@@ -25,7 +25,7 @@ LineEnd WritePointlistLine(std::string_view label, std::string_view path,
       WriteInteger(console, stamp.error_code);
       WriteText(console, kStampErrorSuffix);
       WriteLineEnd(console);
-      WriteNote(path, 0, std::strerror(stamp.error_code));
+      WriteNote(*report.io->files, path, 0, std::strerror(stamp.error_code));
       return LineEnd::kNoStamp;
     case StampEnd::kBadDate:
       return LineEnd::kBadDate;

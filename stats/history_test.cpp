@@ -35,7 +35,7 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
       MakeRecord("012345678901234567890123456789", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
   };
   ScratchDir dir;
-  IoContext io;
+  IoContext io{SystemFiles()};
   TextFile file{io};
   CreateForWriting(file, dir.File("stat.dat"));
   WriteText(file, StatRecordText(written[0]).view());
