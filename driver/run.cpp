@@ -386,19 +386,21 @@ void WriteElapsed(RunState& state) {
 }
 
 // The run after the banner, to its exit code.
-int Run(RunState& state) {
-  if (ArgumentCount() > 1) return StopRun(state, StopKind::kUsage);
-  if (ArgumentCount() == 1 && IsHelpRequest(ArgumentText(1).view())) {
+int Run(RunState& state, const CommandLine& command_line) {
+  const int count = ArgumentCount(command_line);
+  const Str255 argument = ArgumentText(command_line, 1);
+  if (count > 1) return StopRun(state, StopKind::kUsage);
+  if (count == 1 && IsHelpRequest(argument.view())) {
     return StopRun(state, StopKind::kUsage);
   }
-  if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
+  if (count == 1 && IsUnixHelpRequest(argument.view())) {
     return StopRun(state, StopKind::kHelp);
   }
 
   state.stat_file_configured = false;
   state.sysop_list_configured = false;
   Assign(state.work_line, kDefaultConfigName);
-  if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
+  if (count == 1) state.work_line = argument;
   const Str255 config_name = state.work_line;
   if (Stop stop = Configure(state, config_name)) return *stop;
 
@@ -451,7 +453,8 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   state.formats = NationalFormatsFromLocale();
   GuardStandardHandles();
   InstallFailureHandlers();
-  SetArguments(argc, argv);
+  const CommandLine command_line{argc, argv};
+  SetModuleName(command_line);
   state.io.pending_error = 0;
   OpenForReading(state.input, "");
   // The console keeps its own failures: a dead console silences nothing.
@@ -459,12 +462,13 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   CreateForWriting(state.console, "");
 
   int exit_code = kExitComplete;
-  if (ArgumentCount() == 1 && IsVersionRequest(ArgumentText(1).view())) {
+  if (ArgumentCount(command_line) == 1 &&
+      IsVersionRequest(ArgumentText(command_line, 1).view())) {
     WriteText(state.console, kVersionText);
   } else {
     state.run_start_ms = TimeOfDayMs();
     WriteBanner(state.console);
-    exit_code = Run(state);
+    exit_code = Run(state, command_line);
   }
   if (state.stat_handle >= 0) files.Close(state.stat_handle);
   // A failure report has been written past the console; it keeps its code.
