@@ -168,6 +168,11 @@ void MemoryFiles::FailWritesAfter(std::string_view path, int64_t good_bytes,
   }
 }
 
+void MemoryFiles::FailStandardOutput(int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  output_error_ = error;
+}
+
 void MemoryFiles::SetCapacity(int64_t bytes) {
   std::lock_guard<std::mutex> hold(mutex_);
   capacity_ = bytes;
@@ -310,6 +315,7 @@ int64_t MemoryFiles::ReadAt(int handle, char* bytes, size_t n, int64_t offset) {
 
 int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {
   std::lock_guard<std::mutex> hold(mutex_);
+  if (handle == 1 && output_error_ != 0) return -output_error_;
   if (handle == 1 || handle == 2) {
     (handle == 1 ? standard_output : standard_error).append(bytes, n);
     return static_cast<int64_t>(n);

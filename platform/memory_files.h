@@ -52,6 +52,9 @@ class MemoryFiles final : public FileSystem {
   // one fails, as on a disk that fails for one file while the others go on.
   void FailWritesAfter(std::string_view path, int64_t good_bytes,
                        int32_t error);
+  // Makes every write to standard output fail with `error`, as on a full
+  // disk or a pipe whose reader is gone.
+  void FailStandardOutput(int32_t error);
   // Lets all files together grow to `bytes` at most: a write past it is cut
   // short there and the next one fails with ENOSPC, as on a full disk.
   void SetCapacity(int64_t bytes);
@@ -96,8 +99,9 @@ class MemoryFiles final : public FileSystem {
   std::map<int, std::unique_ptr<OpenFile>> handles_;
   int next_handle_ = 3;
   uint64_t next_inode_ = 1;
-  int64_t capacity_ = -1;  // -1: no limit
-  int64_t input_at_ = 0;   // the position of handle 0
+  int64_t capacity_ = -1;     // -1: no limit
+  int64_t input_at_ = 0;      // the position of handle 0
+  int32_t output_error_ = 0;  // what every write to handle 1 fails with
 };
 
 }  // namespace quill

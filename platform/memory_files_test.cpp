@@ -236,6 +236,11 @@ TEST(MemoryFilesTest, StandardHandlesAreTheInputAndOutputStrings) {
   EXPECT_NE(st.kind, FileKind::kRegular);
   EXPECT_EQ(memory.Close(1), 0);
   EXPECT_EQ(memory.Write(1, "!", 1), 1);
+  memory.FailStandardOutput(ENOSPC);
+  EXPECT_EQ(memory.Write(1, "lost", 4), -ENOSPC);
+  EXPECT_EQ(memory.Write(2, "kept", 4), 4);
+  EXPECT_EQ(memory.standard_output, "shown!");
+  EXPECT_EQ(memory.standard_error, "notedkept");
 }
 
 TEST(MemoryFilesTest, ALockWaitsUntilTheHolderGivesItBackOrCloses) {

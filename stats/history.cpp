@@ -1,9 +1,7 @@
 #include "stats/history.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/file_names.h"
@@ -69,28 +67,27 @@ std::string Diagnose(std::string_view line) {
 
 }  // namespace
 
-bool LoadFileBytes(const std::string& path, std::string& bytes,
-                   std::string& error) {
+bool LoadFileBytes(FileSystem& files, const std::string& path,
+                   std::string& bytes, std::string& error) {
   bytes.clear();
   const bool standard_input = path == "-";
-  std::FILE* file =
-      standard_input
-          ? stdin
-          : std::fopen(ResolvePath(SystemFiles(), path).c_str(), "rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
+  int handle = kStandardInput;
+  if (!standard_input) {
+    const int32_t code =
+        files.Open(ResolvePath(files, path), OpenMode::kRead, handle);
+    if (code != 0) {
+      error = std::strerror(code);
+      return false;
+    }
   }
   char chunk[1 << 14];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, got);
+  int64_t got = 0;
+  while ((got = files.Read(handle, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<size_t>(got));
   }
-  const bool failed = std::ferror(file) != 0;
-  const int code = errno;
-  if (!standard_input) std::fclose(file);
-  if (failed) {
-    error = std::strerror(code);
+  if (!standard_input) files.Close(handle);
+  if (got < 0) {
+    error = std::strerror(static_cast<int>(-got));
     return false;
   }
   return true;
