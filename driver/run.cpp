@@ -198,6 +198,16 @@ Stop Configure(RunState& state, const Str255& config_name) {
   return StopOnMissingKeyword(state, config_name);
 }
 
+// "Error <code> opening the file" on the console for a list whose stamp
+// could not be taken, and the system's words on standard error.
+void NoteStampFailure(RunState& state, std::string_view path, int32_t error) {
+  WriteText(state.console, kStampErrorPrefix);
+  WriteInteger(state.console, error);
+  WriteText(state.console, kStampErrorSuffix);
+  WriteLineEnd(state.console);
+  WriteNote(*state.io.files, path, 0, std::strerror(error));
+}
+
 // Writes the report head; a bad file stamp gives the failure report.
 Stop WriteHead(RunState& state) {
   HeadInput input;
@@ -205,7 +215,14 @@ Stop WriteHead(RunState& state) {
   input.new_path = state.new_list_path.view();
   input.old_name = state.old_list_name.view();
   input.new_name = state.new_list_name.view();
-  switch (WriteReportHead(input, state.formats, state.report, state.console)) {
+  const HeadResult head = WriteReportHead(input, state.formats, state.report);
+  const std::string_view paths[] = {input.old_path, input.new_path};
+  for (int i = 0; i < 2; ++i) {
+    if (head.stamp_error[i] != 0) {
+      NoteStampFailure(state, paths[i], head.stamp_error[i]);
+    }
+  }
+  switch (head.end) {
     case HeadEnd::kWritten:
       return {};
     case HeadEnd::kBadDate:
