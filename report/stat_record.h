@@ -48,7 +48,7 @@ StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters);
 
 // Appends the record of a run dated `date_text` to the statistics file open
-// on `stat_fd` (see AppendRecord); 0 or the error code.
+// open as `stat_handle` (see AppendRecord); 0 or the error code.
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
                          const RunCounters& counters);
