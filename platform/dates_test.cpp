@@ -10,7 +10,7 @@
 
 #include "platform/memory_files.h"
 #include "platform/test_scratch_dir.h"
-#include "platform/utc_zone.h"
+#include "platform/test_utc_zone.h"
 
 namespace quill {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/memory_files.h"
-#include "platform/utc_zone.h"
+#include "platform/test_utc_zone.h"
 
 namespace quill {
 namespace {
