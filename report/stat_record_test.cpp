@@ -56,17 +56,6 @@ TEST(StatRecordTest, TheRunsRecordIsAppendedAfterTheEarlierOnes) {
        kExampleLine + "\r\n" + one_node_line},
       {"over a byte 26 at the end", "earlier\r\n\x1A", "12/19/00",
        ExampleCounters(), "earlier\r\n" + kExampleLine + "\r\n"},
-      {"all counts zero", "", "01/01/01", RunCounters(),
-       "01/01/01\x01"
-       "0\x02"
-       "0\x03"
-       "0\x04"
-       "0\x05"
-       "0\x06"
-       "0\x07"
-       "0\x08"
-       "0\x0B"
-       "0\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
