@@ -119,7 +119,7 @@ TEST_F(BackgroundCountTest, TheThreadKeepsNothingOfTheCaller) {
 }
 
 TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
-  const int threads = ProcessThreads();
+  const int threads = ThreadsAtRest();
   {
     ScratchDir dir;
     IoContext system_io{SystemFiles()};
@@ -157,7 +157,7 @@ TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
 TEST_F(BackgroundCountTest, AStopEndsTheThreadBeforeItReturns) {
   if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread is started";
   OpenList(ListText(100, 2000));  // 200,000 points, 14 MB
-  const int threads = ProcessThreads();
+  const int threads = ThreadsAtRest();
   int cut_short = 0;  // rounds stopped before the list's end
   for (int round = 0; round < 5; ++round) {
     BackgroundCount count;

@@ -208,7 +208,7 @@ const char kEarlierRecord[] =
 class StopWithThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    threads_ = ProcessThreads();
+    threads_ = ThreadsAtRest();
     if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread runs";
     // 20 nets of 50 nodes of 100 points: 100,000 points, 7 MB a list.
     files_.Put("OLD.PNT", BigList(20, 100, 0));
@@ -295,7 +295,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
   // each is counted on a thread of its own while it runs.
-  const int threads = ProcessThreads();
+  const int threads = ThreadsAtRest();
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
     MemoryFiles files;

@@ -20,6 +20,21 @@ inline int ProcessThreads() {
   return count;
 }
 
+// The threads of this process with the runtime's own helpers started: a
+// sanitizer starts one at the first thread the process makes, so a thread
+// is made and joined first, and the count taken once it holds still.
+inline int ThreadsAtRest() {
+  std::thread([] {}).join();
+  int count = ProcessThreads();
+  for (int still = 0, round = 0; still < 3 && round < 1000; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int now = ProcessThreads();
+    still = now == count ? still + 1 : 0;
+    count = now;
+  }
+  return count;
+}
+
 // True once the process has `count` threads again; a thread that was just
 // joined may stay listed a moment longer, so this waits up to five seconds.
 inline bool ThreadsBackTo(int count) {

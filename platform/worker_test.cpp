@@ -37,7 +37,7 @@ TEST(WorkerTest, InterruptionsReachOnlyTheStartingThread) {
 }
 
 TEST(WorkerTest, DestroyingTheWorkerStopsItAndWaitsForIt) {
-  const int threads = ProcessThreads();
+  const int threads = ThreadsAtRest();
   std::atomic<bool> ended{false};
   {
     std::jthread worker;
