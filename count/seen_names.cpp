@@ -27,13 +27,6 @@ constexpr size_t kFourfoldSlots = size_t{1} << 16;
 // How many names a growing table hashes ahead of the one it places.
 constexpr int kGrowAhead = 16;
 
-// `key` with `generation` in its generation byte, which is zero before.
-NameKey WithGeneration(const NameKey& key, uint8_t generation) {
-  NameKey marked = key;
-  marked.bytes[kNameGenerationByte] = generation;
-  return marked;
-}
-
 // The home slot of a hash: its top bits.
 size_t SlotOf(const SeenNames& seen, uint64_t hash) {
   return static_cast<size_t>(hash >> seen.shift);
@@ -141,7 +134,7 @@ void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) ResetSeenNames(seen);
-  const NameKey marked = WithGeneration(key, seen.generation);
+  const NameKey marked = MarkNameKey(key, seen.generation);
   const size_t mask = seen.slots.size() - 1;
   size_t i = SlotOf(seen, hash);
   for (;;) {
