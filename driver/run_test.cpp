@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/test_run.h"
+#include "platform/dates.h"
 #include "platform/memory_files.h"
+#include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
 #include "platform/test_scratch_dir.h"
 #include "platform/test_threads.h"
+#include "platform/test_utc_zone.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 
@@ -34,30 +38,6 @@ TEST(ElapsedMsTest, ARunThatPassesMidnightKeepsItsRealLength) {
     EXPECT_EQ(ElapsedMs(c.start_ms, c.now_ms), c.elapsed_ms)
         << c.start_ms << " -> " << c.now_ms;
   }
-}
-
-// The signals whose handlers a run installs.
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
-                            SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
-
-// Runs quill in this process on `files`, with `args` after the program
-// name; the exit code. The run installs its signal handlers; the test
-// process gets its own back afterwards.
-int RunOn(FileSystem& files, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  std::string program = "quill";
-  argv.push_back(program.data());
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  struct sigaction saved[std::size(kSignals)];
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], nullptr, &saved[i]);
-  }
-  int code = RunQuill(files, static_cast<int>(args.size()) + 1, argv.data());
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], &saved[i], nullptr);
-  }
-  return code;
 }
 
 // Runs quill on the real files of `dir`, in it as the current directory, on
@@ -327,6 +307,43 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
               "52\x0b"
               "6000\r\n");
   }
+}
+
+TEST(RunUnderALocaleTest, JapaneseGivesAHeadAndARecordOfPrintableAscii) {
+  LocaleScope scope;
+  std::string why;
+  if (!scope.Set({"ja_JP.UTF-8", "ja_JP", "UTF-8"}, why)) GTEST_SKIP() << why;
+  UtcZone utc;
+  MemoryFiles files;
+  files.Put("OLD.PNT",
+            "Boss,2:5020/1\r\nPoint,1,A,Town,Ann,-Unpublished-,300\r\n;\r\n");
+  files.Put("NEW.PNT",
+            "Boss,2:5020/1\r\nPoint,1,B,Town,Ann,-Unpublished-,300\r\n;\r\n");
+  files.SetModified("OLD.PNT", 967989908);  // 3 September 2000, 14:05:08
+  files.SetModified("NEW.PNT", 967989908);
+  EXPECT_EQ(RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n")),
+            kExitComplete);
+  const std::string report = files.Get("REPORT.TXT");
+  // The year, the month and the day, as the locale orders them; its clock.
+  EXPECT_NE(report.find("\r\nOld pointlist: OLD.PNT (00/09/03 14:05:08)\r\n"
+                        "New pointlist: NEW.PNT (00/09/03 14:05:08)\r\n\r\n"),
+            std::string::npos)
+      << report;
+  // Today's date in the same order and with the same separator.
+  const std::string record = files.Get("STATS.DAT");
+  const NationalFormats japanese =
+      FormatsFromPatterns("%Y/%m/%d", "%H:%M:%S", "", "");
+  EXPECT_EQ(record, std::string(DateText(CurrentDateTime(), japanese).view()) +
+                        "\x01"
+                        "1\x02"
+                        "1\x03"
+                        "1\x04"
+                        "1\x05"
+                        "0\x06"
+                        "0\x07"
+                        "1\x08"
+                        "1\x0b"
+                        "1\r\n");
 }
 
 }  // namespace

@@ -101,6 +101,32 @@ TEST(RunStatsTest, HelpAndVersion) {
   EXPECT_EQ(outcome.err, "");
 }
 
+// Every option the command line takes is named in --help, in the form
+// that is typed.
+TEST(RunStatsTest, HelpNamesEveryOption) {
+  MemoryFiles files;
+  files.Put("stat.dat", kRecord + "\r\n");
+  const std::string good = "stat.dat";
+  const std::string svg = "c.svg";
+  const std::string help = RunWith(files, {"--help"}).out;
+  struct Case {
+    const char* named;  // as --help shows it
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"  --csv ", {"--csv", good}},
+      {"  --svg FILE,", {"--svg", svg, good}},
+      {" --svg=FILE\n", {"--svg=" + svg, good}},
+      {"  -h, --help ", {"-h"}},
+      {"  -V, --version ", {"--version"}},
+      {"  -- ", {"--", good}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(help.find(c.named), std::string::npos) << c.named;
+    EXPECT_EQ(RunWith(files, c.args).code, 0) << c.named;
+  }
+}
+
 TEST(RunStatsTest, FailuresGoToStandardErrorWithAnExitCode) {
   MemoryFiles files;
   files.Put("stat.dat", kRecord + "\r\n");
