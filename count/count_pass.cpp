@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/byte_scan.h"
+#include "platform/point_fields.h"
 
 namespace quill {
 namespace {
@@ -74,14 +75,14 @@ void TakeName(const SeenNames& seen, AheadLine& ahead) {
 // name.
 void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
   ReadLine(list, ahead.line);
-  if (ahead.line.first() == 'P') TakeName(seen, ahead);
+  if (CountsAsPoint(ahead.line.view())) TakeName(seen, ahead);
 }
 
 // Counts one line whose name, for a point line, is taken.
 void CountAheadLine(LineCounter& counter, const AheadLine& current) {
   const Str255& line = current.line;
-  // Comments, empty lines and point lines not beginning with 'P' count
-  // nothing.
+  // Comments, empty lines and the point lines that are no points here (of
+  // another keyword, not beginning with 'P') count nothing.
   if (line.first() == 'B') {
     ++counter.counts.nodes;
     std::string_view net = NetText(line.view());
@@ -89,7 +90,7 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
       Assign(counter.current_net, net);
       ResetSeenNames(*counter.seen);
     }
-  } else if (line.first() == 'P') {
+  } else if (CountsAsPoint(line.view())) {
     ++counter.counts.points;
     // A NOTPOINT name that enters the set changes no count: it is found
     // there afterwards and counts nothing either way. A name found in the
@@ -119,7 +120,7 @@ void CountLine(void* counter, const Str255& line) {
   auto& lines = *static_cast<LineCounter*>(counter);
   AheadLine current;
   current.line = line;
-  if (line.first() == 'P') TakeName(*lines.seen, current);
+  if (CountsAsPoint(line.view())) TakeName(*lines.seen, current);
   CountAheadLine(lines, current);
 }
 

@@ -15,7 +15,7 @@ namespace quill {
 // What one pass over a list found.
 struct ListCounts {
   int32_t nodes = 0;        // Boss lines
-  int32_t points = 0;       // lines that begin with 'P'
+  int32_t points = 0;       // point lines counted as points (CountsAsPoint)
   int32_t real_points = 0;  // distinct sysop names per net block
 };
 
