@@ -187,7 +187,9 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
   CanonicalResult result;
   edition = {};
   EditionCheck check;
-  if (check_lines) StartEditionCheck(check, list.name.view(), true);
+  if (check_lines) {
+    StartEditionCheck(check, *list.io->files, list.name.view(), true);
+  }
   const bool held = HoldEdition(list, limit, edition, check);
   result.problems = check.counts;
   if (!held) {

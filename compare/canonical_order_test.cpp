@@ -18,6 +18,7 @@ namespace {
 struct Canonical {
   std::string bytes;
   CanonicalResult result;
+  std::string notes;  // what standard error got
 };
 
 // The bytes of an open file from where it stands, each line ended by CR LF.
@@ -59,6 +60,7 @@ Canonical MakeCanonical(const std::string& bytes, uint64_t limit = kMaxHeldSize,
     EXPECT_EQ(canonical.state, FileState::kClosed);
   }
   EXPECT_EQ(io.pending_error, 0);
+  out.notes = disk.files.standard_error;
   return out;
 }
 
@@ -164,11 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The checks run on the list as it is read: its own line numbers, and one
 // line that sums up what was out of order.
 TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
-  testing::internal::CaptureStderr();
   Canonical out = MakeCanonical(
       Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
             "Boss,2:5020/10", "Held,1,C", "Point,1,D", ";"}));
-  std::string notes = testing::internal::GetCapturedStderr();
+  const std::string& notes = out.notes;
   ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   // "quill: " and the list's path.
   const std::string name = notes.substr(0, notes.find(".pnt") + 4);

@@ -60,7 +60,7 @@ bool FinishNewList(RunState& state, NewListBeside& beside, bool old_held) {
     return false;
   }
   state.io.pending_error = beside.io.pending_error;
-  WriteHeldNotes(beside.notes);
+  WriteHeldNotes(*state.io.files, beside.notes);
   return true;
 }
 

@@ -17,7 +17,8 @@
 #include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
 #include "platform/test_scratch_dir.h"
-#include "platform/utc_zone.h"
+#include "platform/test_threads.h"
+#include "platform/test_utc_zone.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 
@@ -69,27 +70,32 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     const char* config;  // nullptr: no quill.cfg
     int exit_code;
     std::string console_start;
+    std::string notes;  // standard error, whole
   } cases[] = {
       {"usage",
        {"-?"},
        nullptr,
        kExitComplete,
-       banner + " Usage: quill [config]\r\n"},
+       banner + " Usage: quill [config]\r\n",
+       ""},
       {"no configuration",
        {},
        nullptr,
        kExitStopped,
-       banner + " Error! Unable to open quill.cfg\r\n"},
+       banner + " Error! Unable to open quill.cfg\r\n",
+       "quill: quill.cfg: No such file or directory\n"},
       {"missing keyword",
        {},
        "OLDPOINTLIST old.pnt\r\n",
        kExitStopped,
-       banner + " Error! Missing NEWPOINTLIST in quill.cfg\r\n"},
+       banner + " Error! Missing NEWPOINTLIST in quill.cfg\r\n",
+       ""},
       {"completed",
        {},
        "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
        kExitComplete,
-       banner + " Please, wait... Complete ["},
+       banner + " Please, wait... Complete [",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,8 +106,31 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     EXPECT_EQ(RunOn(files, c.args), c.exit_code);
     EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
+    EXPECT_EQ(files.standard_error, c.notes);
     EXPECT_EQ(files.OpenHandles(), 0);
   }
+}
+
+TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
+  // The report is short: all of it waits in its buffer until it is closed,
+  // and the write at the close is the one that fails.
+  MemoryFiles files;
+  files.Put("old.pnt", "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n");
+  files.Put("new.pnt", "Boss,2:5020/1\r\n");
+  files.Put("stat.dat", "earlier\r\n");
+  files.Put("r.txt", "");
+  files.FailWritesAfter("r.txt", 10, EIO);
+  files.Put("quill.cfg",
+            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
+            "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n");
+  EXPECT_EQ(RunOn(files, {}), kExitStopped);
+  EXPECT_EQ(files.standard_output,
+            "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
+            "write R.TXT\r\n");
+  EXPECT_EQ(files.standard_error, "");
+  EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
+  EXPECT_EQ(files.Get("r.txt").size(), 10u);
+  EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 // A list of `nets` nets of 50 nodes with `points` points each, each node
@@ -160,6 +189,7 @@ const char kEarlierRecord[] =
 class StopWithThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    threads_ = ThreadsAtRest();
     if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread runs";
     // 20 nets of 50 nodes of 100 points: 100,000 points, 7 MB a list.
     files_.Put("OLD.PNT", BigList(20, 100, 0));
@@ -167,11 +197,12 @@ class StopWithThreadsTest : public ::testing::Test {
     files_.Put("STATS.DAT", kEarlierRecord);
   }
   void TearDown() override {
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads_));
     EXPECT_EQ(files_.Get("STATS.DAT"), kEarlierRecord);
   }
 
   MemoryFiles files_;
+  int threads_ = 0;  // the process's threads before the run
 };
 
 TEST_F(StopWithThreadsTest, TheSysopListRunsOut) {
@@ -245,6 +276,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
   // each is counted on a thread of its own while it runs.
+  const int threads = ThreadsAtRest();
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
     MemoryFiles files;
@@ -258,7 +290,7 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
     int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
     held.reset();
     EXPECT_EQ(code, kExitComplete) << files.standard_output;
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads));
     EXPECT_EQ(files.OpenHandles(), 0);  // every file it opened is closed
     // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
     // and every point changed.
@@ -340,6 +372,7 @@ TEST(RunWithThreadsTest, AnyOrderNotesComeAsOneListAfterTheOther) {
        "canonical order\n"},
       {"TheOldListFails", 20, kExitStopped, ""},
   };
+  const int threads = ThreadsAtRest();
   for (const Case& c : cases) {
     for (bool one : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (one ? ", one processor" : ""));
@@ -354,10 +387,9 @@ TEST(RunWithThreadsTest, AnyOrderNotesComeAsOneListAfterTheOther) {
         held.emplace();
         ASSERT_TRUE(held->held);
       }
-      testing::internal::CaptureStderr();
       int code =
           RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\nANYORDER\r\n"));
-      std::string notes = testing::internal::GetCapturedStderr();
+      const std::string& notes = files.standard_error;
       held.reset();
       EXPECT_EQ(code, c.code) << files.standard_output;
       if (c.code == kExitStopped) {
@@ -368,7 +400,7 @@ TEST(RunWithThreadsTest, AnyOrderNotesComeAsOneListAfterTheOther) {
       } else {
         EXPECT_EQ(notes, c.notes);
       }
-      EXPECT_EQ(RunningWorkers(), 0);
+      EXPECT_TRUE(ThreadsBackTo(threads));
     }
   }
 }

@@ -1,8 +1,5 @@
 #include "platform/diagnostics.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -39,15 +36,12 @@ namespace {
 
 thread_local std::string* t_held_notes = nullptr;
 
-// Writes the `left` bytes at `p` to standard error, in as many writes as
-// it takes.
-void WriteToStandardError(const char* p, size_t left) {
+// Writes the `left` bytes at `p` to the standard error of `files`, in as
+// many writes as it takes.
+void WriteToStandardError(FileSystem& files, const char* p, size_t left) {
   while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere to tell
-    }
+    int64_t n = files.Write(kStandardError, p, left);
+    if (n <= 0) return;  // nowhere to tell
     p += n;
     left -= static_cast<size_t>(n);
   }
@@ -57,11 +51,11 @@ void WriteToStandardError(const char* p, size_t left) {
 
 void HoldNotes(std::string* notes) { t_held_notes = notes; }
 
-void WriteHeldNotes(std::string_view notes) {
-  WriteToStandardError(notes.data(), notes.size());
+void WriteHeldNotes(FileSystem& files, std::string_view notes) {
+  WriteToStandardError(files, notes.data(), notes.size());
 }
 
-void WriteNote(Note& note) {
+void WriteNote(FileSystem& files, Note& note) {
   note.bytes[note.len] = '\n';
   const size_t size = static_cast<size_t>(note.len) + 1;
   if (t_held_notes != nullptr) {
@@ -72,14 +66,15 @@ void WriteNote(Note& note) {
       // Out of memory: the note goes out at once, out of its place.
     }
   }
-  WriteToStandardError(note.bytes, size);
+  WriteToStandardError(files, note.bytes, size);
 }
 
-void WriteNote(std::string_view name, int32_t line, std::string_view text) {
+void WriteNote(FileSystem& files, std::string_view name, int32_t line,
+               std::string_view text) {
   Note note;
   BeginNote(note, name, line);
   AddText(note, text);
-  WriteNote(note);
+  WriteNote(files, note);
 }
 
 }  // namespace quill

@@ -11,9 +11,6 @@
 namespace quill {
 namespace {
 
-// The byte that ends a file wherever it stands.
-constexpr char kEndOfFileByte = 26;
-
 bool IsStandardHandle(int handle) { return handle >= 0 && handle <= 2; }
 
 // Whether closing the file closes its handle: not for a standard handle, a
@@ -271,14 +268,6 @@ void OpenForReadingBytes(TextFile& file, std::string_view bytes,
 
 void OpenForReading(TextFile& file, std::string_view name) {
   OpenReading(file, name, true);
-}
-
-void ReopenForReading(TextFile& file) {
-  if (file.state != FileState::kClosed) CloseTextFile(file);
-  Str255 name = file.name;
-  // A FIFO read again does not wait: its writer may be gone, and then it
-  // reads as empty.
-  OpenReading(file, name.view(), false);
 }
 
 void CloseTextFile(TextFile& file) {

@@ -13,10 +13,14 @@
 
 namespace quill {
 
-// This layer's own error codes (the others are errno values).
-inline constexpr int32_t kErrorNotOpen = 103;
-inline constexpr int32_t kErrorNotOpenForReading = 104;
-inline constexpr int32_t kErrorNotOpenForWriting = 105;
+// This layer's own error codes; the others are errno values, which are
+// above 0, so quill's own codes are below it and never taken for one.
+inline constexpr int32_t kErrorNotOpen = -101;
+inline constexpr int32_t kErrorNotOpenForReading = -102;
+inline constexpr int32_t kErrorNotOpenForWriting = -103;
+
+// The byte that ends a text file wherever it stands.
+inline constexpr char kEndOfFileByte = 26;
 
 // Size of a file's buffer: the bytes read ahead, or not yet written.
 inline constexpr int kTextBufferSize = 1 << 16;
@@ -37,8 +41,6 @@ struct ByteSource {
 // excepted). The run owns one for its own thread; a thread that counts a
 // list owns its own, so that neither silences the other.
 struct IoContext {
-  // Files opened on the system's file system.
-  IoContext() : files(&SystemFiles()) {}
   // Files opened on `file_system`, which outlives the context.
   explicit IoContext(FileSystem& file_system) : files(&file_system) {}
 
@@ -109,8 +111,6 @@ void OpenForReadingBytes(TextFile& file, std::string_view bytes,
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);
-// Closes the file if open and opens it for reading again under its name.
-void ReopenForReading(TextFile& file);
 // Makes `copy` read the regular file that `source` is reading, from its
 // first byte, through the same handle and without moving its offset;
 // false, with `copy` closed, when `source` reads no regular file (a FIFO or

@@ -60,7 +60,7 @@ class TextFileTest : public ::testing::Test {
 class TextFileOnDiskTest : public ::testing::Test {
  protected:
   ScratchDir dir_;
-  IoContext io_;  // the context of the test's files
+  IoContext io_{SystemFiles()};  // the context of the test's files
   TextFile file_{io_};
   TextFile other_{io_};
 };
@@ -183,17 +183,6 @@ TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {
   ReadLine(file_, line);
   EXPECT_EQ(line.view(), "");
   EXPECT_EQ(io_.pending_error, 0);
-}
-
-TEST_F(TextFileTest, ReopenStartsAgain) {
-  OpenIn("one\r\ntwo\r\n");
-  Str255 line;
-  ReadLine(file_, line);
-  ReadLine(file_, line);
-  EXPECT_EQ(line.view(), "two");
-  ReopenForReading(file_);
-  ReadLine(file_, line);
-  EXPECT_EQ(line.view(), "one");
 }
 
 TEST_F(TextFileTest, WritesWithFieldWidths) {
