@@ -39,7 +39,7 @@ std::string MakeListFile(int lines) {
 void BM_ReadLine(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   std::string path = MakeListFile(lines);
-  quill::IoContext io;
+  quill::IoContext io{quill::SystemFiles()};
   quill::TextFile file{io};
   quill::Str255 line;
   int64_t bytes = 0;
@@ -76,7 +76,7 @@ std::string PairDir() {
 }
 
 void BM_CompareLists(benchmark::State& state) {
-  quill::IoContext io;
+  quill::IoContext io{quill::SystemFiles()};
   quill::TextFile old_list{io};
   quill::TextFile new_list{io};
   quill::TextFile report{io};
@@ -103,7 +103,7 @@ BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
 
 // Only the line loop of a pass, with no work per line: what reading costs.
 void BM_ReadPointlist(benchmark::State& state) {
-  quill::IoContext io;
+  quill::IoContext io{quill::SystemFiles()};
   quill::TextFile list{io};
   std::string dir = PairDir();
   quill::Str255 line;
@@ -124,7 +124,7 @@ void BM_ReadPointlist(benchmark::State& state) {
 BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
 
 void BM_CountPointlist(benchmark::State& state) {
-  quill::IoContext io;
+  quill::IoContext io{quill::SystemFiles()};
   quill::TextFile list{io};
   std::vector<quill::Str30> not_points{quill::MakeStr<30>("RESERVED")};
   quill::SeenNames seen;

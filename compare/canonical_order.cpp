@@ -20,51 +20,80 @@ uint64_t PointKey(int32_t number, size_t line) {
   return static_cast<uint64_t>(high) << 32 | static_cast<uint32_t>(line);
 }
 
-// Puts the line numbered `index`, of `kind` and PointNumber `number`, in
-// its place of the layout; false when the blocks are no longer in order.
-bool PlaceLine(CanonicalEdition& edition, size_t index, LineKind kind,
-               int32_t number) {
-  if (kind == LineKind::kBoss) {
-    const auto at = static_cast<uint32_t>(edition.points.size());
-    edition.blocks.push_back({static_cast<uint32_t>(index), at, at, true});
-    const size_t count = edition.blocks.size();
-    return count < 2 || Compare(HeldLine(edition.lines, index),
-                                HeldLine(edition.lines,
-                                         edition.blocks[count - 2].boss)) >= 0;
+bool Rereading(const CanonicalEdition& edition) {
+  return edition.window.file != nullptr;
+}
+
+// Holds `text`, a Boss line, as the Boss line of a new block, its first
+// byte `at` in the file; false when the blocks are no longer in order.
+bool PlaceBoss(CanonicalEdition& edition, std::string_view text, int64_t at,
+               bool& held) {
+  const auto index = static_cast<uint32_t>(LineCount(edition.lines));
+  held = HoldLine(edition.lines, text);
+  if (!held) return true;
+  const auto begin = static_cast<uint32_t>(edition.points.size());
+  edition.blocks.push_back({index, begin, begin, true, at, at});
+  const size_t count = edition.blocks.size();
+  return count < 2 ||
+         Compare(text,
+                 HeldLine(edition.lines, edition.blocks[count - 2].boss)) >= 0;
+}
+
+// Places `text`, a point line of PointNumber `number` whose first byte is
+// `at` in the file, in the current block; false when it cannot be held.
+bool PlacePoint(CanonicalEdition& edition, std::string_view text, int64_t at,
+                int32_t number) {
+  uint64_t line = LinePlace(at, text.size());
+  if (Rereading(edition)) {
+    if (!PassLine(edition.lines, text.size())) return false;
+  } else {
+    line = LineCount(edition.lines);
+    if (!HoldLine(edition.lines, text)) return false;
   }
-  if (kind == LineKind::kPoint && !edition.blocks.empty()) {
-    CanonicalBlock& block = edition.blocks.back();
-    const uint64_t key = PointKey(number, index);
-    if (block.end > block.begin && key < edition.points.back()) {
-      block.points_in_order = false;
-    }
-    edition.points.push_back(key);
-    ++block.end;
+  CanonicalBlock& block = edition.blocks.back();
+  const uint64_t key = PointKey(number, edition.point_lines.size());
+  if (block.end == block.begin) {
+    block.first_byte = at;
+  } else if (key < edition.points.back()) {
+    block.points_in_order = false;
   }
+  edition.point_lines.push_back(line);
+  edition.points.push_back(key);
+  ++block.end;
+  block.past_end = at + static_cast<int64_t>(text.size());
   return true;
 }
 
-// Reads the list as it is into memory and cuts it into heading, blocks and
-// points, line by line, each line checked as the comparison checks the
-// lines it reads; false when it cannot be held.
+// Reads the list as it is and cuts it into heading, blocks and points, line
+// by line, each line checked as the comparison checks the lines it reads;
+// false when it cannot be held. Comment lines inside the blocks are
+// counted against the limit but not kept.
 bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
                  EditionCheck& check) {
+  OpenLineWindow(list, edition.window);
   if (!StartHolding(list, limit, edition.lines)) return false;
   bool blocks_in_order = true;
   try {
     Str255 line;
     while (!AtEndOfFile(list)) {
+      const int64_t at = NextByteOffset(list);
       ReadLine(list, line);
       const std::string_view text = line.view();
       const LineKind kind = KindOf(text);
       const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
       CheckLine(check, text, kind, number, list.line_cut);
-      const size_t index = LineCount(edition.lines);
-      if (!HoldLine(edition.lines, text)) return false;
-      if (edition.blocks.empty() && kind != LineKind::kBoss) {
-        edition.heading = static_cast<uint32_t>(index + 1);
+      bool held = true;
+      if (kind == LineKind::kBoss) {
+        blocks_in_order &= PlaceBoss(edition, text, at, held);
+      } else if (edition.blocks.empty()) {
+        held = HoldLine(edition.lines, text);
+        edition.heading = static_cast<uint32_t>(LineCount(edition.lines));
+      } else if (kind == LineKind::kPoint) {
+        held = PlacePoint(edition, text, at, number);
+      } else {
+        held = PassLine(edition.lines, text.size());
       }
-      blocks_in_order &= PlaceLine(edition, index, kind, number);
+      if (!held) return false;
     }
     for (const CanonicalBlock& block : edition.blocks) {
       if (block.points_in_order) continue;
@@ -86,7 +115,30 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
   return true;
 }
 
-// The next line of the canonical layout; false after the last.
+// Makes the window hold the point lines of `block`; false when the file
+// could not be read again. A block that begins shortly past the window
+// reads ahead, as blocks in file order do.
+bool LoadBlock(CanonicalEdition& e, const CanonicalBlock& block) {
+  if (!Rereading(e) || block.end == block.begin) return true;
+  constexpr int64_t kNear = 4096;
+  const int64_t window_end =
+      e.window.start + static_cast<int64_t>(e.window.size);
+  const bool follows =
+      block.first_byte >= window_end && block.first_byte - window_end < kNear;
+  return LoadSpan(e.window, block.first_byte,
+                  static_cast<size_t>(block.past_end - block.first_byte),
+                  follows || e.window.size == 0 ? kWindowReadAhead : 0);
+}
+
+// The point line numbered `index` among the point lines.
+std::string_view PointLine(const CanonicalEdition& e, uint32_t index) {
+  const uint64_t line = e.point_lines[index];
+  return Rereading(e) ? WindowLine(e.window, line)
+                      : HeldLine(e.lines, static_cast<size_t>(line));
+}
+
+// The next line of the canonical layout; false after the last, or when
+// the file could not be read again (noted as a failed read of the list).
 bool NextLine(CanonicalEdition& e, std::string_view& line) {
   if (e.next_heading < e.heading) {
     line = HeldLine(e.lines, e.next_heading++);
@@ -95,12 +147,13 @@ bool NextLine(CanonicalEdition& e, std::string_view& line) {
   if (e.next_block == e.blocks.size()) return false;
   const CanonicalBlock& block = e.blocks[e.next_block];
   if (e.at_boss) {
+    if (!LoadBlock(e, block)) return false;
     e.at_boss = false;
     e.next_point = block.begin;
     line = HeldLine(e.lines, block.boss);
   } else if (e.next_point < block.end) {
-    // The low half of a point's key is its line number.
-    line = HeldLine(e.lines, static_cast<uint32_t>(e.points[e.next_point++]));
+    // The low half of a point's key is its number among the point lines.
+    line = PointLine(e, static_cast<uint32_t>(e.points[e.next_point++]));
   } else {
     line = kClosingLine;
     e.at_boss = true;
@@ -134,7 +187,9 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
   CanonicalResult result;
   edition = {};
   EditionCheck check;
-  if (check_lines) StartEditionCheck(check, list.name.view(), true);
+  if (check_lines) {
+    StartEditionCheck(check, *list.io->files, list.name.view(), true);
+  }
   const bool held = HoldEdition(list, limit, edition, check);
   result.problems = check.counts;
   if (!held) {

@@ -7,6 +7,7 @@
 
 #include "compare/edition_check.h"
 #include "platform/held_lines.h"
+#include "platform/line_window.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -25,24 +26,32 @@ struct CanonicalResult {
 };
 
 // One node block of a held edition: its Boss line and its point lines, a
-// range of CanonicalEdition::points.
+// range of CanonicalEdition::points, and where its lines lie in the file.
 struct CanonicalBlock {
   uint32_t boss = 0;
   uint32_t begin = 0;
   uint32_t end = 0;
   bool points_in_order = true;
+  int64_t first_byte = 0;  // of the Boss line, in the file
+  int64_t past_end = 0;    // past the last byte of its last point line
 };
 
-// An edition held in memory in canonical order, by line numbers of its held
-// lines, and how far a text file reading it has come.
+// An edition held in memory in canonical order, and how far a text file
+// reading it has come. The heading and the Boss lines are held; the point
+// lines are held too for a file that cannot be read again, and otherwise
+// read again from the file by their places.
 struct CanonicalEdition {
-  HeldLines lines;
+  HeldLines lines;       // the held lines, by number
   uint32_t heading = 0;  // the lines before the first Boss line
   std::vector<CanonicalBlock> blocks;
   // Per point line its PointNumber, sign bit flipped, in the high half and
-  // its line number in the low half: sorted, the numbers ascend and equal
-  // numbers keep their file order.
+  // its number among the point lines in the low half: sorted, the numbers
+  // ascend and equal numbers keep their file order.
   std::vector<uint64_t> points;
+  // Per point line, in file order, its number among the held lines, or,
+  // read again, its LinePlace.
+  std::vector<uint64_t> point_lines;
+  LineWindow window;  // opened when the point lines are read again
   // The next line to give: the heading's lines, then block by block its
   // Boss line (while `at_boss`), its points, its ";".
   uint32_t next_heading = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 struct Canonical {
   std::string bytes;
   CanonicalResult result;
+  std::string notes;  // what standard error got
 };
 
 // The bytes of an open file from where it stands, each line ended by CR LF.
@@ -31,12 +33,21 @@ std::string ReadAll(TextFile& file) {
   return bytes;
 }
 
-Canonical MakeCanonical(const std::string& bytes,
-                        uint64_t limit = kMaxHeldSize) {
+// How the list is read: as a regular file, whose point lines are read
+// again from it, or as bytes that cannot be read again, as from a FIFO,
+// whose lines are all held.
+enum class Way { kFile, kBytes };
+
+Canonical MakeCanonical(const std::string& bytes, uint64_t limit = kMaxHeldSize,
+                        Way way = Way::kFile) {
   MemoryDisk disk;
   IoContext& io = disk.io;
   TextFile list{io};
-  OpenWith(disk, list, "list.pnt", bytes);
+  if (way == Way::kFile) {
+    OpenWith(disk, list, "list.pnt", bytes);
+  } else {
+    OpenForReadingBytes(list, bytes, "list.pnt");
+  }
   TextFile canonical{io};
   CanonicalEdition edition;
   Canonical out;
@@ -49,6 +60,7 @@ Canonical MakeCanonical(const std::string& bytes,
     EXPECT_EQ(canonical.state, FileState::kClosed);
   }
   EXPECT_EQ(io.pending_error, 0);
+  out.notes = disk.files.standard_error;
   return out;
 }
 
@@ -66,13 +78,16 @@ class CanonicalLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CanonicalLayoutTest, GivesTheLayoutTheComparisonNeeds) {
   const LayoutCase& c = GetParam();
-  Canonical out = MakeCanonical(c.edition);
-  ASSERT_EQ(out.result.end, HoldEnd::kHeld);
-  EXPECT_EQ(out.bytes, c.canonical);
-  EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
-            c.nodes_out_of_order);
-  EXPECT_EQ(out.result.problems[Problem::kPointOutOfOrder],
-            c.points_out_of_order);
+  for (Way way : {Way::kFile, Way::kBytes}) {
+    SCOPED_TRACE(way == Way::kFile ? "read again" : "held");
+    Canonical out = MakeCanonical(c.edition, kMaxHeldSize, way);
+    ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+    EXPECT_EQ(out.bytes, c.canonical);
+    EXPECT_EQ(out.result.problems[Problem::kNodeOutOfOrder],
+              c.nodes_out_of_order);
+    EXPECT_EQ(out.result.problems[Problem::kPointOutOfOrder],
+              c.points_out_of_order);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,11 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Boss,2:5020/2", ";", "Boss,2:5020/3", "Point,1,C", ";"}),
             2, 0},
         LayoutCase{"LinesAreTheReadersLines",
-                   ";" + std::string(300, 'h') + "\r\nBoss,2:5020/1\r\n" +
-                       "Point,1," + std::string(300, 'a') + "\r\n\x1a" +
-                       "Point,2,after the end\r\n",
-                   Crlf({";" + std::string(254, 'h'), "Boss,2:5020/1",
-                         "Point,1," + std::string(247, 'a'), ";"}),
+                   std::string(";")
+                       .append(300, 'h')
+                       .append("\r\nBoss,2:5020/1\r\nPoint,1,")
+                       .append(300, 'a')
+                       .append("\r\n\x1aPoint,2,after the end\r\n"),
+                   Crlf({std::string(";").append(254, 'h'), "Boss,2:5020/1",
+                         std::string("Point,1,").append(247, 'a'), ";"}),
                    0, 0}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
       return std::string(info.param.name);
@@ -149,11 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The checks run on the list as it is read: its own line numbers, and one
 // line that sums up what was out of order.
 TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
-  testing::internal::CaptureStderr();
   Canonical out = MakeCanonical(
       Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
             "Boss,2:5020/10", "Held,1,C", "Point,1,D", ";"}));
-  std::string notes = testing::internal::GetCapturedStderr();
+  const std::string& notes = out.notes;
   ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   // "quill: " and the list's path.
   const std::string name = notes.substr(0, notes.find(".pnt") + 4);
@@ -172,9 +188,38 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
 TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
   const std::string edition =
       Crlf({"Boss,2:5020/2", "Point,1,A", ";", "Boss,2:5020/1", ";"});
-  EXPECT_EQ(MakeCanonical(edition, edition.size()).result.end, HoldEnd::kHeld);
-  EXPECT_EQ(MakeCanonical(edition, edition.size() - 1).result.end,
-            HoldEnd::kCannotHold);
+  // Held from bytes, the lines count one byte each for their line ends,
+  // whose CR LF take two: the limit falls between the two sizes.
+  const uint64_t counted = edition.size() - 5;
+  EXPECT_EQ(MakeCanonical(edition, counted, Way::kBytes).result.end,
+            HoldEnd::kHeld);
+  for (Way way : {Way::kFile, Way::kBytes}) {
+    EXPECT_EQ(MakeCanonical(edition, edition.size(), way).result.end,
+              HoldEnd::kHeld);
+    EXPECT_EQ(MakeCanonical(edition, counted - 1, way).result.end,
+              HoldEnd::kCannotHold);
+  }
+}
+
+// The point lines of a regular file are read again when they are given;
+// a list cut short meanwhile is a failed read of the list, not a shorter
+// list.
+TEST(CanonicalOrderTest, AListCutShortAfterItWasReadFailsToRead) {
+  const std::string edition = Crlf({";List", "Boss,2:5020/2", "Point,1,A", ";",
+                                    "Boss,2:5020/1", "Point,2,B", ";"});
+  MemoryDisk disk;
+  TextFile list{disk.io}, canonical{disk.io};
+  OpenWith(disk, list, "list.pnt", edition);
+  CanonicalEdition held;
+  ASSERT_EQ(OpenCanonicalEdition(list, held, canonical, kMaxHeldSize).end,
+            HoldEnd::kHeld);
+  disk.files.Put("list.pnt", edition.substr(0, 20));
+  // The failure pends: no line of the list is given after it.
+  const std::string read = ReadAll(canonical);
+  EXPECT_EQ(read.find("Boss"), std::string::npos) << read;
+  EXPECT_TRUE(list.read_failed);
+  EXPECT_EQ(list.failure, EIO);
+  EXPECT_EQ(disk.io.pending_error, EIO);
 }
 
 struct PairCase {

@@ -78,7 +78,7 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
           AddText(note, " on line ");
         }
         AddNumber(note, check.boss_line_number);
-        WriteNote(note);
+        WriteNote(*check.files, note);
       }
     }
   }
@@ -98,7 +98,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
       BeginNote(note, check.name.view(), check.line_number);
       AddText(note, "not a Point line; its number reads as ");
       AddNumber(note, number);
-      WriteNote(note);
+      WriteNote(*check.files, note);
     }
   }
   // Points before the first Boss line belong to no node.
@@ -120,7 +120,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
       AddText(note, ", first on line ");
       AddNumber(note, first_line);
     }
-    WriteNote(note);
+    WriteNote(*check.files, note);
   }
   // A number listed twice keeps the line it was first met on.
   if (!twice) AddPoint(check.points, number, check.line_number);
@@ -131,9 +131,10 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
 
 }  // namespace
 
-void StartEditionCheck(EditionCheck& check, std::string_view name,
-                       bool order_noted) {
+void StartEditionCheck(EditionCheck& check, FileSystem& files,
+                       std::string_view name, bool order_noted) {
   check = EditionCheck{};
+  check.files = &files;
   StartNodePoints(check.points);
   Assign(check.name, name);
   check.active = true;
@@ -144,7 +145,8 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
                        LineKind kind, int32_t number, bool cut) {
   ++check.line_number;
   if (cut && Count(check, Problem::kLineCut)) {
-    WriteNote(check.name.view(), check.line_number, "line cut to 255 bytes");
+    WriteNote(*check.files, check.name.view(), check.line_number,
+              "line cut to 255 bytes");
   }
   switch (kind) {
     case LineKind::kComment:
@@ -169,34 +171,34 @@ void FinishEditionCheck(const EditionCheck& check) {
     AddText(note, "and ");
     AddNumber(note, unshown);
     AddText(note, kMoreOf[kind]);
-    WriteNote(note);
+    WriteNote(*check.files, note);
   }
   const ProblemCounts& counts = check.counts;
   const int32_t nodes = counts[Problem::kNodeOutOfOrder];
   const int32_t points = counts[Problem::kPointOutOfOrder];
   const bool warn_order = !check.order_noted;
   if (warn_order && nodes > 0) {
-    WriteNote(name, 0,
+    WriteNote(*check.files, name, 0,
               "nodes out of order can be reported as deleted and again as "
               "new; sort the blocks byte-wise (Boss,2:5020/10 before "
               "Boss,2:5020/9)");
   } else if (counts[Problem::kNodeTwice] > 0) {
-    WriteNote(name, 0,
+    WriteNote(*check.files, name, 0,
               "the later block of a node listed twice can be reported as a "
               "node of its own; keep one block per node");
   }
   if (warn_order && points > 0) {
-    WriteNote(name, 0,
+    WriteNote(*check.files, name, 0,
               "points out of order can be reported as deleted and again as "
               "new; sort the points of each node by their numbers");
   } else if (counts[Problem::kPointTwice] > 0) {
-    WriteNote(name, 0,
+    WriteNote(*check.files, name, 0,
               "the later line of a point listed twice can be reported as "
               "new or deleted; keep one line per point");
   }
   if (nodes == 0 && points == 0) return;
   if (warn_order) {
-    WriteNote(name, 0,
+    WriteNote(*check.files, name, 0,
               "or put a line ANYORDER in the configuration, and quill "
               "compares the lists in canonical order");
     return;
@@ -207,7 +209,7 @@ void FinishEditionCheck(const EditionCheck& check) {
   AddText(note, " nodes and ");
   AddNumber(note, points);
   AddText(note, " points not in order; compared in canonical order");
-  WriteNote(note);
+  WriteNote(*check.files, note);
 }
 
 }  // namespace quill

@@ -12,6 +12,7 @@
 
 #include "compare/line_model.h"
 #include "compare/node_points.h"
+#include "platform/file_system.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -39,6 +40,7 @@ struct ProblemCounts {
 
 // One list's check while the comparison reads it.
 struct EditionCheck {
+  FileSystem* files = nullptr;   // whose standard error takes the notes
   Str255 name;                   // the list's name as configured
   int32_t line_number = 0;       // of the line checked last, from 1
   Str255 boss_line;              // the Boss line checked last
@@ -54,10 +56,11 @@ struct EditionCheck {
   bool order_noted = false;
 };
 
-// Starts the check of the list named `name`, before its first line;
-// `order_noted` when the list will be compared in canonical order.
-void StartEditionCheck(EditionCheck& check, std::string_view name,
-                       bool order_noted = false);
+// Starts the check of the list named `name`, before its first line, with
+// its notes for the standard error of `files`; `order_noted` when the list
+// will be compared in canonical order.
+void StartEditionCheck(EditionCheck& check, FileSystem& files,
+                       std::string_view name, bool order_noted = false);
 
 // CheckLine for every line but the common one.
 void CheckUncommonLine(EditionCheck& check, std::string_view line,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_files.h"
+
 namespace quill {
 namespace {
 
@@ -21,16 +23,16 @@ void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 // Checks `lines` as the list "NEW.PNT" and gives the notes written.
 std::string NotesOf(const std::vector<std::string>& lines,
                     ProblemCounts* counts = nullptr, bool order_noted = false) {
+  MemoryFiles files;
   EditionCheck check;
-  StartEditionCheck(check, "NEW.PNT", order_noted);
-  testing::internal::CaptureStderr();
+  StartEditionCheck(check, files, "NEW.PNT", order_noted);
   for (const std::string& line : lines) {
     std::string_view seen = std::string_view(line).substr(0, 255);
     CheckLine(check, seen, KindOf(seen), PointNumber(seen), line.size() > 255);
   }
   FinishEditionCheck(check);
   if (counts != nullptr) *counts = check.counts;
-  return testing::internal::GetCapturedStderr();
+  return files.standard_error;
 }
 
 class EditionCheckTest : public ::testing::TestWithParam<CheckCase> {};

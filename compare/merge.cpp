@@ -301,10 +301,12 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .sysop = sysop,
   };
   if (checks != LineChecks::kNone) {
-    StartEditionCheck(st.old_side.check, old_list.name.view());
+    StartEditionCheck(st.old_side.check, *old_list.io->files,
+                      old_list.name.view());
   }
   if (checks == LineChecks::kBoth) {
-    StartEditionCheck(st.new_side.check, new_list.name.view());
+    StartEditionCheck(st.new_side.check, *new_list.io->files,
+                      new_list.name.view());
   }
   MergeLists(st);
   FinishEditionCheck(st.old_side.check);

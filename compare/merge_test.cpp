@@ -478,9 +478,8 @@ TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
   TextFile report{io};
   CreateForWriting(report, "report.txt");
   SysopLookup sysop;
-  testing::internal::CaptureStderr();
   CompareResult result = CompareLists(old_list, new_list, report, sysop);
-  const std::string notes = testing::internal::GetCapturedStderr();
+  const std::string notes = disk.files.standard_error;
   CloseTextFile(report);
   const std::string old_name = "quill: " + std::string("old.pnt");
   const std::string new_name = "quill: " + std::string("new.pnt");

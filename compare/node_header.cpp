@@ -38,7 +38,7 @@ bool NoSysopLine(const SysopLookup& sysop, std::string_view address,
             "; the sysop list must hold the nodes in the order of the "
             "pointlists");
   }
-  WriteNote(note);
+  WriteNote(*sysop.list->io->files, note);
   return false;
 }
 

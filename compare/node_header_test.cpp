@@ -137,11 +137,10 @@ TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
     sysop.list = &list;
     TextFile report{io};
     CreateForWriting(report, "report.txt");
-    testing::internal::CaptureStderr();
     for (const std::string& boss_line : c.boss_lines) {
       if (!WriteNodeHeader(report, sysop, boss_line)) break;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(disk.files.standard_error,
               "quill: " + std::string("sysops.txt") + ": " + c.note);
   }
 }
@@ -162,7 +161,6 @@ TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
   sysop.table = &table;
   TextFile report{io};
   CreateForWriting(report, "report.txt");
-  testing::internal::CaptureStderr();
   EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/100"));
   EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/200"));
   EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/100"));
@@ -171,9 +169,9 @@ TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
   EXPECT_FALSE(WriteNodeHeader(report, sysop, "Boss,2:5020/200 "));
   // The order of the list does not matter, so the notes do not mention it.
   const std::string note = "quill: " + std::string("sysops.txt") + ": ";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            note + "no line for node 2:5020/300\n" + note +
-                "no line for node 2:5020/200 \n");
+  EXPECT_EQ(disk.files.standard_error, note + "no line for node 2:5020/300\n" +
+                                           note +
+                                           "no line for node 2:5020/200 \n");
   EXPECT_EQ(CloseAndRead(disk, report, "report.txt"),
             Crlf({"Boss,2:5020/100 John Smith", "Boss,2:5020/200 Jane Doe",
                   "Boss,2:5020/100 John Smith", "Boss,"}));

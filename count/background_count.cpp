@@ -9,7 +9,7 @@ namespace quill {
 bool StartBackgroundCount(BackgroundCount& count, const TextFile& list,
                           const std::vector<Str30>& not_points) {
   if (UsableCores() < 2) return false;
-  auto job = std::make_unique<CountJob>();
+  auto job = std::make_unique<CountJob>(*list.files);
   if (!ReadAgainOnOwnHandle(list, job->list)) return false;
   job->not_points = not_points;
   CountJob* work = job.get();
@@ -29,12 +29,6 @@ bool StartBackgroundCount(BackgroundCount& count, const TextFile& list,
 const CountJob& FinishBackgroundCount(BackgroundCount& count) {
   if (count.thread.joinable()) count.thread.join();
   return *count.job;
-}
-
-void StopBackgroundCount(BackgroundCount& count) {
-  if (!count.thread.joinable()) return;
-  count.thread.request_stop();
-  count.thread.join();
 }
 
 }  // namespace quill

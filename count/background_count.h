@@ -17,6 +17,9 @@ namespace quill {
 
 // Everything a counting thread works on; it shares nothing else.
 struct CountJob {
+  // A job on the file system `files` of the list it counts.
+  explicit CountJob(FileSystem& files) : io(files) {}
+
   IoContext io;       // the thread's own: the run's failures never silence it
   TextFile list{io};  // the list again from its first byte, by positioned reads
   std::vector<Str30> not_points;
@@ -43,9 +46,5 @@ bool StartBackgroundCount(BackgroundCount& count, const TextFile& list,
 // Waits for the count to end and gives its job: the counts, and in its list
 // a read failure (`read_failed`, `failure`).
 const CountJob& FinishBackgroundCount(BackgroundCount& count);
-
-// Asks the thread to stop and waits for it: nothing of it runs afterwards.
-// Does nothing when no count runs.
-void StopBackgroundCount(BackgroundCount& count);
 
 }  // namespace quill

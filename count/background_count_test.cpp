@@ -14,6 +14,7 @@
 #include "platform/memory_files.h"
 #include "platform/test_one_processor.h"
 #include "platform/test_scratch_dir.h"
+#include "platform/test_threads.h"
 #include "platform/worker.h"
 
 namespace quill {
@@ -52,7 +53,7 @@ class BackgroundCountTest : public ::testing::Test {
   // The counts of the list's text counted on this thread.
   static ListCounts CountedHere(const std::string& text,
                                 const std::vector<Str30>& not_points) {
-    IoContext io;
+    IoContext io{SystemFiles()};
     TextFile file{io};
     OpenForReadingBytes(file, text, "here.pnt");
     SeenNames seen;
@@ -118,9 +119,10 @@ TEST_F(BackgroundCountTest, TheThreadKeepsNothingOfTheCaller) {
 }
 
 TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
+  const int threads = ThreadsAtRest();
   {
     ScratchDir dir;
-    IoContext system_io;
+    IoContext system_io{SystemFiles()};
     TextFile fifo_list{system_io};
     const std::string fifo = dir.File("list.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -130,7 +132,7 @@ TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
     ASSERT_EQ(fifo_list.state, FileState::kReading);
     BackgroundCount count;
     EXPECT_FALSE(StartBackgroundCount(count, fifo_list, {}));
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_EQ(ProcessThreads(), threads);
     CloseTextFile(fifo_list);
     ::close(writer);
   }
@@ -140,7 +142,7 @@ TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
   OpenForReadingBytes(list_, text, "list.pnt");
   BackgroundCount count;
   EXPECT_FALSE(StartBackgroundCount(count, list_, {}));
-  EXPECT_EQ(RunningWorkers(), 0);
+  EXPECT_EQ(ProcessThreads(), threads);
   CloseTextFile(list_);
 
   OpenList(ListText(2, 2));
@@ -149,32 +151,31 @@ TEST_F(BackgroundCountTest, NoThreadForAFifoBytesInMemoryOrOneProcessor) {
     ASSERT_TRUE(one.held);
     EXPECT_FALSE(StartBackgroundCount(count, list_, {}));
   }
-  EXPECT_EQ(RunningWorkers(), 0);
+  EXPECT_EQ(ProcessThreads(), threads);
 }
 
 TEST_F(BackgroundCountTest, AStopEndsTheThreadBeforeItReturns) {
   if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread is started";
   OpenList(ListText(100, 2000));  // 200,000 points, 14 MB
-  int cut_short = 0;              // rounds stopped before the list's end
+  const int threads = ThreadsAtRest();
+  int cut_short = 0;  // rounds stopped before the list's end
   for (int round = 0; round < 5; ++round) {
     BackgroundCount count;
     ASSERT_TRUE(StartBackgroundCount(count, list_, {}));
     auto start = std::chrono::steady_clock::now();
-    StopBackgroundCount(count);
+    count.thread = std::jthread();  // asks the thread to stop, waits for it
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::seconds(2));
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads));
     if (count.job->counts.points < 200000) ++cut_short;
-    StopBackgroundCount(count);  // a second stop does nothing
   }
   EXPECT_GT(cut_short, 0);
   {
     // Destroying a running count stops it too.
     BackgroundCount count;
     ASSERT_TRUE(StartBackgroundCount(count, list_, {}));
-    EXPECT_EQ(RunningWorkers(), 1);
   }
-  EXPECT_EQ(RunningWorkers(), 0);
+  EXPECT_TRUE(ThreadsBackTo(threads));
 }
 
 TEST_F(BackgroundCountTest, AReadFailureIsTheJobsOwn) {

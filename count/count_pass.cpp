@@ -13,15 +13,13 @@ constexpr std::string_view kStartNet = "9999";
 
 bool IsNotPoint(const std::vector<NameKey>& not_points, const NameKey& name) {
   for (const NameKey& entry : not_points) {
-    if (SameName(entry, name)) return true;
+    if (SameNameKey(entry, name)) return true;
   }
   return false;
 }
 
 // The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
 NameKey UpperNameKey(const Str255& line, std::string_view field) {
-  static_assert(kNameKeyBytes == kKeyBytes &&
-                kNameLengthByte == kKeyLengthByte);
   const size_t readable =
       field.empty()
           ? 0

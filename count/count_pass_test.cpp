@@ -75,7 +75,7 @@ TEST(SysopNameKeyTest, CutsAndUpperCasesTheFieldWhereverItStands) {
       text += std::string(255 - text.size(), 'q');
       Str255 line = MakeStr(text);
       NameKey key = SysopNameKey(line);
-      ASSERT_TRUE(SameName(key, MakeNameKey(upper))) << length << " " << pad;
+      ASSERT_TRUE(SameNameKey(key, MakeNameKey(upper))) << length << " " << pad;
       ASSERT_EQ(key.bytes[kNameLengthByte], upper.size());
     }
   }
@@ -273,7 +273,8 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
     EXPECT_EQ(counts.real_points, c.real_points);
     EXPECT_EQ(io_.pending_error, 0);
     // Line by line, as another reader takes the lines, the same counts.
-    ReopenForReading(list_);
+    CloseTextFile(list_);
+    OpenForReading(list_, kPath);
     LineCounter counter;
     StartCounting(counter, not_points, seen_);
     WatchLines(list_, CountLine, &counter);

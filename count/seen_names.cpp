@@ -3,10 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/huge_pages.h"
 
 namespace quill {
@@ -30,65 +26,6 @@ size_t MostNames(size_t slot_count) {
 constexpr size_t kFourfoldSlots = size_t{1} << 16;
 // How many names a growing table hashes ahead of the one it places.
 constexpr int kGrowAhead = 16;
-
-#if defined(__SSE2__)
-// A key in two registers.
-struct Loaded {
-  __m128i lo, hi;
-};
-
-Loaded Load(const NameKey& key) {
-  return {_mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes)),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes + 16))};
-}
-
-// `key` with `generation` in its generation byte, which is zero before.
-Loaded WithGeneration(Loaded key, uint8_t generation) {
-  key.hi =
-      _mm_or_si128(key.hi, _mm_slli_si128(_mm_cvtsi32_si128(generation), 15));
-  return key;
-}
-
-bool Equal(const NameKey& slot, Loaded key) {
-  Loaded s = Load(slot);
-  __m128i same =
-      _mm_and_si128(_mm_cmpeq_epi8(s.lo, key.lo), _mm_cmpeq_epi8(s.hi, key.hi));
-  return _mm_movemask_epi8(same) == 0xFFFF;
-}
-
-void Store(NameKey& slot, Loaded key) {
-  _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes), key.lo);
-  _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes + 16), key.hi);
-}
-#else
-// A key as four words.
-struct Loaded {
-  uint64_t w[4];
-};
-
-Loaded Load(const NameKey& key) {
-  Loaded k;
-  std::memcpy(k.w, key.bytes, sizeof k.w);
-  return k;
-}
-
-Loaded WithGeneration(Loaded key, uint8_t generation) {
-  NameKey bytes;
-  std::memcpy(bytes.bytes, key.w, sizeof key.w);
-  bytes.bytes[kNameGenerationByte] = generation;
-  return Load(bytes);
-}
-
-bool Equal(const NameKey& slot, Loaded key) {
-  Loaded s = Load(slot);
-  return ((s.w[0] ^ key.w[0]) | (s.w[1] ^ key.w[1]) | (s.w[2] ^ key.w[2]) |
-          (s.w[3] ^ key.w[3])) == 0;
-}
-
-void Store(NameKey& slot, Loaded key) {
-  std::memcpy(slot.bytes, key.w, sizeof key.w);
-}
-#endif
 
 // The home slot of a hash: its top bits.
 size_t SlotOf(const SeenNames& seen, uint64_t hash) {
@@ -165,8 +102,6 @@ NameKey MakeNameKey(std::string_view name) {
   return key;
 }
 
-bool SameName(const NameKey& a, const NameKey& b) { return Equal(a, Load(b)); }
-
 uint64_t NameKeyHash(const NameKey& key) {
   // Byte 31, the last of the last word, is the generation byte.
   constexpr uint64_t kWithoutGeneration = ~uint64_t{0} >> 8;
@@ -199,27 +134,22 @@ void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) ResetSeenNames(seen);
-  const Loaded marked = WithGeneration(Load(key), seen.generation);
+  const NameKey marked = MarkNameKey(key, seen.generation);
   const size_t mask = seen.slots.size() - 1;
   size_t i = SlotOf(seen, hash);
   for (;;) {
     const NameKey& slot = seen.slots[i];
-    if (Equal(slot, marked)) return true;
+    if (SameNameKey(slot, marked)) return true;
     if (slot.bytes[kNameGenerationByte] != seen.generation) break;
     i = (i + 1) & mask;
   }
   if (seen.count == kMaxNames) return false;
-  Store(seen.slots[i], marked);
+  seen.slots[i] = marked;
   ++seen.count;
   if (static_cast<size_t>(seen.count) > MostNames(seen.slots.size())) {
     Grow(seen);
   }
   return false;
-}
-
-bool FindOrAddName(SeenNames& seen, std::string_view name) {
-  NameKey key = MakeNameKey(name);
-  return FindOrAddKey(seen, key, NameKeyHash(key));
 }
 
 }  // namespace quill

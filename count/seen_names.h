@@ -6,29 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_scan.h"
+
 namespace quill {
-
-// Bytes of a name key and of a slot of the set.
-inline constexpr int kNameKeyBytes = 32;
-// Where a key keeps the name's length.
-inline constexpr int kNameLengthByte = 30;
-// Where a slot keeps the generation of the block it belongs to; a key holds
-// zero there.
-inline constexpr int kNameGenerationByte = 31;
-
-// A name as the set holds it: its first 30 bytes, the rest zero, its length
-// in byte 30. Two names are equal when their keys are, so a comparison is
-// two sixteen-byte loads and a hash needs no loop.
-struct alignas(kNameKeyBytes) NameKey {
-  unsigned char bytes[kNameKeyBytes] = {};
-};
 
 // Open addressing with linear probing over a power-of-two table of keys,
 // at most three quarters full while it is small and half full once it is
 // large. It grows twofold, or fourfold once it is larger than a processor's
 // own cache. A slot belongs to the current block when its generation byte
-// is the set's; a new block only moves the generation on, so emptying costs
-// nothing. A table grown large for one block is given back at the next.
+// (byte 31 of the key) is the set's; a new block only moves the generation on,
+// so emptying costs nothing. A table grown large for one block is given back at
+// the next.
 struct SeenNames {
   std::vector<NameKey> slots;
   int shift = 64;          // 64 minus log2 of the slots: the top bits place
@@ -41,9 +29,6 @@ inline constexpr int kSeenNamesInitialSlots = 1024;
 
 // The key of `name`, taken by its first 30 bytes as they stand.
 NameKey MakeNameKey(std::string_view name);
-
-// True when the two keys hold the same name.
-bool SameName(const NameKey& a, const NameKey& b);
 
 // The hash by which the set places a key: the four words of the key, each
 // multiplied on its own, folded together; the generation byte plays no part.
@@ -59,8 +44,5 @@ void PrefetchSeenName(const SeenNames& seen, uint64_t hash);
 // True when the name of `key` (whose NameKeyHash is `hash`) is in the set;
 // otherwise stores it and returns false. The empty name is always found.
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash);
-
-// FindOrAddKey for a name as text, taken by its first 30 bytes.
-bool FindOrAddName(SeenNames& seen, std::string_view name);
 
 }  // namespace quill

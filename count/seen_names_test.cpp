@@ -5,28 +5,35 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace quill {
 namespace {
 
+// FindOrAddKey for a name as text, taken by its first 30 bytes.
+bool Seen(SeenNames& seen, std::string_view name) {
+  NameKey key = MakeNameKey(name);
+  return FindOrAddKey(seen, key, NameKeyHash(key));
+}
+
 TEST(SeenNamesTest, TheEmptyNameIsAlwaysFoundAndNeverStored) {
   SeenNames seen;
   ResetSeenNames(seen);
-  EXPECT_TRUE(FindOrAddName(seen, ""));
+  EXPECT_TRUE(Seen(seen, ""));
   EXPECT_EQ(seen.count, 0);
   ResetSeenNames(seen);
-  EXPECT_TRUE(FindOrAddName(seen, ""));
+  EXPECT_TRUE(Seen(seen, ""));
 }
 
 TEST(SeenNamesTest, ANameIsNewOnceAndFoundAfterwards) {
   SeenNames seen;
   ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "JOHN_SMITH"));
-  EXPECT_TRUE(FindOrAddName(seen, "JOHN_SMITH"));
+  EXPECT_FALSE(Seen(seen, "JOHN_SMITH"));
+  EXPECT_TRUE(Seen(seen, "JOHN_SMITH"));
   // Same bytes only: another case, a prefix or a longer name differ.
-  EXPECT_FALSE(FindOrAddName(seen, "John_Smith"));
-  EXPECT_FALSE(FindOrAddName(seen, "JOHN"));
-  EXPECT_FALSE(FindOrAddName(seen, "JOHN_SMITH "));
+  EXPECT_FALSE(Seen(seen, "John_Smith"));
+  EXPECT_FALSE(Seen(seen, "JOHN"));
+  EXPECT_FALSE(Seen(seen, "JOHN_SMITH "));
   EXPECT_EQ(seen.count, 4);
 }
 
@@ -34,10 +41,10 @@ TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {
   SeenNames seen;
   ResetSeenNames(seen);
   std::string thirty(30, 'A');
-  EXPECT_FALSE(FindOrAddName(seen, thirty + "BCD"));
-  EXPECT_TRUE(FindOrAddName(seen, thirty + "XYZ"));
-  EXPECT_TRUE(FindOrAddName(seen, thirty));
-  EXPECT_FALSE(FindOrAddName(seen, std::string(29, 'A')));
+  EXPECT_FALSE(Seen(seen, thirty + "BCD"));
+  EXPECT_TRUE(Seen(seen, thirty + "XYZ"));
+  EXPECT_TRUE(Seen(seen, thirty));
+  EXPECT_FALSE(Seen(seen, std::string(29, 'A')));
 }
 
 TEST(SeenNamesTest, AKeyHoldsTheFirstThirtyBytesZeroPaddedAndTheLength) {
@@ -56,13 +63,13 @@ TEST(SeenNamesTest, NamesThatDifferOnlyByTrailingZeroBytesDiffer) {
   // The padding is zero, so the length tells "A" from "A\0".
   SeenNames seen;
   ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "A"));
-  EXPECT_FALSE(FindOrAddName(seen, std::string_view("A\0", 2)));
-  EXPECT_FALSE(FindOrAddName(seen, std::string_view("A\0\0", 3)));
-  EXPECT_TRUE(FindOrAddName(seen, std::string_view("A\0", 2)));
+  EXPECT_FALSE(Seen(seen, "A"));
+  EXPECT_FALSE(Seen(seen, std::string_view("A\0", 2)));
+  EXPECT_FALSE(Seen(seen, std::string_view("A\0\0", 3)));
+  EXPECT_TRUE(Seen(seen, std::string_view("A\0", 2)));
   EXPECT_FALSE(
-      SameName(MakeNameKey("A"), MakeNameKey(std::string_view("A\0", 2))));
-  EXPECT_TRUE(SameName(MakeNameKey("NAME"), MakeNameKey("NAME")));
+      SameNameKey(MakeNameKey("A"), MakeNameKey(std::string_view("A\0", 2))));
+  EXPECT_TRUE(SameNameKey(MakeNameKey("NAME"), MakeNameKey("NAME")));
 }
 
 TEST(SeenNamesTest, AHashTakenAheadFindsWhatThePlainLookupStored) {
@@ -73,8 +80,8 @@ TEST(SeenNamesTest, AHashTakenAheadFindsWhatThePlainLookupStored) {
   ResetSeenNames(seen);
   PrefetchSeenName(seen, NameKeyHash(long_key));
   EXPECT_FALSE(FindOrAddKey(seen, long_key, NameKeyHash(long_key)));
-  EXPECT_TRUE(FindOrAddName(seen, thirty));
-  EXPECT_FALSE(FindOrAddName(seen, "JOHN_SMITH"));
+  EXPECT_TRUE(Seen(seen, thirty));
+  EXPECT_FALSE(Seen(seen, "JOHN_SMITH"));
   NameKey john = MakeNameKey("JOHN_SMITH");
   EXPECT_TRUE(FindOrAddKey(seen, john, NameKeyHash(john)));
   NameKey empty = MakeNameKey("");
@@ -93,11 +100,11 @@ TEST(SeenNamesTest, TheHashIgnoresTheGenerationByte) {
 TEST(SeenNamesTest, AResetForgetsTheBlock) {
   SeenNames seen;
   ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "A"));
+  EXPECT_FALSE(Seen(seen, "A"));
   ResetSeenNames(seen);
   EXPECT_EQ(seen.count, 0);
-  EXPECT_FALSE(FindOrAddName(seen, "A"));
-  EXPECT_TRUE(FindOrAddName(seen, "A"));
+  EXPECT_FALSE(Seen(seen, "A"));
+  EXPECT_TRUE(Seen(seen, "A"));
 }
 
 TEST(SeenNamesTest, ABlockOfManyNamesGrowsTheTableAndLosesNone) {
@@ -106,47 +113,48 @@ TEST(SeenNamesTest, ABlockOfManyNamesGrowsTheTableAndLosesNone) {
   // Enough names for the table to grow twofold and then fourfold.
   const int kNames = 100000;
   for (int i = 0; i < kNames; ++i) {
-    ASSERT_FALSE(FindOrAddName(seen, "SYSOP_" + std::to_string(i))) << i;
+    ASSERT_FALSE(Seen(seen, "SYSOP_" + std::to_string(i))) << i;
   }
   EXPECT_EQ(seen.count, kNames);
   for (int i = 0; i < kNames; ++i) {
-    ASSERT_TRUE(FindOrAddName(seen, "SYSOP_" + std::to_string(i))) << i;
+    ASSERT_TRUE(Seen(seen, "SYSOP_" + std::to_string(i))) << i;
   }
-  EXPECT_FALSE(FindOrAddName(seen, "SYSOP_" + std::to_string(kNames)));
+  EXPECT_FALSE(Seen(seen, "SYSOP_" + std::to_string(kNames)));
   // Names of the grown block are gone after the next reset.
   ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "SYSOP_0"));
-  EXPECT_FALSE(FindOrAddName(seen, "SYSOP_" + std::to_string(kNames - 1)));
+  EXPECT_FALSE(Seen(seen, "SYSOP_0"));
+  EXPECT_FALSE(Seen(seen, "SYSOP_" + std::to_string(kNames - 1)));
 }
 
 TEST(SeenNamesTest, NamesOfEarlierBlocksStayGoneWhenTheTableGrows) {
   SeenNames seen;
   ResetSeenNames(seen);
-  EXPECT_FALSE(FindOrAddName(seen, "OLD_BLOCK"));
+  EXPECT_FALSE(Seen(seen, "OLD_BLOCK"));
   ResetSeenNames(seen);
   for (int i = 0; i < 4 * kSeenNamesInitialSlots; ++i) {
     // Appended rather than "N" + to_string(i), which g++ 12 misreads as an
     // overlapping copy (-Wrestrict) at -O3.
     std::string name = "N";
     name += std::to_string(i);
-    FindOrAddName(seen, name);
+    Seen(seen, name);
   }
-  EXPECT_FALSE(FindOrAddName(seen, "OLD_BLOCK"));
+  EXPECT_FALSE(Seen(seen, "OLD_BLOCK"));
 }
 
-TEST(SeenNamesTest, RunningOutOfGenerationsClearsTheTable) {
-  SeenNames seen;
-  ResetSeenNames(seen);
-  // Names stored under every mark, the last one before the wrap included:
-  // none of them may show in a later block.
-  for (int block = 0; block < 600; ++block) {
-    ASSERT_FALSE(FindOrAddName(seen, "LAST")) << block;
-    // Built by appending: g++ 12 misreads "B" + std::to_string(...) at -O3.
-    std::string name = "B";
-    name += std::to_string(block % 300);
-    ASSERT_FALSE(FindOrAddName(seen, name)) << block;
-    ASSERT_TRUE(FindOrAddName(seen, "LAST")) << block;
-    ResetSeenNames(seen);
+TEST(SeenNamesTest, ANameStaysGoneHoweverManyBlocksLater) {
+  // A block's mark comes round again after 255 blocks, when the table is
+  // cleared; a name stored under any mark, looked up that many blocks later
+  // and one more, is new.
+  for (int start = 0; start < 256; ++start) {
+    for (int later : {1, 254, 255, 256, 510, 511}) {
+      SeenNames seen;
+      ResetSeenNames(seen);
+      for (int block = 0; block < start; ++block) ResetSeenNames(seen);
+      ASSERT_FALSE(Seen(seen, "EARLIER"));
+      for (int block = 0; block < later; ++block) ResetSeenNames(seen);
+      ASSERT_FALSE(Seen(seen, "EARLIER")) << start << " " << later;
+      ASSERT_TRUE(Seen(seen, "EARLIER")) << start << " " << later;
+    }
   }
 }
 
@@ -174,7 +182,7 @@ TEST(SeenNamesTest, AgreesWithAPlainSetOverBlocksOfEverySize) {
       if (k % 2 == 0) name += std::to_string(next(names + 1));
       const std::string held = name.substr(0, 30);
       const bool known = held.empty() || !model.insert(held).second;
-      ASSERT_EQ(FindOrAddName(seen, name), known) << block << " " << k;
+      ASSERT_EQ(Seen(seen, name), known) << block << " " << k;
     }
     ResetSeenNames(seen);
     model.clear();

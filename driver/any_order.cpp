@@ -1,9 +1,68 @@
 #include "driver/any_order.h"
 
+#include <string>
+#include <thread>
+
+#include "platform/diagnostics.h"
 #include "platform/held_lines.h"
+#include "platform/worker.h"
 
 namespace quill {
 namespace {
+
+// The new list's canonical edition, made on a thread of its own while the
+// run's thread makes the old list's. Its notes are held, and its list reads
+// with an I/O context of its own, so that the pair ends as one list after
+// the other would: the old list's notes first, a failure of either the
+// run's pending error.
+struct NewListBeside {
+  explicit NewListBeside(FileSystem& files) : io(files) {}
+  IoContext io;
+  std::string notes;
+  CanonicalResult result;
+  std::jthread worker;  // last: it ends before the rest goes
+};
+
+// Starts the new list's edition beside the run; false, with nothing
+// started, on a single processor or without a thread.
+bool StartNewList(RunState& state, NewListBeside& beside, bool check_lines) {
+  if (UsableCores() < 2 || state.io.pending_error != 0) return false;
+  state.new_list.io = &beside.io;
+  const bool started = StartWorker(
+      beside.worker, [&state, &beside, check_lines](std::stop_token) {
+        HoldNotes(&beside.notes);
+        beside.result = OpenCanonicalEdition(state.new_list, state.new_edition,
+                                             state.new_canonical, kMaxHeldSize,
+                                             check_lines);
+        HoldNotes(nullptr);
+      });
+  if (!started) state.new_list.io = &state.io;
+  return started;
+}
+
+// Closes the new list's canonical edition and frees what it held.
+void DropNewList(RunState& state) {
+  if (state.new_canonical.state != FileState::kClosed) {
+    CloseTextFile(state.new_canonical);
+  }
+  state.new_edition = {};
+}
+
+// Waits for the new list's edition and gives the run back its list. True
+// when it stands as made: the old list was held (`old_held`) and left no
+// error pending. Otherwise one after the other would not have read the new
+// list, or read nothing of it: its edition is dropped, its notes unwritten.
+bool FinishNewList(RunState& state, NewListBeside& beside, bool old_held) {
+  beside.worker.join();
+  state.new_list.io = &state.io;
+  if (!old_held || state.io.pending_error != 0) {
+    DropNewList(state);
+    return false;
+  }
+  state.io.pending_error = beside.io.pending_error;
+  WriteHeldNotes(*state.io.files, beside.notes);
+  return true;
+}
 
 AnyOrderResult NotHeld(const TextFile& file) {
   AnyOrderResult result;
@@ -23,12 +82,17 @@ AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop,
     sysop.table = &state.sysop_table;
   }
   AnyOrderResult result;
+  NewListBeside beside(*state.io.files);
+  const bool in_step = StartNewList(state, beside, !one_file);
   result.old_list = OpenCanonicalEdition(state.old_list, state.old_edition,
                                          state.old_canonical, kMaxHeldSize);
-  if (result.old_list.end != HoldEnd::kHeld) return NotHeld(state.old_list);
+  const bool old_held = result.old_list.end == HoldEnd::kHeld;
+  const bool new_made = in_step && FinishNewList(state, beside, old_held);
+  if (!old_held) return NotHeld(state.old_list);
   result.new_list =
-      OpenCanonicalEdition(state.new_list, state.new_edition,
-                           state.new_canonical, kMaxHeldSize, !one_file);
+      new_made ? beside.result
+               : OpenCanonicalEdition(state.new_list, state.new_edition,
+                                      state.new_canonical, kMaxHeldSize);
   if (result.new_list.end != HoldEnd::kHeld) {
     CloseCanonicalPair(state);
     return NotHeld(state.new_list);

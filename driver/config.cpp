@@ -172,10 +172,6 @@ std::vector<FileId> InputFilesOf(FileSystem& file_system,
   return files;
 }
 
-bool CanOpenFile(IoContext& io, std::string_view name) {
-  return OpenRefusal(io, name) == 0;
-}
-
 ConfigResult ReadConfiguration(RunState& state) {
   std::vector<ConfigLine> lines;
   if (!LoadConfiguration(state.config, lines)) {

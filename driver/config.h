@@ -45,11 +45,6 @@ void CutToNotPointName(Str255& line);
 // `path` after its last '\' or '/'.
 std::string_view NameWithoutDirectory(std::string_view path);
 
-// True when `name` is not empty and can be opened for reading and writing
-// (no directory, no file without write permission). Clears the pending
-// error of `io` afterwards, whatever it was.
-bool CanOpenFile(IoContext& io, std::string_view name);
-
 // Says which keyword a configuration line holds: a comment (first byte ';')
 // stays as read and holds none; any other line is upper-cased first.
 Keyword KeywordOfLine(Str255& line);

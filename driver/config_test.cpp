@@ -134,37 +134,6 @@ class InMemoryTest : public ::testing::Test {
   IoContext io_{files_};  // the context of the files a test opens
 };
 
-using CanOpenFileTest = InMemoryTest;
-
-TEST_F(CanOpenFileTest, NeedsAnExistingFileThatMayBeWritten) {
-  files_.Put("plain.txt", "x");
-  files_.Put("readonly.txt", "x");
-  files_.SetWritable("readonly.txt", false);
-  files_.MakeDirectory("dir");
-  struct Case {
-    const char* name;
-    bool can_open;
-  };
-  const Case cases[] = {
-      {"plain.txt", true}, {"PLAIN.TXT", true}, {"readonly.txt", false},
-      {"dir", false},      {"missing", false},  {"", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CanOpenFile(io_, c.name), c.can_open) << c.name;
-    EXPECT_EQ(io_.pending_error, 0) << c.name;
-  }
-}
-
-TEST_F(CanOpenFileTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
-  files_.Put("plain.txt", "x");
-  io_.pending_error = kErrorNotOpenForWriting;
-  EXPECT_TRUE(CanOpenFile(io_, "plain.txt"));
-  EXPECT_EQ(io_.pending_error, 0);
-  io_.pending_error = kErrorNotOpenForWriting;
-  EXPECT_FALSE(CanOpenFile(io_, "missing"));
-  EXPECT_EQ(io_.pending_error, 0);
-}
-
 class ReadConfigurationTest : public InMemoryTest {
  protected:
   void SetUp() override {

@@ -48,8 +48,8 @@ int GuardStandardOutputs(RunState& state, bool unknown_input) {
   return output ? 1 : errors ? 2 : 0;
 }
 
-void NoteOutputIsInput(int handle) {
-  WriteNote(handle == 1 ? "standard output" : "standard error", 0,
+void NoteOutputIsInput(FileSystem& files, int handle) {
+  WriteNote(files, handle == 1 ? "standard output" : "standard error", 0,
             "one of the files this run reads or keeps its statistics in; "
             "quill writes nothing into it");
 }

@@ -24,6 +24,6 @@ int GuardStandardOutputs(RunState& state, bool unknown_input);
 
 // The note for GuardStandardOutputs' `handle`: "quill: standard output: ..."
 // (muted when standard error is refused too).
-void NoteOutputIsInput(int handle);
+void NoteOutputIsInput(FileSystem& files, int handle);
 
 }  // namespace quill

@@ -49,6 +49,10 @@ inline constexpr std::string_view kMissingIn = " in ";
 inline constexpr std::string_view kUnableToWrite = " Error! Unable to write ";
 // Followed at once by the name of a file that could not be read.
 inline constexpr std::string_view kUnableToRead = " Error! Unable to read ";
+// The console line for a stamp that cannot be taken: the prefix, the error
+// code, the suffix.
+inline constexpr std::string_view kStampErrorPrefix = "Error ";
+inline constexpr std::string_view kStampErrorSuffix = " opening the file";
 inline constexpr std::string_view kCompleteOpen = "Complete [";
 inline constexpr std::string_view kCompleteClose = " sec].";
 inline constexpr std::string_view kGoodbye = "Have a nice day! =)";

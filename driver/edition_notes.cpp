@@ -8,8 +8,8 @@ namespace {
 
 // Notes `edition` when it has no node, or fewer than half the nodes of
 // `other`; `lacking` says how the report shows what the edition lacks.
-void NoteSize(const EditionFacts& edition, const EditionFacts& other,
-              std::string_view lacking) {
+void NoteSize(FileSystem& files, const EditionFacts& edition,
+              const EditionFacts& other, std::string_view lacking) {
   if (other.nodes == 0) return;
   const bool none = edition.nodes == 0;
   if (!none && int64_t{edition.nodes} * 2 >= other.nodes) return;
@@ -29,12 +29,12 @@ void NoteSize(const EditionFacts& edition, const EditionFacts& other,
   AddText(note, "; check that ");
   AddText(note, edition.name);
   AddText(note, " is the whole edition, and compare again");
-  WriteNote(note);
+  WriteNote(files, note);
 }
 
-void NoteUnended(const EditionFacts& edition) {
+void NoteUnended(FileSystem& files, const EditionFacts& edition) {
   if (!edition.unended) return;
-  WriteNote(edition.name, 0,
+  WriteNote(files, edition.name, 0,
             "the last line has no line end; the file may be cut: fetch it "
             "again if so, or else end its last line with CR LF");
 }
@@ -56,16 +56,16 @@ bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list) {
   AddText(note,
           ", so the report shows no change; name the previous edition in "
           "OLDPOINTLIST");
-  WriteNote(note);
+  WriteNote(*new_list.files, note);
   return true;
 }
 
-void NoteEditions(const EditionFacts& old_list, const EditionFacts& new_list,
-                  bool one_file) {
-  NoteSize(old_list, new_list, "as new");
-  NoteSize(new_list, old_list, "as deleted");
-  NoteUnended(old_list);
-  if (!one_file) NoteUnended(new_list);
+void NoteEditions(FileSystem& files, const EditionFacts& old_list,
+                  const EditionFacts& new_list, bool one_file) {
+  NoteSize(files, old_list, new_list, "as new");
+  NoteSize(files, new_list, old_list, "as deleted");
+  NoteUnended(files, old_list);
+  if (!one_file) NoteUnended(files, new_list);
 }
 
 }  // namespace quill

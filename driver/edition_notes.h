@@ -25,8 +25,9 @@ struct EditionFacts {
 
 // Notes an edition that has no node while the other has some, one with
 // fewer than half the other's nodes, and one whose last line has no line
-// end; with `one_file` (both lists one file) the last only once.
-void NoteEditions(const EditionFacts& old_list, const EditionFacts& new_list,
-                  bool one_file);
+// end; with `one_file` (both lists one file) the last only once. The notes
+// go to the standard error of `files`.
+void NoteEditions(FileSystem& files, const EditionFacts& old_list,
+                  const EditionFacts& new_list, bool one_file);
 
 }  // namespace quill

@@ -101,9 +101,8 @@ TEST_P(EditionNotesTest, SaysWhatIsWrongWithAnEdition) {
             "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST " + new_name +
                 "\r\nOUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n" +
                 (c.any_order ? "ANYORDER\r\n" : "") + "COMPLETE.\r\n");
-  testing::internal::CaptureStderr();
   const int code = RunOn(files, {});
-  const std::string notes = testing::internal::GetCapturedStderr();
+  const std::string& notes = files.standard_error;
   EXPECT_EQ(code, kExitComplete) << files.standard_output;
   EXPECT_EQ(notes, c.stderr_text);
   EXPECT_NE(files.Get("STATS.DAT"), "<missing>");

@@ -56,13 +56,13 @@ int32_t OpenRefusal(IoContext& io, std::string_view name) {
 void NoteRefusal(FileSystem& files, std::string_view name, FileRole role,
                  int32_t reason) {
   if (name.empty()) {
-    WriteNote("", 0, "an empty file name names no file");
+    WriteNote(files, "", 0, "an empty file name names no file");
   } else if (reason < 0) {
-    WriteNote(name, 0, OwnReason(reason));
+    WriteNote(files, name, 0, OwnReason(reason));
   } else if (reason == EACCES && IsUnwritable(files, name)) {
-    WriteNote(name, 0, NotWritable(role));
+    WriteNote(files, name, 0, NotWritable(role));
   } else {
-    WriteNote(name, 0, std::strerror(reason != 0 ? reason : EIO));
+    WriteNote(files, name, 0, std::strerror(reason != 0 ? reason : EIO));
   }
 }
 

@@ -22,8 +22,10 @@ inline constexpr int32_t kRefusedCut = -4;      // a name cut to 255 bytes
 // The report of this run named as the statistics file.
 inline constexpr int32_t kRefusedReportFile = -5;
 
-// Why CanOpenFile refuses `name`: the error code (ENOENT for the empty
-// name), or 0 when it does not. Clears the pending error of `io` like it.
+// Why `name` cannot be opened for reading and writing (a directory, a file
+// without write permission): the error code, ENOENT for the empty name, or
+// 0 when it can. Clears the pending error of `io` afterwards, whatever it
+// was.
 int32_t OpenRefusal(IoContext& io, std::string_view name);
 
 // Writes "quill: NAME: reason" for `name`, refused for `reason` (an errno

@@ -6,16 +6,50 @@
 #include <string>
 
 #include "platform/memory_files.h"
+#include "platform/text_file.h"
 
 namespace quill {
 namespace {
 
+TEST(OpenRefusalTest, NeedsAnExistingFileThatMayBeWritten) {
+  MemoryFiles files;
+  IoContext io{files};
+  files.Put("plain.txt", "x");
+  files.Put("readonly.txt", "x");
+  files.SetWritable("readonly.txt", false);
+  files.MakeDirectory("dir");
+  struct Case {
+    const char* name;
+    int32_t refusal;
+  };
+  const Case cases[] = {
+      {"plain.txt", 0}, {"PLAIN.TXT", 0},    {"readonly.txt", EACCES},
+      {"dir", EISDIR},  {"missing", ENOENT}, {"", ENOENT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenRefusal(io, c.name), c.refusal) << c.name;
+    EXPECT_EQ(io.pending_error, 0) << c.name;
+  }
+}
+
+TEST(OpenRefusalTest, AnswersAlikeWhateverErrorWasPendingAndClearsIt) {
+  MemoryFiles files;
+  IoContext io{files};
+  files.Put("plain.txt", "x");
+  io.pending_error = kErrorNotOpenForWriting;
+  EXPECT_EQ(OpenRefusal(io, "plain.txt"), 0);
+  EXPECT_EQ(io.pending_error, 0);
+  io.pending_error = kErrorNotOpenForWriting;
+  EXPECT_EQ(OpenRefusal(io, "missing"), ENOENT);
+  EXPECT_EQ(io.pending_error, 0);
+}
+
 // The note on standard error for `name` on `files`.
-std::string NoteOf(FileSystem& files, const std::string& name, FileRole role,
+std::string NoteOf(MemoryFiles& files, const std::string& name, FileRole role,
                    int32_t reason) {
-  testing::internal::CaptureStderr();
+  files.standard_error.clear();
   NoteRefusal(files, name, role, reason);
-  return testing::internal::GetCapturedStderr();
+  return files.standard_error;
 }
 
 TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {

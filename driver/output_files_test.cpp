@@ -79,9 +79,8 @@ TEST(OutputFilesTest, AnOutputWhoseNameComesToMeanAnInputIsRefusedUncut) {
     MemoryFiles files;
     PutRun(files, c.outputs);
     files.OpenInstead(c.link, c.target);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(RunOn(files, {}), kExitStopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(files.standard_error,
               "quill: " + std::string(c.link) + ": " + c.note + "\n");
     const std::string stop =
         " Error! Unable to open " + std::string(c.link) + "\r\n";
@@ -110,9 +109,8 @@ TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {
     files.Put("NEW.PNT", kNew);
     files.Put("quill.cfg", config);
     files.FailListing("", c.error, 1);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(RunOn(files, {}), kExitStopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(files.standard_error,
               "quill: OLD.PNT: " + std::string(c.reason) + "\n");
     EXPECT_EQ(files.standard_output,
               kBanner + " Error! Unable to open OLD.PNT\r\n");

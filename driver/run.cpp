@@ -44,11 +44,14 @@ using Stop = std::optional<int>;
 // Why a run stops early with a console line.
 enum class StopKind {
   kUsage,            // " Usage: quill [config]"
+  kHelp,             // the usage line, then what quill does and takes
   kCannotOpen,       // " Error! Unable to open " and the name
   kCannotRead,       // " Error! Unable to read " and the name
   kSysopListEnded,   // " Error! Unexpected end of SysopsList."
   kSysopListShort,   // the same without the space and the line end
   kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
+  kCannotWrite,      // " Error! Unable to write " and the name
+  kMissingKeyword,   // " Error! Missing ", the keyword, " in ", the file
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -66,12 +69,19 @@ int ShowStop(RunState& state, std::string_view text, std::string_view name,
 }
 
 // Ends the run early with the console line of `kind` (kCannotOpen,
-// kCannotRead and kNotEnoughMemory show `name`). The usage text ends with exit
-// code 0, every other stop with 2.
-int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
+// kCannotRead, kCannotWrite and kNotEnoughMemory show `name`;
+// kMissingKeyword shows the keyword `name` and the configuration
+// `config_name`). The usage text and the help end with exit code 0, every
+// other stop with 2.
+int StopRun(RunState& state, StopKind kind, std::string_view name = {},
+            std::string_view config_name = {}) {
   switch (kind) {
     case StopKind::kUsage:
       ShowStop(state, kUsageLine, {});
+      return kExitComplete;
+    case StopKind::kHelp:
+      ShowStop(state, kUsageLine, {});
+      for (std::string_view line : kHelpLines) ShowStop(state, line, {});
       return kExitComplete;
     case StopKind::kCannotOpen:
       return ShowStop(state, kUnableToOpen, name);
@@ -83,6 +93,15 @@ int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
       return ShowStop(state, kSysopListEndedShort, {}, false);
     case StopKind::kNotEnoughMemory:
       return ShowStop(state, kNotEnoughMemory, name);
+    case StopKind::kCannotWrite:
+      return ShowStop(state, kUnableToWrite, name);
+    case StopKind::kMissingKeyword: {
+      Str255 line = MakeStr(kMissing);
+      Append(line, name);
+      Append(line, kMissingIn);
+      Append(line, config_name);
+      return ShowStop(state, line.view(), {});
+    }
   }
   return kExitStopped;
 }
@@ -109,8 +128,8 @@ bool IsVersionRequest(std::string_view argument) {
 
 // The configuration lacks `keyword`: says on standard error which line
 // held its text without being taken for it, if one did (`line` above 0).
-void NoteUntakenKeyword(const Str255& config_name, std::string_view keyword,
-                        int32_t line) {
+void NoteUntakenKeyword(FileSystem& files, const Str255& config_name,
+                        std::string_view keyword, int32_t line) {
   if (line <= 0) return;
   Note note;
   BeginNote(note, config_name.view(), line);
@@ -118,12 +137,12 @@ void NoteUntakenKeyword(const Str255& config_name, std::string_view keyword,
   AddText(note,
           " without a space after it is not taken as the keyword; the line "
           "is ignored");
-  WriteNote(note);
+  WriteNote(files, note);
 }
 
 // Says on standard error why a read of `file` failed, in the system's words.
 void NoteReadFailure(const TextFile& file) {
-  WriteNote(file.name.view(), 0,
+  WriteNote(*file.io->files, file.name.view(), 0,
             std::strerror(file.failure != 0 ? file.failure : EIO));
 }
 
@@ -145,12 +164,8 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   if (missing == Keyword::kNone) return {};
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
-  NoteUntakenKeyword(config_name, keyword, untaken);
-  Str255 line = MakeStr(kMissing);
-  Append(line, keyword);
-  Append(line, kMissingIn);
-  Append(line, config_name.view());
-  return ShowStop(state, line.view(), {});
+  NoteUntakenKeyword(*state.io.files, config_name, keyword, untaken);
+  return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
 // Opens and reads the configuration; stops when it cannot be opened or
@@ -182,11 +197,21 @@ Stop Configure(RunState& state, const Str255& config_name) {
       NoteReadFailure(state.config);
       return StopRun(state, StopKind::kCannotRead, config_name.view());
     case ConfigEnd::kOutputIsInput:
-      NoteOutputIsInput(config.reason);
+      NoteOutputIsInput(*state.io.files, config.reason);
       return kExitStopped;
   }
   CloseTextFile(state.config);
   return StopOnMissingKeyword(state, config_name);
+}
+
+// "Error <code> opening the file" on the console for a list whose stamp
+// could not be taken, and the system's words on standard error.
+void NoteStampFailure(RunState& state, std::string_view path, int32_t error) {
+  WriteText(state.console, kStampErrorPrefix);
+  WriteInteger(state.console, error);
+  WriteText(state.console, kStampErrorSuffix);
+  WriteLineEnd(state.console);
+  WriteNote(*state.io.files, path, 0, std::strerror(error));
 }
 
 // Writes the report head; a bad file stamp gives the failure report.
@@ -196,7 +221,14 @@ Stop WriteHead(RunState& state) {
   input.new_path = state.new_list_path.view();
   input.old_name = state.old_list_name.view();
   input.new_name = state.new_list_name.view();
-  switch (WriteReportHead(input, state.formats, state.report, state.console)) {
+  const HeadResult head = WriteReportHead(input, state.formats, state.report);
+  const std::string_view paths[] = {input.old_path, input.new_path};
+  for (int i = 0; i < 2; ++i) {
+    if (head.stamp_error[i] != 0) {
+      NoteStampFailure(state, paths[i], head.stamp_error[i]);
+    }
+  }
+  switch (head.end) {
     case HeadEnd::kWritten:
       return {};
     case HeadEnd::kBadDate:
@@ -222,11 +254,6 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
-// " Error! Unable to write " and the name of the file that failed.
-int StopUnwritten(RunState& state, std::string_view name) {
-  return ShowStop(state, kUnableToWrite, name);
-}
-
 // Stops when a read of `file` failed; standard error says why.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
@@ -244,7 +271,7 @@ Stop Compare(RunState& state, bool one_file) {
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop, one_file);
     if (canonical.end == HoldEnd::kCannotHold) {
-      WriteNote(canonical.name.view(), 0,
+      WriteNote(*state.io.files, canonical.name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
                 "refused the memory); compare it without ANYORDER");
       return StopRun(state, StopKind::kNotEnoughMemory, canonical.name.view());
@@ -265,7 +292,7 @@ Stop Compare(RunState& state, bool one_file) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
   }
   if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view());
+    return StopRun(state, StopKind::kCannotWrite, state.report.name.view());
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -366,25 +393,21 @@ void WriteElapsed(RunState& state) {
 }
 
 // The run after the banner, to its exit code.
-int Run(RunState& state) {
-  if (ArgumentCount() > 1) return StopRun(state, StopKind::kUsage);
-  if (ArgumentCount() == 1 && IsHelpRequest(ArgumentText(1).view())) {
+int Run(RunState& state, const CommandLine& command_line) {
+  const int count = ArgumentCount(command_line);
+  const Str255 argument = ArgumentText(command_line, 1);
+  if (count > 1) return StopRun(state, StopKind::kUsage);
+  if (count == 1 && IsHelpRequest(argument.view())) {
     return StopRun(state, StopKind::kUsage);
   }
-  if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
-    WriteText(state.console, kUsageLine);
-    WriteLineEnd(state.console);
-    for (std::string_view line : kHelpLines) {
-      WriteText(state.console, line);
-      WriteLineEnd(state.console);
-    }
-    return kExitComplete;
+  if (count == 1 && IsUnixHelpRequest(argument.view())) {
+    return StopRun(state, StopKind::kHelp);
   }
 
   state.stat_file_configured = false;
   state.sysop_list_configured = false;
   Assign(state.work_line, kDefaultConfigName);
-  if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
+  if (count == 1) state.work_line = argument;
   const Str255 config_name = state.work_line;
   if (Stop stop = Configure(state, config_name)) return *stop;
 
@@ -403,7 +426,8 @@ int Run(RunState& state) {
   const bool one_file = NoteOneFileTwice(state.old_list, state.new_list);
   if (Stop stop = Compare(state, one_file)) return *stop;
   if (Stop stop = CountLists(state, old_count, new_count)) return *stop;
-  NoteEditions({state.old_list.name.view(), state.counters.nodes_old,
+  NoteEditions(*state.io.files,
+               {state.old_list.name.view(), state.counters.nodes_old,
                 state.old_list.unended},
                {state.new_list.name.view(), state.counters.nodes_new,
                 state.new_list.unended},
@@ -413,12 +437,12 @@ int Run(RunState& state) {
   WriteTotals(state.report, state.counters);
   CloseTextFile(state.report);
   if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view());
+    return StopRun(state, StopKind::kCannotWrite, state.report.name.view());
   }
   // Without a statistics file, the report is what the run leaves.
   if (!state.stat_file_configured) SetRunComplete(true);
   if (state.stat_file_configured && !AppendRecord(state)) {
-    return StopUnwritten(state, state.stat_file_name.view());
+    return StopRun(state, StopKind::kCannotWrite, state.stat_file_name.view());
   }
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   WriteElapsed(state);
@@ -427,7 +451,8 @@ int Run(RunState& state) {
 
 // The one line on standard error for a console that could not be written.
 void ReportDeadConsole(const TextFile& console) {
-  WriteNote("standard output", 0, std::strerror(console.failure));
+  WriteNote(*console.io->files, "standard output", 0,
+            std::strerror(console.failure));
 }
 
 }  // namespace
@@ -447,7 +472,8 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   SetRunComplete(false);
   MuteFailureReport(false);
   MuteNotes(false);
-  SetArguments(argc, argv);
+  const CommandLine command_line{argc, argv};
+  SetModuleName(command_line);
   state.io.pending_error = 0;
   OpenForReading(state.input, "");
   // The console keeps its own failures: a dead console silences nothing.
@@ -458,12 +484,13 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   HoldConsole(state.console);
 
   int exit_code = kExitComplete;
-  if (ArgumentCount() == 1 && IsVersionRequest(ArgumentText(1).view())) {
+  if (ArgumentCount(command_line) == 1 &&
+      IsVersionRequest(ArgumentText(command_line, 1).view())) {
     WriteText(state.console, kVersionText);
   } else {
     state.run_start_ms = TimeOfDayMs();
     WriteBanner(state.console);
-    exit_code = Run(state);
+    exit_code = Run(state, command_line);
   }
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@
 #include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
 #include "platform/test_scratch_dir.h"
-#include "platform/utc_zone.h"
+#include "platform/test_threads.h"
+#include "platform/test_utc_zone.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 
@@ -68,27 +70,32 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     const char* config;  // nullptr: no quill.cfg
     int exit_code;
     std::string console_start;
+    std::string notes;  // standard error, whole
   } cases[] = {
       {"usage",
        {"-?"},
        nullptr,
        kExitComplete,
-       banner + " Usage: quill [config]\r\n"},
+       banner + " Usage: quill [config]\r\n",
+       ""},
       {"no configuration",
        {},
        nullptr,
        kExitStopped,
-       banner + " Error! Unable to open quill.cfg\r\n"},
+       banner + " Error! Unable to open quill.cfg\r\n",
+       "quill: quill.cfg: No such file or directory\n"},
       {"missing keyword",
        {},
        "OLDPOINTLIST old.pnt\r\n",
        kExitStopped,
-       banner + " Error! Missing NEWPOINTLIST in quill.cfg\r\n"},
+       banner + " Error! Missing NEWPOINTLIST in quill.cfg\r\n",
+       ""},
       {"completed",
        {},
        "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
        kExitComplete,
-       banner + " Please, wait... Complete ["},
+       banner + " Please, wait... Complete [",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,8 +106,31 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     EXPECT_EQ(RunOn(files, c.args), c.exit_code);
     EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
+    EXPECT_EQ(files.standard_error, c.notes);
     EXPECT_EQ(files.OpenHandles(), 0);
   }
+}
+
+TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
+  // The report is short: all of it waits in its buffer until it is closed,
+  // and the write at the close is the one that fails.
+  MemoryFiles files;
+  files.Put("old.pnt", "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n");
+  files.Put("new.pnt", "Boss,2:5020/1\r\n");
+  files.Put("stat.dat", "earlier\r\n");
+  files.Put("r.txt", "");
+  files.FailWritesAfter("r.txt", 10, EIO);
+  files.Put("quill.cfg",
+            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
+            "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n");
+  EXPECT_EQ(RunOn(files, {}), kExitStopped);
+  EXPECT_EQ(files.standard_output,
+            "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
+            "write R.TXT\r\n");
+  EXPECT_EQ(files.standard_error, "");
+  EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
+  EXPECT_EQ(files.Get("r.txt").size(), 10u);
+  EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 // A list of `nets` nets of 50 nodes with `points` points each, each node
@@ -159,6 +189,7 @@ const char kEarlierRecord[] =
 class StopWithThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    threads_ = ThreadsAtRest();
     if (UsableCores() < 2) GTEST_SKIP() << "one processor: no thread runs";
     // 20 nets of 50 nodes of 100 points: 100,000 points, 7 MB a list.
     files_.Put("OLD.PNT", BigList(20, 100, 0));
@@ -166,11 +197,12 @@ class StopWithThreadsTest : public ::testing::Test {
     files_.Put("STATS.DAT", kEarlierRecord);
   }
   void TearDown() override {
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads_));
     EXPECT_EQ(files_.Get("STATS.DAT"), kEarlierRecord);
   }
 
   MemoryFiles files_;
+  int threads_ = 0;  // the process's threads before the run
 };
 
 TEST_F(StopWithThreadsTest, TheSysopListRunsOut) {
@@ -244,6 +276,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
   // each is counted on a thread of its own while it runs.
+  const int threads = ThreadsAtRest();
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
     MemoryFiles files;
@@ -257,7 +290,7 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
     int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
     held.reset();
     EXPECT_EQ(code, kExitComplete) << files.standard_output;
-    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_TRUE(ThreadsBackTo(threads));
     EXPECT_EQ(files.OpenHandles(), 0);  // every file it opened is closed
     // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
     // and every point changed.
@@ -315,4 +348,61 @@ TEST(RunUnderALocaleTest, JapaneseGivesAHeadAndARecordOfPrintableAscii) {
 }
 
 }  // namespace
+// With ANYORDER the two lists are read side by side where there are
+// processors for it; standard error and the end are still those of one
+// list after the other: the old list's notes first, and none of the new
+// list's when the old one's reading fails.
+TEST(RunWithThreadsTest, AnyOrderNotesComeAsOneListAfterTheOther) {
+  const std::string old_list =
+      "Boss,2:5020/9\r\nPoint,2,B\r\nPoint,1,A\r\n;\r\n"
+      "Boss,2:5020/10\r\nPoint,1,C\r\n;\r\n";
+  const std::string new_list =
+      "Boss,2:5020/10\r\nPoint,1,C\r\n;\r\nBoss,2:5020/9\r\n"
+      "Point,3,D\r\nPoint,1,A\r\nPoint,2,B\r\n;\r\n";
+  struct Case {
+    const char* name;
+    int64_t old_good_bytes;  // reads of OLD.PNT past these fail; -1: none
+    int code;
+    std::string notes;
+  } cases[] = {
+      {"BothRead", -1, kExitComplete,
+       "quill: OLD.PNT: 1 nodes and 1 points not in order; compared in "
+       "canonical order\n"
+       "quill: NEW.PNT: 0 nodes and 1 points not in order; compared in "
+       "canonical order\n"},
+      {"TheOldListFails", 20, kExitStopped, ""},
+  };
+  const int threads = ThreadsAtRest();
+  for (const Case& c : cases) {
+    for (bool one : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (one ? ", one processor" : ""));
+      MemoryFiles files;
+      files.Put("OLD.PNT", old_list);
+      files.Put("NEW.PNT", new_list);
+      if (c.old_good_bytes >= 0) {
+        files.FailReadsAfter("OLD.PNT", c.old_good_bytes, EIO);
+      }
+      std::optional<OneProcessor> held;
+      if (one) {
+        held.emplace();
+        ASSERT_TRUE(held->held);
+      }
+      int code =
+          RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\nANYORDER\r\n"));
+      const std::string& notes = files.standard_error;
+      held.reset();
+      EXPECT_EQ(code, c.code) << files.standard_output;
+      if (c.code == kExitStopped) {
+        EXPECT_EQ(notes.find("NEW.PNT"), std::string::npos) << notes;
+        EXPECT_NE(files.standard_output.find("Unable to read OLD.PNT"),
+                  std::string::npos)
+            << files.standard_output;
+      } else {
+        EXPECT_EQ(notes, c.notes);
+      }
+      EXPECT_TRUE(ThreadsBackTo(threads));
+    }
+  }
+}
+
 }  // namespace quill

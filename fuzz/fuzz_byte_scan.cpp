@@ -37,14 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("FifthCommaField");
   }
   // A name of every length up to 34 bytes from the front.
-  alignas(16) unsigned char fast_key[quill::kKeyBytes];
-  alignas(16) unsigned char plain_key[quill::kKeyBytes];
+  alignas(16) unsigned char fast_key[quill::kNameKeyBytes];
+  alignas(16) unsigned char plain_key[quill::kNameKeyBytes];
   const size_t name_size = size == 0 ? 0 : data[0] % 35;
   const std::string_view name = text.substr(size == 0 ? 0 : 1, name_size);
   quill::UpperCaseNameKey(name, size - (size == 0 ? 0 : 1), fast_key);
   quill::UpperCaseNameKeyPlain(name, plain_key);
-  if (std::memcmp(fast_key, plain_key, quill::kKeyBytes) != 0) {
+  if (std::memcmp(fast_key, plain_key, quill::kNameKeyBytes) != 0) {
     Fail("UpperCaseNameKey");
+  }
+  // The name's key against the key of the name without its first byte.
+  quill::NameKey a, b;
+  std::memcpy(a.bytes, plain_key, sizeof a.bytes);
+  quill::UpperCaseNameKeyPlain(name.substr(name.empty() ? 0 : 1), b.bytes);
+  if (quill::SameNameKey(a, b) != quill::SameNameKeyPlain(a, b)) {
+    Fail("SameNameKey");
+  }
+  const uint8_t generation = size == 0 ? 0 : data[size - 1];
+  if (!quill::SameNameKeyPlain(quill::MarkNameKey(a, generation),
+                               quill::MarkNameKeyPlain(a, generation))) {
+    Fail("MarkNameKey");
   }
   if (quill::CommaFieldNumber(text) != quill::CommaFieldNumberPlain(text)) {
     Fail("CommaFieldNumber");

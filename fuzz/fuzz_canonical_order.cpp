@@ -27,7 +27,7 @@ using quill::LineKind;
 }
 
 // The context of every file the target opens.
-quill::IoContext g_io;
+quill::IoContext g_io{quill::SystemFiles()};
 
 std::vector<std::string> ReadLines(quill::TextFile& file) {
   std::vector<std::string> lines;

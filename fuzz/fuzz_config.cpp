@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   using quill::FileState;
   if (result.end == quill::ConfigEnd::kCannotOpen &&
-      quill::CanOpenFile(state.io, result.name.view()) &&
+      quill::OpenRefusal(state.io, result.name.view()) == 0 &&
       !quill::IsOneOf(memory, result.name.view(), state.input_files) &&
       !quill::IsOneOf(memory, result.name.view(), state.report_files)) {
     Fail("a stop at a file that passes the open test");

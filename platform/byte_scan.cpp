@@ -36,12 +36,26 @@ std::string_view FifthCommaFieldPlain(std::string_view line) {
 }
 
 void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key) {
-  const size_t n = name.size() < kKeyLengthByte ? name.size() : kKeyLengthByte;
-  std::memset(key, 0, kKeyBytes);
+  const size_t n =
+      name.size() < kNameLengthByte ? name.size() : kNameLengthByte;
+  std::memset(key, 0, kNameKeyBytes);
   for (size_t i = 0; i < n; ++i) {
     key[i] = static_cast<unsigned char>(UpperCaseByte(name[i]));
   }
-  key[kKeyLengthByte] = static_cast<unsigned char>(n);
+  key[kNameLengthByte] = static_cast<unsigned char>(n);
+}
+
+bool SameNameKeyPlain(const NameKey& a, const NameKey& b) {
+  for (int i = 0; i < kNameKeyBytes; ++i) {
+    if (a.bytes[i] != b.bytes[i]) return false;
+  }
+  return true;
+}
+
+NameKey MarkNameKeyPlain(const NameKey& key, uint8_t generation) {
+  NameKey marked = key;
+  marked.bytes[kNameGenerationByte] = generation;
+  return marked;
 }
 
 int32_t CommaFieldNumberPlain(std::string_view text) {

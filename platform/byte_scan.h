@@ -103,14 +103,61 @@ inline std::string_view FifthCommaField(std::string_view line) {
 #endif
 }
 
-// Bytes of a name key, and where it keeps the name's length: the name's
-// first 30 bytes, zeros after them, the length in byte 30, a zero in byte
-// 31.
-inline constexpr int kKeyBytes = 32;
-inline constexpr int kKeyLengthByte = 30;
+// Bytes of a name key: the name's first 30 bytes, zeros after them, the
+// length in byte 30, and byte 31, zero in a key, where a set of keys
+// keeps the generation of its slots. Two names are equal when their keys are,
+// so a comparison is two sixteen-byte loads and a hash needs no loop.
+inline constexpr int kNameKeyBytes = 32;
+inline constexpr int kNameLengthByte = 30;
+inline constexpr int kNameGenerationByte = 31;
+
+// A name as a key.
+struct alignas(kNameKeyBytes) NameKey {
+  unsigned char bytes[kNameKeyBytes] = {};
+};
+
+// True when all 32 bytes of the two keys are equal, the plain way.
+bool SameNameKeyPlain(const NameKey& a, const NameKey& b);
+
+// SameNameKeyPlain in two sixteen-byte compares.
+inline bool SameNameKey(const NameKey& a, const NameKey& b) {
+#if defined(QUILL_SSE2_SCANS)
+  auto load = [](const NameKey& key, int at) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes + at));
+  };
+  __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load(a, 0), load(b, 0)),
+                               _mm_cmpeq_epi8(load(a, 16), load(b, 16)));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  return SameNameKeyPlain(a, b);
+#endif
+}
+
+// `key` with `generation` in its generation byte, which is zero in `key`,
+// the plain way: a copy and one byte.
+NameKey MarkNameKeyPlain(const NameKey& key, uint8_t generation);
+
+// MarkNameKeyPlain in two sixteen-byte pieces, so that a compare that loads
+// the marked key right after never waits for a byte stored into it.
+inline NameKey MarkNameKey(const NameKey& key, uint8_t generation) {
+#if defined(QUILL_SSE2_SCANS)
+  static_assert(kNameGenerationByte == 31);
+  NameKey marked;
+  const __m128i lo =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes));
+  const __m128i hi = _mm_or_si128(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes + 16)),
+      _mm_slli_si128(_mm_cvtsi32_si128(generation), 15));
+  _mm_store_si128(reinterpret_cast<__m128i*>(marked.bytes), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(marked.bytes + 16), hi);
+  return marked;
+#else
+  return MarkNameKeyPlain(key, generation);
+#endif
+}
 
 // Writes the key of `name`, upper-cased in its ASCII letters, into `key`
-// (32 bytes, aligned to 16), the plain way: byte by byte.
+// (the bytes of a NameKey), the plain way: byte by byte.
 void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key);
 
 // UpperCaseNameKeyPlain, in two sixteen-byte pieces when 30 bytes from the
@@ -118,7 +165,7 @@ void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key);
 inline void UpperCaseNameKey(std::string_view name, size_t readable,
                              unsigned char* key) {
 #if defined(QUILL_SSE2_SCANS)
-  static_assert(kKeyLengthByte == 30 && kKeyBytes == 32);
+  static_assert(kNameLengthByte == 30 && kNameKeyBytes == 32);
   if (!name.empty() && readable >= 30) {
     const size_t n = name.size() < 30 ? name.size() : 30;
     auto upper = [](__m128i bytes) {

@@ -96,20 +96,57 @@ TEST(ByteScanTest, UpperCaseNameKeyOfEveryLength) {
       SCOPED_TRACE(testing::Message() << size << " " << readable);
       std::string text = bytes + std::string(64, 'q');
       std::string_view name(text.data(), size);
-      alignas(16) unsigned char fast[kKeyBytes];
-      alignas(16) unsigned char plain[kKeyBytes];
+      alignas(16) unsigned char fast[kNameKeyBytes];
+      alignas(16) unsigned char plain[kNameKeyBytes];
       std::memset(fast, 0xAA, sizeof fast);
       UpperCaseNameKey(name, readable, fast);
       UpperCaseNameKeyPlain(name, plain);
-      EXPECT_EQ(std::memcmp(fast, plain, kKeyBytes), 0);
+      EXPECT_EQ(std::memcmp(fast, plain, kNameKeyBytes), 0);
       const size_t n = size < 30 ? size : 30;
-      EXPECT_EQ(plain[kKeyLengthByte], n);
+      EXPECT_EQ(plain[kNameLengthByte], n);
       EXPECT_EQ(plain[31], 0);
       for (size_t i = 0; i < 30; ++i) {
         const char c = i < n ? text[i] : '\0';
         const char want = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
         EXPECT_EQ(static_cast<char>(plain[i]), want) << i;
       }
+    }
+  }
+}
+
+TEST(ByteScanTest, SameNameKeySeesADifferenceInEveryByte) {
+  NameKey key;
+  for (int i = 0; i < kNameKeyBytes; ++i) {
+    key.bytes[i] = static_cast<unsigned char>(0x41 + i);
+  }
+  EXPECT_TRUE(SameNameKey(key, key));
+  EXPECT_TRUE(SameNameKeyPlain(key, key));
+  // One byte off, in either half and by its high bit too, the length and
+  // the generation byte included.
+  for (int i = 0; i < kNameKeyBytes; ++i) {
+    for (unsigned char flip : {0x01, 0x80}) {
+      NameKey other = key;
+      other.bytes[i] ^= flip;
+      SCOPED_TRACE(testing::Message() << i << " " << int{flip});
+      EXPECT_FALSE(SameNameKey(key, other));
+      EXPECT_FALSE(SameNameKeyPlain(key, other));
+    }
+  }
+}
+
+TEST(ByteScanTest, MarkNameKeySetsTheGenerationByteAlone) {
+  NameKey key;
+  for (int i = 0; i < kNameGenerationByte; ++i) {
+    key.bytes[i] = static_cast<unsigned char>(0xA0 + i);
+  }
+  for (int generation : {0, 1, 0x7F, 0x80, 0xFF}) {
+    const NameKey fast = MarkNameKey(key, static_cast<uint8_t>(generation));
+    const NameKey plain =
+        MarkNameKeyPlain(key, static_cast<uint8_t>(generation));
+    EXPECT_TRUE(SameNameKeyPlain(fast, plain)) << generation;
+    EXPECT_EQ(plain.bytes[kNameGenerationByte], generation);
+    for (int i = 0; i < kNameGenerationByte; ++i) {
+      EXPECT_EQ(plain.bytes[i], key.bytes[i]) << generation << " " << i;
     }
   }
 }

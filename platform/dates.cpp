@@ -264,18 +264,18 @@ int32_t TimeOfDayMs() {
          now.millisecond;
 }
 
-StampStatus CheckStampFields(const DateTime& s) {
+StampEnd CheckStampFields(const DateTime& s) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (s.year < 1 || s.year > 9999 || s.month < 1 || s.month > 12) {
-    return StampStatus::kBadDate;
+    return StampEnd::kBadDate;
   }
   int days = kDays[s.month - 1] + (s.month == 2 && IsLeapYear(s.year) ? 1 : 0);
-  if (s.day < 1 || s.day > days) return StampStatus::kBadDate;
+  if (s.day < 1 || s.day > days) return StampEnd::kBadDate;
   if (s.hour < 0 || s.hour >= 24 || s.minute < 0 || s.minute >= 60 ||
       s.second < 0 || s.second >= 60) {
-    return StampStatus::kBadTime;
+    return StampEnd::kBadTime;
   }
-  return StampStatus::kOk;
+  return StampEnd::kTaken;
 }
 
 StampResult LastWriteDateTime(FileSystem& files, std::string_view path) {
@@ -285,7 +285,7 @@ StampResult LastWriteDateTime(FileSystem& files, std::string_view path) {
                               : files.Open(ResolvePath(files, path),
                                            OpenMode::kReadNoWait, handle);
   if (code != 0) {
-    result.status = StampStatus::kOpenFailed;
+    result.end = StampEnd::kOpenFailed;
     result.error_code = code;
     return result;
   }
@@ -301,7 +301,7 @@ StampResult LastWriteDateTime(FileSystem& files, std::string_view path) {
     result.stamp = DateTime{1980 + 127, 15, 31, 31, 63, 62, 0};
   }
   files.Close(handle);
-  result.status = CheckStampFields(result.stamp);
+  result.end = CheckStampFields(result.stamp);
   return result;
 }
 

@@ -51,11 +51,12 @@ DateTime CurrentDateTime();
 // The local time of day in milliseconds since midnight, in 10 ms steps.
 int32_t TimeOfDayMs();
 
-enum class StampStatus { kOk, kOpenFailed, kBadDate, kBadTime };
+// How taking a stamp ended.
+enum class StampEnd { kTaken, kOpenFailed, kBadDate, kBadTime };
 
 // A file's last-write stamp, or why it could not be taken.
 struct StampResult {
-  StampStatus status = StampStatus::kOk;
+  StampEnd end = StampEnd::kTaken;
   int32_t error_code = 0;  // the open's error code for kOpenFailed
   DateTime stamp;
 };
@@ -63,7 +64,7 @@ struct StampResult {
 // Checks a stamp's fields: the date first (year 1..9999, month, day of the
 // month with leap years), then the time (hours < 24, minutes and seconds
 // < 60).
-StampStatus CheckStampFields(const DateTime& stamp);
+StampEnd CheckStampFields(const DateTime& stamp);
 
 // The last-write stamp of `path` in local time, seconds rounded down to even.
 // Does not touch the pending error, and never waits for a FIFO's writer.

@@ -11,7 +11,7 @@
 #include "platform/memory_files.h"
 #include "platform/test_locales.h"
 #include "platform/test_scratch_dir.h"
-#include "platform/utc_zone.h"
+#include "platform/test_utc_zone.h"
 
 namespace quill {
 namespace {
@@ -56,24 +56,24 @@ TEST(DatesTest, DateTimeText) {
 TEST(DatesTest, StampChecks) {
   struct Case {
     DateTime stamp;
-    StampStatus want;
+    StampEnd want;
   } cases[] = {
-      {{2000, 2, 29, 0, 0, 0}, StampStatus::kOk},
-      {{1900, 2, 29, 0, 0, 0}, StampStatus::kBadDate},
-      {{2001, 2, 29, 0, 0, 0}, StampStatus::kBadDate},
-      {{2000, 0, 1, 0, 0, 0}, StampStatus::kBadDate},
-      {{2000, 13, 1, 0, 0, 0}, StampStatus::kBadDate},
-      {{2000, 4, 31, 0, 0, 0}, StampStatus::kBadDate},
-      {{2000, 4, 0, 0, 0, 0}, StampStatus::kBadDate},
-      {{12000, 1, 1, 0, 0, 0}, StampStatus::kBadDate},
-      {{0, 1, 1, 0, 0, 0}, StampStatus::kBadDate},
-      {{2000, 1, 1, 0, 0, 60}, StampStatus::kBadTime},
-      {{2000, 1, 1, 0, 0, 62}, StampStatus::kBadTime},
-      {{2000, 1, 1, 0, 60, 0}, StampStatus::kBadTime},
-      {{2000, 1, 1, 24, 0, 0}, StampStatus::kBadTime},
+      {{2000, 2, 29, 0, 0, 0}, StampEnd::kTaken},
+      {{1900, 2, 29, 0, 0, 0}, StampEnd::kBadDate},
+      {{2001, 2, 29, 0, 0, 0}, StampEnd::kBadDate},
+      {{2000, 0, 1, 0, 0, 0}, StampEnd::kBadDate},
+      {{2000, 13, 1, 0, 0, 0}, StampEnd::kBadDate},
+      {{2000, 4, 31, 0, 0, 0}, StampEnd::kBadDate},
+      {{2000, 4, 0, 0, 0, 0}, StampEnd::kBadDate},
+      {{12000, 1, 1, 0, 0, 0}, StampEnd::kBadDate},
+      {{0, 1, 1, 0, 0, 0}, StampEnd::kBadDate},
+      {{2000, 1, 1, 0, 0, 60}, StampEnd::kBadTime},
+      {{2000, 1, 1, 0, 0, 62}, StampEnd::kBadTime},
+      {{2000, 1, 1, 0, 60, 0}, StampEnd::kBadTime},
+      {{2000, 1, 1, 24, 0, 0}, StampEnd::kBadTime},
       // The date is checked first.
-      {{2000, 13, 1, 24, 0, 0}, StampStatus::kBadDate},
-      {{9999, 12, 31, 23, 59, 58}, StampStatus::kOk},
+      {{2000, 13, 1, 24, 0, 0}, StampEnd::kBadDate},
+      {{9999, 12, 31, 23, 59, 58}, StampEnd::kTaken},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckStampFields(c.stamp), c.want)
@@ -88,11 +88,11 @@ class StampTest : public ::testing::Test {
   MemoryFiles files_;
 };
 
-// The text of the stamp of `path` in the default formats; its status is
-// kOk.
+// The text of the stamp of `path` in the default formats; its end is
+// kTaken.
 std::string StampText(FileSystem& files, const std::string& path) {
   StampResult r = LastWriteDateTime(files, path);
-  EXPECT_EQ(r.status, StampStatus::kOk) << path;
+  EXPECT_EQ(r.end, StampEnd::kTaken) << path;
   return std::string(DateTimeText(r.stamp, NationalFormats{}).view());
 }
 
@@ -114,14 +114,14 @@ TEST_F(StampTest, AFileOnDiskGivesItsLastWriteTime) {
 
 TEST_F(StampTest, MissingFileGivesItsErrorCode) {
   StampResult r = LastWriteDateTime(files_, "missing");
-  EXPECT_EQ(r.status, StampStatus::kOpenFailed);
+  EXPECT_EQ(r.end, StampEnd::kOpenFailed);
   EXPECT_EQ(r.error_code, ENOENT);
 }
 
 TEST_F(StampTest, AYearBeyond9999IsABadDate) {
   files_.Put("list", "x");
   files_.SetModified("list", 316592000000LL);  // in the year 12002
-  EXPECT_EQ(LastWriteDateTime(files_, "list").status, StampStatus::kBadDate);
+  EXPECT_EQ(LastWriteDateTime(files_, "list").end, StampEnd::kBadDate);
 }
 
 TEST(DatesTest, CLocaleGivesTheDefaults) {

@@ -1,9 +1,7 @@
 #include "platform/diagnostics.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/numbers.h"
 
@@ -36,34 +34,53 @@ void AddNumber(Note& note, int32_t value) {
 
 namespace {
 
+thread_local std::string* t_held_notes = nullptr;
+
 // Set while standard error is one of the run's inputs.
 bool g_notes_muted = false;
 
-}  // namespace
-
-void MuteNotes(bool mute) { g_notes_muted = mute; }
-
-void WriteNote(Note& note) {
+// Writes the `left` bytes at `p` to the standard error of `files`, in as
+// many writes as it takes; nothing while notes are muted.
+void WriteToStandardError(FileSystem& files, const char* p, size_t left) {
   if (g_notes_muted) return;
-  note.bytes[note.len] = '\n';
-  const char* p = note.bytes;
-  size_t left = static_cast<size_t>(note.len) + 1;
   while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere to tell
-    }
+    int64_t n = files.Write(kStandardError, p, left);
+    if (n <= 0) return;  // nowhere to tell
     p += n;
     left -= static_cast<size_t>(n);
   }
 }
 
-void WriteNote(std::string_view name, int32_t line, std::string_view text) {
+}  // namespace
+
+void HoldNotes(std::string* notes) { t_held_notes = notes; }
+
+void MuteNotes(bool mute) { g_notes_muted = mute; }
+
+void WriteHeldNotes(FileSystem& files, std::string_view notes) {
+  WriteToStandardError(files, notes.data(), notes.size());
+}
+
+void WriteNote(FileSystem& files, Note& note) {
+  note.bytes[note.len] = '\n';
+  const size_t size = static_cast<size_t>(note.len) + 1;
+  if (t_held_notes != nullptr) {
+    try {
+      t_held_notes->append(note.bytes, size);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the note goes out at once, out of its place.
+    }
+  }
+  WriteToStandardError(files, note.bytes, size);
+}
+
+void WriteNote(FileSystem& files, std::string_view name, int32_t line,
+               std::string_view text) {
   Note note;
   BeginNote(note, name, line);
   AddText(note, text);
-  WriteNote(note);
+  WriteNote(files, note);
 }
 
 }  // namespace quill

@@ -4,14 +4,17 @@
 
 #include <string>
 
+#include "platform/memory_files.h"
+
 namespace quill {
 namespace {
 
 std::string Written(std::string_view name, int32_t line,
                     std::string_view text) {
-  testing::internal::CaptureStderr();
-  WriteNote(name, line, text);
-  return testing::internal::GetCapturedStderr();
+  MemoryFiles files;
+  WriteNote(files, name, line, text);
+  EXPECT_EQ(files.standard_output, "");
+  return files.standard_error;
 }
 
 TEST(DiagnosticsTest, NameLineAndText) {
@@ -29,9 +32,9 @@ TEST(DiagnosticsTest, PiecesAndNumbersJoin) {
   AddText(note, std::string_view());  // an empty piece, such as no address
   AddNumber(note, -2147483647 - 1);
   AddText(note, " listed twice");
-  testing::internal::CaptureStderr();
-  WriteNote(note);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  MemoryFiles files;
+  WriteNote(files, note);
+  EXPECT_EQ(files.standard_error,
             "quill: NEW.PNT:2147483647: point -2147483648 listed twice\n");
 }
 

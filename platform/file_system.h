@@ -26,6 +26,11 @@ inline bool SameFile(const FileId& a, const FileId& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
+// The standard handles.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // What kind of file a name or handle stands for.
 enum class FileKind : uint8_t { kRegular, kDirectory, kFifo, kDevice, kOther };
 

@@ -44,12 +44,15 @@ bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
   return true;
 }
 
+bool PassLine(HeldLines& lines, size_t size) {
+  lines.held += size + 1;
+  if (lines.held <= lines.limit) return true;
+  Release(lines);
+  return false;
+}
+
 bool HoldLine(HeldLines& lines, std::string_view line) {
-  lines.held += line.size() + 1;
-  if (lines.held > lines.limit) {
-    Release(lines);
-    return false;
-  }
+  if (!PassLine(lines, line.size())) return false;
   try {
     lines.bytes.insert(lines.bytes.end(), line.begin(), line.end());
     lines.starts.push_back(static_cast<uint32_t>(lines.bytes.size()));

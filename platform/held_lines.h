@@ -31,6 +31,10 @@ bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines);
 // their limit or the memory cannot be had.
 bool HoldLine(HeldLines& lines, std::string_view line);
 
+// Counts a line of `size` bytes that is not kept against the limit, as
+// HoldLine would; false, with `lines` emptied, when it goes over.
+bool PassLine(HeldLines& lines, size_t size);
+
 // Reads `file` from where it stands to its end, line by line, into `lines`
 // (StartHolding, then HoldLine for each line); false, with `lines` emptied,
 // when they cannot be held.

@@ -15,6 +15,8 @@ struct MemoryFiles::Node {
   int64_t modified = 0;
   int64_t good_bytes = -1;  // reads past this fail with `read_error`
   int32_t read_error = 0;
+  int64_t good_write_bytes = -1;  // writes past this fail with `write_error`
+  int32_t write_error = 0;
   bool locked = false;
   int64_t links = 0;  // names in nodes_ that lead to it
 };
@@ -181,6 +183,20 @@ void MemoryFiles::FailReadsAfter(std::string_view path, int64_t good_bytes,
   }
 }
 
+void MemoryFiles::FailWritesAfter(std::string_view path, int64_t good_bytes,
+                                  int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(path))) {
+    node->good_write_bytes = good_bytes;
+    node->write_error = error;
+  }
+}
+
+void MemoryFiles::FailStandardOutput(int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  output_error_ = error;
+}
+
 void MemoryFiles::SetCapacity(int64_t bytes) {
   std::lock_guard<std::mutex> hold(mutex_);
   capacity_ = bytes;
@@ -333,15 +349,22 @@ int64_t MemoryFiles::ReadAt(int handle, char* bytes, size_t n, int64_t offset) {
 
 int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {
   std::lock_guard<std::mutex> hold(mutex_);
+  if (handle == 1 && output_error_ != 0) return -output_error_;
   if (handle == 1 || handle == 2) {
-    standard_output.append(bytes, n);
+    (handle == 1 ? standard_output : standard_error).append(bytes, n);
     return static_cast<int64_t>(n);
   }
   OpenFile* open = HandleOf(handle);
   if (!open || !open->writing) return -EBADF;
+  const Node& node = *open->node;
   std::string& data = open->node->bytes;
   int64_t at =
       open->appending ? static_cast<int64_t>(data.size()) : open->position;
+  if (node.good_write_bytes >= 0 &&
+      at + static_cast<int64_t>(n) > node.good_write_bytes) {
+    if (at >= node.good_write_bytes) return -node.write_error;
+    n = static_cast<size_t>(node.good_write_bytes - at);
+  }
   if (capacity_ >= 0) {
     int64_t room = capacity_ - Used();
     if (at + static_cast<int64_t>(n) > static_cast<int64_t>(data.size())) {

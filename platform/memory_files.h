@@ -1,7 +1,8 @@
 // A file system held in memory, for tests and fuzzing: regular files and
-// directories under plain path strings, standard input and output as
-// strings, and the faults a real disk can show (a failing read, a full
-// disk, a file without write permission) on request. Safe to use from
+// directories under plain path strings, standard input, output and error
+// as strings, and the faults a real disk can show (a failing read, a full
+// disk, a file without write permission, a file that fails its writes) on
+// request. Safe to use from
 // several threads at once.
 #pragma once
 
@@ -46,6 +47,14 @@ class MemoryFiles final : public FileSystem {
   // Makes every read of `path` past its first `good_bytes` fail with
   // `error`.
   void FailReadsAfter(std::string_view path, int64_t good_bytes, int32_t error);
+  // Makes every write to `path` past its first `good_bytes` fail with
+  // `error`: the write that crosses the mark is cut short there, the next
+  // one fails, as on a disk that fails for one file while the others go on.
+  void FailWritesAfter(std::string_view path, int64_t good_bytes,
+                       int32_t error);
+  // Makes every write to standard output fail with `error`, as on a full
+  // disk or a pipe whose reader is gone.
+  void FailStandardOutput(int32_t error);
   // Lets all files together grow to `bytes` at most: a write past it is cut
   // short there and the next one fails with ENOSPC, as on a full disk.
   void SetCapacity(int64_t bytes);
@@ -60,6 +69,7 @@ class MemoryFiles final : public FileSystem {
 
   std::string standard_input;   // what handle 0 reads
   std::string standard_output;  // what handle 1 received
+  std::string standard_error;   // what handle 2 received
 
   int32_t StatPath(const std::string& path, FileStatus& status) override;
   int32_t Access(const std::string& path, bool read, bool write) override;
@@ -103,8 +113,9 @@ class MemoryFiles final : public FileSystem {
   std::map<int, std::unique_ptr<OpenFile>> handles_;
   int next_handle_ = 3;
   uint64_t next_inode_ = 1;
-  int64_t capacity_ = -1;  // -1: no limit
-  int64_t input_at_ = 0;   // the position of handle 0
+  int64_t capacity_ = -1;     // -1: no limit
+  int64_t input_at_ = 0;      // the position of handle 0
+  int32_t output_error_ = 0;  // what every write to handle 1 fails with
   std::map<std::string, FailingListing> failing_listings_;
   std::map<std::string, std::string> open_instead_;  // see OpenInstead
 };

@@ -214,6 +214,24 @@ TEST(MemoryFilesTest, AFullDiskCutsAWriteShortThenRefusesTheNext) {
   EXPECT_EQ(memory.Get("stat.dat"), "axy");
 }
 
+TEST(MemoryFilesTest, AWriteFailsPastTheGoodBytesOfItsFileOnly) {
+  MemoryFiles memory;
+  memory.Put("report.txt", "");
+  memory.Put("other.txt", "");
+  memory.FailWritesAfter("report.txt", 4, EIO);
+  int report = -1, other = -1;
+  ASSERT_EQ(memory.Open("report.txt", OpenMode::kWrite, report), 0);
+  ASSERT_EQ(memory.Open("other.txt", OpenMode::kWrite, other), 0);
+  EXPECT_EQ(memory.Write(report, "abc", 3), 3);
+  EXPECT_EQ(memory.Write(report, "def", 3), 1);
+  EXPECT_EQ(memory.Write(report, "g", 1), -EIO);
+  EXPECT_EQ(memory.Write(other, "abcdefgh", 8), 8);
+  memory.Close(report);
+  memory.Close(other);
+  EXPECT_EQ(memory.Get("report.txt"), "abcd");
+  EXPECT_EQ(memory.Get("other.txt"), "abcdefgh");
+}
+
 TEST(MemoryFilesTest, StandardHandlesAreTheInputAndOutputStrings) {
   MemoryFiles memory;
   memory.standard_input = "typed";
@@ -223,12 +241,19 @@ TEST(MemoryFilesTest, StandardHandlesAreTheInputAndOutputStrings) {
   EXPECT_EQ(std::string(block, 5), "typed");
   EXPECT_EQ(memory.Read(0, block, 1), 0);
   EXPECT_EQ(memory.Write(1, "shown", 5), 5);
+  EXPECT_EQ(memory.Write(2, "noted", 5), 5);
   EXPECT_EQ(memory.standard_output, "shown");
+  EXPECT_EQ(memory.standard_error, "noted");
   FileStatus st;
   ASSERT_EQ(memory.StatHandle(1, st), 0);
   EXPECT_NE(st.kind, FileKind::kRegular);
   EXPECT_EQ(memory.Close(1), 0);
   EXPECT_EQ(memory.Write(1, "!", 1), 1);
+  memory.FailStandardOutput(ENOSPC);
+  EXPECT_EQ(memory.Write(1, "lost", 4), -ENOSPC);
+  EXPECT_EQ(memory.Write(2, "kept", 4), 4);
+  EXPECT_EQ(memory.standard_output, "shown!");
+  EXPECT_EQ(memory.standard_error, "notedkept");
 }
 
 TEST(MemoryFilesTest, ALockWaitsUntilTheHolderGivesItBackOrCloses) {

@@ -22,8 +22,6 @@ namespace {
 // way to _exit are left uninstrumented.
 #define QUILL_IN_HANDLER __attribute__((no_sanitize("address")))
 
-int g_argc = 0;
-char** g_argv = nullptr;
 // The program's file name without its directory, for the failure report.
 char g_module[256] = "quill";
 
@@ -123,22 +121,24 @@ QUILL_IN_HANDLER void OnSignal(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
-void SetArguments(int argc, char** argv) {
-  g_argc = argc;
-  g_argv = argv;
-  if (argc > 0 && argv[0] != nullptr) {
-    const char* name = argv[0];
+void SetModuleName(const CommandLine& command_line) {
+  if (command_line.argc > 0 && command_line.argv[0] != nullptr) {
+    const char* name = command_line.argv[0];
     if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
     std::strncpy(g_module, name, sizeof g_module - 1);
     g_module[sizeof g_module - 1] = '\0';
   }
 }
 
-int ArgumentCount() { return g_argc > 1 ? g_argc - 1 : 0; }
+int ArgumentCount(const CommandLine& command_line) {
+  return command_line.argc > 1 ? command_line.argc - 1 : 0;
+}
 
-Str255 ArgumentText(int n) {
+Str255 ArgumentText(const CommandLine& command_line, int n) {
   Str255 text;
-  if (n >= 1 && n < g_argc && g_argv[n] != nullptr) Assign(text, g_argv[n]);
+  if (n >= 1 && n < command_line.argc && command_line.argv[n] != nullptr) {
+    Assign(text, command_line.argv[n]);
+  }
   return text;
 }
 

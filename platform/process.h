@@ -1,4 +1,4 @@
-// The process: its arguments, its stop, and the failure report written for
+// The process: its command line, its stop, and the failure report written for
 // an interruption, a processor fault or a bad file stamp.
 #pragma once
 
@@ -9,12 +9,19 @@
 
 namespace quill {
 
-// Remembers the command line; argv[0] names the program module.
-void SetArguments(int argc, char** argv);
+// The command line as main gets it.
+struct CommandLine {
+  int argc = 0;
+  char** argv = nullptr;  // argv[0] names the program
+};
+
+// Remembers the program's file name (argv[0] without its directory) for
+// the failure report, which a signal handler writes.
+void SetModuleName(const CommandLine& command_line);
 // Number of arguments after the program name.
-int ArgumentCount();
+int ArgumentCount(const CommandLine& command_line);
 // The n-th argument (from 1), cut to 255 bytes; empty beyond the count.
-Str255 ArgumentText(int n);
+Str255 ArgumentText(const CommandLine& command_line, int n);
 
 // Closes standard input and the console at the end of a run.
 void CloseStandardFiles(TextFile& input, TextFile& console);

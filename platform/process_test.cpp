@@ -79,7 +79,7 @@ TEST(ProcessTest, InterruptTerminateAndHangupWhileBlockedOnAFifo) {
         [&](int ready) {
           char arg0[] = "/usr/local/bin/quill";
           char* argv[] = {arg0, nullptr};
-          SetArguments(1, argv);
+          SetModuleName({1, argv});
           InstallFailureHandlers();
           ::write(1, " Please, wait... ", 17);
           ::write(ready, "r", 1);
@@ -110,7 +110,7 @@ TEST(ProcessTest, FailureReportTexts) {
         [&](int ready) {
           char arg0[] = "q";
           char* argv[] = {arg0, nullptr};
-          SetArguments(1, argv);
+          SetModuleName({1, argv});
           ::write(ready, "r", 1);
           FailureReport(c.kind, c.text, c.location);
         },
@@ -125,7 +125,7 @@ TEST(ProcessTest, ProcessorFault) {
       [&](int ready) {
         char arg0[] = "quill";
         char* argv[] = {arg0, nullptr};
-        SetArguments(1, argv);
+        SetModuleName({1, argv});
         InstallFailureHandlers();
         ::write(ready, "r", 1);
         ::raise(SIGSEGV);
@@ -164,9 +164,9 @@ TEST(ProcessTest, ATerminationWhileSignalsAreHeldWaitsForTheRunsEnd) {
         [&](int ready) {
           char arg0[] = "q";
           char* argv[] = {arg0, nullptr};
-          SetArguments(1, argv);
+          SetModuleName({1, argv});
           InstallFailureHandlers();
-          IoContext io;
+          IoContext io(SystemFiles());
           TextFile console(io);
           CreateForWriting(console, "");
           if (c.held_console) {
@@ -227,13 +227,13 @@ TEST(ProcessTest, ArgumentsAreCutTo255Bytes) {
   char arg0[] = "quill";
   char arg2[] = "two words";
   char* argv[] = {arg0, long_arg.data(), arg2, nullptr};
-  SetArguments(3, argv);
-  EXPECT_EQ(ArgumentCount(), 2);
-  EXPECT_EQ(ArgumentText(1).size(), 255);
-  EXPECT_EQ(ArgumentText(2).view(), "two words");
-  EXPECT_EQ(ArgumentText(3).view(), "");
-  SetArguments(1, argv);
-  EXPECT_EQ(ArgumentCount(), 0);
+  const CommandLine three{3, argv};
+  EXPECT_EQ(ArgumentCount(three), 2);
+  EXPECT_EQ(ArgumentText(three, 1).size(), 255);
+  EXPECT_EQ(ArgumentText(three, 2).view(), "two words");
+  EXPECT_EQ(ArgumentText(three, 3).view(), "");
+  EXPECT_EQ(ArgumentCount({1, argv}), 0);
+  EXPECT_EQ(ArgumentCount({0, nullptr}), 0);
 }
 
 }  // namespace

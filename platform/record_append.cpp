@@ -5,13 +5,12 @@
 
 #include "platform/file_names.h"
 #include "platform/process.h"
+#include "platform/text_file.h"
 
 namespace quill {
 namespace {
 
-// The byte that ends a file wherever it stands, and how far back from the
-// end an append looks for it.
-constexpr char kEndOfFileByte = 26;
+// How far back from the end an append looks for the end-of-file byte.
 constexpr int64_t kAppendScan = 128;
 
 // Holds the exclusive lock of a handle for its lifetime.

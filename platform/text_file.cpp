@@ -11,9 +11,6 @@
 namespace quill {
 namespace {
 
-// The byte that ends a file wherever it stands.
-constexpr char kEndOfFileByte = 26;
-
 bool IsStandardHandle(int handle) { return handle >= 0 && handle <= 2; }
 
 // Whether closing the file closes its handle: not for a standard handle, a
@@ -48,6 +45,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.positional = false;
   file.own_handle = false;
   file.offset = 0;
+  file.buffer_offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
   file.pos = 0;
@@ -94,6 +92,7 @@ void PassOn(TextFile& file) {
 // it is never consumed, the buffer never runs empty again, and a line scan
 // meets it only as the buffer's last byte.
 bool Refill(TextFile& file) {
+  file.buffer_offset += file.fill;
   file.pos = 0;
   file.fill = 0;
   const int64_t n =
@@ -113,10 +112,7 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (n == 0) return false;
-  const int32_t code = static_cast<int32_t>(-n);
-  file.read_failed = true;
-  if (file.failure == 0) file.failure = code;
-  Fail(file, code);
+  MarkReadFailed(file, static_cast<int32_t>(-n));
   return false;
 }
 
@@ -292,14 +288,6 @@ void OpenForReading(TextFile& file, std::string_view name) {
   OpenReading(file, name, true);
 }
 
-void ReopenForReading(TextFile& file) {
-  if (file.state != FileState::kClosed) CloseTextFile(file);
-  Str255 name = file.name;
-  // A FIFO read again does not wait: its writer may be gone, and then it
-  // reads as empty.
-  OpenReading(file, name.view(), false);
-}
-
 void CloseTextFile(TextFile& file) {
   if (file.state == FileState::kClosed) {
     file.io->pending_error = kErrorNotOpen;
@@ -426,6 +414,22 @@ bool AtEndOfFile(TextFile& file) {
   }
   if (file.pos == file.fill && !Refill(file)) return true;
   return file.buffer[file.pos] == kEndOfFileByte;
+}
+
+void MarkReadFailed(TextFile& file, int32_t code) {
+  file.read_failed = true;
+  if (file.failure == 0) file.failure = code;
+  Fail(file, code);
+}
+
+int64_t NextByteOffset(const TextFile& file) {
+  return file.buffer_offset + file.pos;
+}
+
+int64_t ReadBytesAt(TextFile& file, char* bytes, size_t n, int64_t offset) {
+  const int64_t got = file.files->ReadAt(file.handle, bytes, n, offset);
+  if (got < 0) MarkReadFailed(file, static_cast<int32_t>(-got));
+  return got;
 }
 
 void WriteText(TextFile& file, std::string_view text, int width) {

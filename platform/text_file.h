@@ -13,10 +13,14 @@
 
 namespace quill {
 
-// This layer's own error codes (the others are errno values).
-inline constexpr int32_t kErrorNotOpen = 103;
-inline constexpr int32_t kErrorNotOpenForReading = 104;
-inline constexpr int32_t kErrorNotOpenForWriting = 105;
+// This layer's own error codes; the others are errno values, which are
+// above 0, so quill's own codes are below it and never taken for one.
+inline constexpr int32_t kErrorNotOpen = -101;
+inline constexpr int32_t kErrorNotOpenForReading = -102;
+inline constexpr int32_t kErrorNotOpenForWriting = -103;
+
+// The byte that ends a text file wherever it stands.
+inline constexpr char kEndOfFileByte = 26;
 
 // Size of a file's buffer: the bytes read ahead, or not yet written.
 inline constexpr int kTextBufferSize = 1 << 16;
@@ -37,8 +41,6 @@ struct ByteSource {
 // excepted). The run owns one for its own thread; a thread that counts a
 // list owns its own, so that neither silences the other.
 struct IoContext {
-  // Files opened on the system's file system.
-  IoContext() : files(&SystemFiles()) {}
   // Files opened on `file_system`, which outlives the context.
   explicit IoContext(FileSystem& file_system) : files(&file_system) {}
 
@@ -88,6 +90,7 @@ struct TextFile {
   bool positional = false;
   bool own_handle = false;  // positional, through a duplicate it closes
   int64_t offset = 0;
+  int64_t buffer_offset = 0;  // reading: how many bytes came before the buffer
   LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
   int pos = 0;   // next unread byte (reading)
@@ -119,8 +122,6 @@ void OpenForWriting(TextFile& file, std::string_view name);
 // device, a FIFO and standard output stay as they are); a failed cut closes
 // the file and leaves its code pending, as a failed open does.
 void EmptyOpenFile(TextFile& file);
-// Closes the file if open and opens it for reading again under its name.
-void ReopenForReading(TextFile& file);
 // Makes `copy` read the regular file that `source` is reading, from its
 // first byte, through the same handle and without moving its offset;
 // false, with `copy` closed, when `source` reads no regular file (a FIFO or
@@ -142,6 +143,15 @@ void CloseTextFile(TextFile& file);
 void ReadLine(TextFile& file, Str255& line);
 // True at the end of the file, before a byte 26, or while an error pends.
 bool AtEndOfFile(TextFile& file);
+// How many bytes of the file stand before the next unread byte.
+int64_t NextByteOffset(const TextFile& file);
+// Reads up to `n` bytes of the file's handle from `offset` on, without
+// moving the file; a failure is noted as a failed read of the file. Gives
+// the byte count, or minus the error code.
+int64_t ReadBytesAt(TextFile& file, char* bytes, size_t n, int64_t offset);
+// Notes a failed read of the file: `code` becomes its failure, if it has
+// none, and the pending error.
+void MarkReadFailed(TextFile& file, int32_t code);
 
 // Writes `text`, preceded by spaces up to `width` when it is shorter.
 void WriteText(TextFile& file, std::string_view text, int width = 0);

@@ -60,7 +60,7 @@ class TextFileTest : public ::testing::Test {
 class TextFileOnDiskTest : public ::testing::Test {
  protected:
   ScratchDir dir_;
-  IoContext io_;  // the context of the test's files
+  IoContext io_{SystemFiles()};  // the context of the test's files
   TextFile file_{io_};
   TextFile other_{io_};
 };
@@ -183,17 +183,6 @@ TEST_F(TextFileTest, EndOfFileAndReadingPastIt) {
   ReadLine(file_, line);
   EXPECT_EQ(line.view(), "");
   EXPECT_EQ(io_.pending_error, 0);
-}
-
-TEST_F(TextFileTest, ReopenStartsAgain) {
-  OpenIn("one\r\ntwo\r\n");
-  Str255 line;
-  ReadLine(file_, line);
-  ReadLine(file_, line);
-  EXPECT_EQ(line.view(), "two");
-  ReopenForReading(file_);
-  ReadLine(file_, line);
-  EXPECT_EQ(line.view(), "one");
 }
 
 TEST_F(TextFileTest, WritesWithFieldWidths) {
@@ -515,6 +504,46 @@ void ExpectReadAgainAsOpened(TextFile& file, TextFile& copy, Replace replace) {
   ReadLine(file, line);
   EXPECT_EQ(line.view(), "two");  // the handle stays open, unmoved
   CloseTextFile(file);
+}
+
+// Each line's first byte is where NextByteOffset stood before it was read,
+// over every kind of line end, a cut line and buffer refills; the bytes
+// read at that offset begin with the line.
+TEST_F(TextFileTest, EachLineBeginsAtTheOffsetBeforeIt) {
+  const std::string bytes = "a\r\nbb\rccc\n\r\n" + std::string(300, 'x') +
+                            "\r\n" + std::string(kTextBufferSize - 5, 'y') +
+                            "\r\nlast";
+  OpenIn(bytes);
+  std::vector<int64_t> offsets;
+  Str255 line;
+  while (!AtEndOfFile(file_)) {
+    const int64_t at = NextByteOffset(file_);
+    offsets.push_back(at);
+    ReadLine(file_, line);
+    ASSERT_EQ(bytes.substr(static_cast<size_t>(at), line.len), line.view());
+    char first = 0;
+    if (line.len > 0) {
+      ASSERT_EQ(ReadBytesAt(file_, &first, 1, at), 1);
+      EXPECT_EQ(first, line.bytes[0]);
+    }
+  }
+  EXPECT_EQ(offsets, (std::vector<int64_t>{0, 3, 6, 10, 12, 314,
+                                           314 + kTextBufferSize - 3}));
+  CloseTextFile(file_);
+}
+
+TEST_F(TextFileTest, AFailedReadAtAnOffsetIsAFailedReadOfTheFile) {
+  OpenIn("one\r\ntwo\r\n");
+  files_.FailReadsAfter("in", 4, EIO);
+  char bytes[8];
+  EXPECT_EQ(ReadBytesAt(file_, bytes, sizeof bytes, 2), 2);
+  EXPECT_EQ(io_.pending_error, 0);
+  EXPECT_EQ(ReadBytesAt(file_, bytes, sizeof bytes, 4), -EIO);
+  EXPECT_TRUE(file_.read_failed);
+  EXPECT_EQ(file_.failure, EIO);
+  EXPECT_EQ(io_.pending_error, EIO);
+  io_.pending_error = 0;
+  CloseTextFile(file_);
 }
 
 TEST_F(TextFileTest, AFileIsReadAgainThroughItsHandle) {

@@ -4,17 +4,10 @@
 #include <sched.h>
 #include <signal.h>
 
-#include <atomic>
 #include <system_error>
 #include <utility>
 
 namespace quill {
-namespace {
-
-std::atomic<int> g_running_workers{0};
-
-}  // namespace
-
 bool StartWorker(std::jthread& worker,
                  std::function<void(std::stop_token)> work) {
   // A new thread takes the signal mask of the thread that starts it.
@@ -24,20 +17,13 @@ bool StartWorker(std::jthread& worker,
   ::pthread_sigmask(SIG_BLOCK, &interruptions, &before);
   bool started = true;
   try {
-    g_running_workers.fetch_add(1);
-    worker = std::jthread([work = std::move(work)](std::stop_token stop) {
-      work(stop);
-      g_running_workers.fetch_sub(1);
-    });
+    worker = std::jthread(std::move(work));
   } catch (const std::system_error&) {
-    g_running_workers.fetch_sub(1);
     started = false;
   }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return started;
 }
-
-int RunningWorkers() { return g_running_workers.load(); }
 
 int UsableCores() {
   cpu_set_t cpus;

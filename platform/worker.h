@@ -14,9 +14,6 @@ namespace quill {
 bool StartWorker(std::jthread& worker,
                  std::function<void(std::stop_token)> work);
 
-// Workers whose work has started and not yet returned.
-int RunningWorkers();
-
 // The processors this process may run on; at least 1.
 int UsableCores();
 

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/test_one_processor.h"
+#include "platform/test_threads.h"
 
 namespace quill {
 namespace {
@@ -36,6 +37,7 @@ TEST(WorkerTest, InterruptionsReachOnlyTheStartingThread) {
 }
 
 TEST(WorkerTest, DestroyingTheWorkerStopsItAndWaitsForIt) {
+  const int threads = ThreadsAtRest();
   std::atomic<bool> ended{false};
   {
     std::jthread worker;
@@ -43,10 +45,10 @@ TEST(WorkerTest, DestroyingTheWorkerStopsItAndWaitsForIt) {
       while (!stop.stop_requested()) std::this_thread::yield();
       ended = true;
     }));
-    EXPECT_EQ(RunningWorkers(), 1);
+    EXPECT_EQ(ProcessThreads(), threads + 1);
   }
   EXPECT_TRUE(ended);
-  EXPECT_EQ(RunningWorkers(), 0);
+  EXPECT_TRUE(ThreadsBackTo(threads));
 }
 
 TEST(WorkerTest, UsableCoresFollowsTheAffinity) {

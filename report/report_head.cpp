@@ -1,8 +1,5 @@
 #include "report/report_head.h"
 
-#include <cstring>
-
-#include "platform/diagnostics.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -10,26 +7,22 @@ namespace {
 
 enum class LineEnd { kWritten, kNoStamp, kBadDate, kBadTime };
 
-// One pointlist line of the head, or the console line when the stamp of
-// `path` cannot be taken.
+// One pointlist line of the head; `error` takes the error code when the
+// stamp of `path` cannot be taken.
 LineEnd WritePointlistLine(std::string_view label, std::string_view path,
                            std::string_view name,
                            const NationalFormats& formats, TextFile& report,
-                           TextFile& console) {
+                           int32_t& error) {
   StampResult stamp = LastWriteDateTime(*report.io->files, path);
-  switch (stamp.status) {
-    case StampStatus::kOk:
+  switch (stamp.end) {
+    case StampEnd::kTaken:
       break;
-    case StampStatus::kOpenFailed:
-      WriteText(console, kStampErrorPrefix);
-      WriteInteger(console, stamp.error_code);
-      WriteText(console, kStampErrorSuffix);
-      WriteLineEnd(console);
-      WriteNote(path, 0, std::strerror(stamp.error_code));
+    case StampEnd::kOpenFailed:
+      error = stamp.error_code;
       return LineEnd::kNoStamp;
-    case StampStatus::kBadDate:
+    case StampEnd::kBadDate:
       return LineEnd::kBadDate;
-    case StampStatus::kBadTime:
+    case StampEnd::kBadTime:
       return LineEnd::kBadTime;
   }
   WriteText(report, label);
@@ -43,8 +36,8 @@ LineEnd WritePointlistLine(std::string_view label, std::string_view path,
 
 }  // namespace
 
-HeadEnd WriteReportHead(const HeadInput& input, const NationalFormats& formats,
-                        TextFile& report, TextFile& console) {
+HeadResult WriteReportHead(const HeadInput& input,
+                           const NationalFormats& formats, TextFile& report) {
   WriteLineEnd(report);
   WriteText(report, kTitleIndent);
   WriteByte(report, kTitleDot);
@@ -59,16 +52,21 @@ HeadEnd WriteReportHead(const HeadInput& input, const NationalFormats& formats,
       {kOldPointlistLabel, input.old_path, input.old_name},
       {kNewPointlistLabel, input.new_path, input.new_name},
   };
+  HeadResult result;
   LineEnd end = LineEnd::kWritten;
-  for (const List& list : lists) {
+  for (int i = 0; i < 2; ++i) {
+    const List& list = lists[i];
     end = WritePointlistLine(list.label, list.path, list.name, formats, report,
-                             console);
-    if (end == LineEnd::kBadDate) return HeadEnd::kBadDate;
-    if (end == LineEnd::kBadTime) return HeadEnd::kBadTime;
+                             result.stamp_error[i]);
+    if (end == LineEnd::kBadDate || end == LineEnd::kBadTime) {
+      result.end =
+          end == LineEnd::kBadDate ? HeadEnd::kBadDate : HeadEnd::kBadTime;
+      return result;
+    }
   }
   // Only a written new-pointlist line closes the head with a blank line.
   if (end == LineEnd::kWritten) WriteLineEnd(report);
-  return HeadEnd::kWritten;
+  return result;
 }
 
 }  // namespace quill

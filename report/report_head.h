@@ -2,6 +2,7 @@
 // last-write stamps.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/dates.h"
@@ -19,10 +20,18 @@ struct HeadInput {
 // run with the failure report, and nothing after the stamp was written.
 enum class HeadEnd { kWritten, kBadDate, kBadTime };
 
-// Writes the head; a stamp that cannot be taken gives the console line
-// "Error <code> opening the file" in place of its report line, and for the
-// new list the closing blank line goes too.
-HeadEnd WriteReportHead(const HeadInput& input, const NationalFormats& formats,
-                        TextFile& report, TextFile& console);
+// How the head ended, and the stamps that could not be taken.
+struct HeadResult {
+  HeadEnd end = HeadEnd::kWritten;
+  // The error code of the open of each list whose stamp could not be
+  // taken, the old list first; 0 for a stamp taken or not tried.
+  int32_t stamp_error[2] = {};
+};
+
+// Writes the head; a stamp that cannot be taken leaves out its report line
+// (for the new list the closing blank line too) and gives its error code;
+// the caller shows it on the console.
+HeadResult WriteReportHead(const HeadInput& input,
+                           const NationalFormats& formats, TextFile& report);
 
 }  // namespace quill

@@ -2,21 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/memory_files.h"
-#include "platform/utc_zone.h"
+#include "platform/test_utc_zone.h"
 
 namespace quill {
 namespace {
 
 class ReportHeadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CreateForWriting(report_, "report.txt");
-    CreateForWriting(console_, "console.txt");
-  }
+  void SetUp() override { CreateForWriting(report_, "report.txt"); }
 
   // Creates `name`, last written on 3 September 2000 at 14:05:08 UTC.
   std::string MakeList(const std::string& name) {
@@ -34,18 +33,23 @@ class ReportHeadTest : public ::testing::Test {
 
   HeadEnd Write(const HeadInput& input,
                 const NationalFormats& formats = NationalFormats()) {
-    HeadEnd end = WriteReportHead(input, formats, report_, console_);
+    head_ = WriteReportHead(input, formats, report_);
     CloseTextFile(report_);
-    CloseTextFile(console_);
-    return end;
+    EXPECT_EQ(files_.standard_output, "");
+    EXPECT_EQ(files_.standard_error, "");
+    return head_.end;
   }
   std::string Report() { return files_.Get("report.txt"); }
-  std::string Console() { return files_.Get("console.txt"); }
+  // The stamps' error codes, old list first.
+  std::pair<int32_t, int32_t> StampErrors() {
+    return {head_.stamp_error[0], head_.stamp_error[1]};
+  }
 
   UtcZone utc_;  // the stamps in local time are UTC
   MemoryFiles files_;
   IoContext io_{files_};  // the context of the test's files
-  TextFile report_{io_}, console_{io_};
+  TextFile report_{io_};
+  HeadResult head_;
 };
 
 const std::string kTitleLines =
@@ -62,7 +66,7 @@ TEST_F(ReportHeadTest, TitleAndBothPointlistsWithTheirStamps) {
                           "Old pointlist: OLD.PNT (09/03/00 2:05:08 pm)\r\n"
                           "New pointlist: NEW.PNT (09/03/00 2:05:08 pm)\r\n"
                           "\r\n");
-  EXPECT_EQ(Console(), "");
+  EXPECT_EQ(StampErrors(), std::make_pair(0, 0));
   // The title line is 50 bytes.
   EXPECT_EQ(kTitleLines.size(), 2 + 50 + 2 + 2u);
 }
@@ -82,14 +86,14 @@ TEST_F(ReportHeadTest, TheStampsFollowTheNationalFormats) {
                           "\r\n");
 }
 
-TEST_F(ReportHeadTest, AMissingOldListLosesItsLineToTheConsole) {
+TEST_F(ReportHeadTest, AMissingOldListLosesItsLineAndGivesItsError) {
   std::string new_path = MakeList("NEW.PNT");
   EXPECT_EQ(Write({"MISSING.PNT", new_path, "MISSING.PNT", "NEW.PNT"}),
             HeadEnd::kWritten);
   EXPECT_EQ(Report(), kTitleLines +
                           "New pointlist: NEW.PNT (09/03/00 2:05:08 pm)\r\n"
                           "\r\n");
-  EXPECT_EQ(Console(), "Error 2 opening the file\r\n");
+  EXPECT_EQ(StampErrors(), std::make_pair(ENOENT, 0));
 }
 
 TEST_F(ReportHeadTest, AMissingNewListLosesItsLineAndTheClosingBlankLine) {
@@ -98,15 +102,13 @@ TEST_F(ReportHeadTest, AMissingNewListLosesItsLineAndTheClosingBlankLine) {
             HeadEnd::kWritten);
   EXPECT_EQ(Report(),
             kTitleLines + "Old pointlist: OLD.PNT (09/03/00 2:05:08 pm)\r\n");
-  EXPECT_EQ(Console(), "Error 2 opening the file\r\n");
+  EXPECT_EQ(StampErrors(), std::make_pair(0, ENOENT));
 }
 
-TEST_F(ReportHeadTest, BothListsMissingGiveTwoConsoleLines) {
+TEST_F(ReportHeadTest, BothListsMissingGiveTwoErrors) {
   EXPECT_EQ(Write({"A", "B", "A", "B"}), HeadEnd::kWritten);
   EXPECT_EQ(Report(), kTitleLines);
-  EXPECT_EQ(Console(),
-            "Error 2 opening the file\r\n"
-            "Error 2 opening the file\r\n");
+  EXPECT_EQ(StampErrors(), std::make_pair(ENOENT, ENOENT));
 }
 
 TEST_F(ReportHeadTest, AStampThatIsNoValidDateEndsTheHeadAtOnce) {
@@ -115,8 +117,8 @@ TEST_F(ReportHeadTest, AStampThatIsNoValidDateEndsTheHeadAtOnce) {
   HeadEnd end = Write({old_path, "MISSING.PNT", "OLD.PNT", "MISSING.PNT"});
   EXPECT_EQ(end, HeadEnd::kBadDate);
   EXPECT_EQ(Report(), kTitleLines);
-  // The new list's stamp was not taken: no console line for it.
-  EXPECT_EQ(Console(), "");
+  // The new list's stamp was not tried.
+  EXPECT_EQ(StampErrors(), std::make_pair(0, 0));
 }
 
 }  // namespace

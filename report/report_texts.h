@@ -23,10 +23,6 @@ inline constexpr std::string_view kNewPointlistLabel = "New pointlist: ";
 // Around the last-write stamp of a pointlist line.
 inline constexpr std::string_view kStampOpen = " (";
 inline constexpr char kStampClose = ')';
-// The console line for a stamp that cannot be taken: the prefix, the error
-// code, the suffix.
-inline constexpr std::string_view kStampErrorPrefix = "Error ";
-inline constexpr std::string_view kStampErrorSuffix = " opening the file";
 
 // The tail: no-changes line, totals block, closing text.
 inline constexpr std::string_view kNoChangesLine =

@@ -6,8 +6,6 @@
 namespace quill {
 namespace {
 
-bool IsMark(char c) { return (c >= '\x01' && c <= '\x08') || c == '\x0B'; }
-
 // Reads the count at the start of `text` up to the next mark or the end;
 // moves `text` past it.
 bool TakeCount(std::string_view& text, int32_t& value) {
@@ -33,6 +31,13 @@ bool TakeCount(std::string_view& text, int32_t& value) {
 
 }  // namespace
 
+bool IsStatFieldMark(char c) {
+  for (char mark : kStatFieldMarks) {
+    if (c == mark) return true;
+  }
+  return false;
+}
+
 Str255 StatRecordText(const StatRecord& record) {
   // At most 30 date bytes, nine marks with counts of up to 11 bytes, CR LF.
   static_assert(30 + kStatFieldCount * 12 + 2 <= Str255::kCapacity);
@@ -43,10 +48,6 @@ Str255 StatRecordText(const StatRecord& record) {
   }
   Append(text, "\r\n");
   return text;
-}
-
-void WriteStatRecord(TextFile& stat, const StatRecord& record) {
-  WriteText(stat, StatRecordText(record).view());
 }
 
 StatRecord MakeStatRecord(std::string_view date_text,
@@ -75,7 +76,7 @@ int32_t AppendStatRecord(FileSystem& files, int stat_handle,
 
 bool ParseStatRecord(std::string_view line, StatRecord& record) {
   size_t date_end = 0;
-  while (date_end < line.size() && !IsMark(line[date_end])) ++date_end;
+  while (date_end < line.size() && !IsStatFieldMark(line[date_end])) ++date_end;
   if (date_end == 0 || date_end > static_cast<size_t>(Str30::kCapacity)) {
     return false;
   }

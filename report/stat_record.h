@@ -32,6 +32,9 @@ enum StatField : int {
 inline constexpr char kStatFieldMarks[kStatFieldCount] = {
     '\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x08', '\x0B'};
 
+// True when `c` is one of the marks.
+bool IsStatFieldMark(char c);
+
 // A record's contents.
 struct StatRecord {
   Str30 date_text;
@@ -41,15 +44,12 @@ struct StatRecord {
 // The bytes of `record`, its line end included.
 Str255 StatRecordText(const StatRecord& record);
 
-// Writes `record` with its line end.
-void WriteStatRecord(TextFile& stat, const StatRecord& record);
-
 // The statistics record of a run dated `date_text`.
 StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters);
 
 // Appends the record of a run dated `date_text` to the statistics file open
-// on `stat_fd` (see AppendRecord); 0 or the error code.
+// open as `stat_handle` (see AppendRecord); 0 or the error code.
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
                          const RunCounters& counters,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/memory_files.h"
+#include "platform/record_append.h"
 #include "report/test_example_record.h"
 
 namespace quill {
@@ -22,13 +23,50 @@ StatRecord Example() {
 const std::string kExampleLine = kExampleRecordLine;
 
 TEST(StatRecordTest, WritesTheFieldsBehindTheirMarks) {
-  MemoryFiles files;
-  IoContext io{files};
-  TextFile file{io};
-  CreateForWriting(file, "stat.dat");
-  WriteStatRecord(file, Example());
-  CloseTextFile(file);
-  EXPECT_EQ(files.Get("stat.dat"), kExampleLine + "\r\n");
+  EXPECT_EQ(StatRecordText(Example()).view(), kExampleLine + "\r\n");
+}
+
+TEST(StatRecordTest, TheRunsRecordIsAppendedAfterTheEarlierOnes) {
+  RunCounters one_node;
+  one_node.nodes_new = 1;
+  const std::string one_node_line =
+      "12/20/00\x01"
+      "0\x02"
+      "1\x03"
+      "0\x04"
+      "0\x05"
+      "0\x06"
+      "0\x07"
+      "0\x08"
+      "0\x0B"
+      "0\r\n";
+  struct Case {
+    const char* what;
+    std::string before;
+    const char* date;
+    RunCounters counters;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a new file", "<missing>", "12/19/00", ExampleCounters(),
+       kExampleLine + "\r\n"},
+      {"an empty file", "", "12/19/00", ExampleCounters(),
+       kExampleLine + "\r\n"},
+      {"after an earlier record", kExampleLine + "\r\n", "12/20/00", one_node,
+       kExampleLine + "\r\n" + one_node_line},
+      {"over a byte 26 at the end", "earlier\r\n\x1A", "12/19/00",
+       ExampleCounters(), "earlier\r\n" + kExampleLine + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    if (c.before != "<missing>") files.Put("stat.dat", c.before);
+    int handle = -1;
+    ASSERT_EQ(OpenForRecords(files, "stat.dat", handle), 0);
+    EXPECT_EQ(AppendStatRecord(files, handle, c.date, c.counters), 0);
+    files.Close(handle);
+    EXPECT_EQ(files.Get("stat.dat"), c.after);
+  }
 }
 
 TEST(StatRecordTest, ParsesARecordBack) {
@@ -96,7 +134,7 @@ TEST(StatRecordTest, AWrittenRecordReadsBackTheSame) {
   IoContext io{files};
   TextFile file{io};
   CreateForWriting(file, "stat.dat");
-  WriteStatRecord(file, record);
+  WriteText(file, StatRecordText(record).view());
   CloseTextFile(file);
   OpenForReading(file, "stat.dat");
   Str255 line;

@@ -3,6 +3,8 @@
 // deleted, 13 new, 900/905 real points and 7 changed.
 #pragma once
 
+#include "report/run_counters.h"
+
 namespace quill {
 
 // The example day's record, its fields behind their marks 1-8 and 11.
@@ -17,5 +19,20 @@ inline constexpr char kExampleRecordLine[] =
     "900\x08"
     "905\x0B"
     "7";
+
+// The counters of the example day's run.
+inline RunCounters ExampleCounters() {
+  RunCounters c;
+  c.nodes_old = 120;
+  c.nodes_new = 121;
+  c.points_old = 1500;
+  c.points_new = 1510;
+  c.deleted_count = 3;
+  c.new_count = 13;
+  c.real_points_old = 900;
+  c.real_points_new = 905;
+  c.changed_count = 7;
+  return c;
+}
 
 }  // namespace quill

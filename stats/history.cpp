@@ -1,23 +1,15 @@
 #include "stats/history.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/text_file.h"
 #include "stats/field_names.h"
 
 namespace quill {
 namespace {
-
-bool IsMark(char c) {
-  for (char mark : kStatFieldMarks) {
-    if (c == mark) return true;
-  }
-  return false;
-}
 
 // A byte as a warning shows it: printable ASCII in quotes, others by value.
 std::string ByteName(char c) {
@@ -35,7 +27,7 @@ std::string CountName(int field) {
 std::string Diagnose(std::string_view line) {
   if (line.empty()) return "empty line";
   size_t date_end = 0;
-  while (date_end < line.size() && !IsMark(line[date_end])) ++date_end;
+  while (date_end < line.size() && !IsStatFieldMark(line[date_end])) ++date_end;
   if (date_end == 0) return "no date in front of the first count";
   if (date_end == line.size()) return "no counts after the date";
   if (date_end > static_cast<size_t>(Str30::kCapacity)) {
@@ -75,28 +67,27 @@ std::string Diagnose(std::string_view line) {
 
 }  // namespace
 
-bool LoadFileBytes(const std::string& path, std::string& bytes,
-                   std::string& error) {
+bool LoadFileBytes(FileSystem& files, const std::string& path,
+                   std::string& bytes, std::string& error) {
   bytes.clear();
   const bool standard_input = path == "-";
-  std::FILE* file =
-      standard_input
-          ? stdin
-          : std::fopen(ResolvePath(SystemFiles(), path).c_str(), "rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
+  int handle = kStandardInput;
+  if (!standard_input) {
+    const int32_t code =
+        files.Open(ResolvePath(files, path), OpenMode::kRead, handle);
+    if (code != 0) {
+      error = std::strerror(code);
+      return false;
+    }
   }
   char chunk[1 << 14];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, got);
+  int64_t got = 0;
+  while ((got = files.Read(handle, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<size_t>(got));
   }
-  const bool failed = std::ferror(file) != 0;
-  const int code = errno;
-  if (!standard_input) std::fclose(file);
-  if (failed) {
-    error = std::strerror(code);
+  if (!standard_input) files.Close(handle);
+  if (got < 0) {
+    error = std::strerror(static_cast<int>(-got));
     return false;
   }
   return true;
@@ -124,7 +115,7 @@ bool ReadStatLine(std::string_view line, StatRecord& record,
 
 StatHistory ParseStatHistory(std::string_view bytes) {
   StatHistory history;
-  const size_t eof = bytes.find('\x1A');
+  const size_t eof = bytes.find(kEndOfFileByte);
   std::string_view after_eof;
   if (eof != std::string_view::npos) {
     after_eof = bytes.substr(eof + 1);
@@ -149,7 +140,8 @@ StatHistory ParseStatHistory(std::string_view bytes) {
       history.warnings.push_back({line_number, "skipped: " + reason});
     }
   }
-  if (after_eof.find_first_not_of("\x1A\r\n") != std::string_view::npos) {
+  constexpr char kEndBytes[] = {kEndOfFileByte, '\r', '\n', '\0'};
+  if (after_eof.find_first_not_of(kEndBytes) != std::string_view::npos) {
     int eof_line = 1;
     for (char c : before_eof) eof_line += c == '\n';
     history.warnings.push_back(

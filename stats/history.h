@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "report/stat_record.h"
 
 namespace quill {
@@ -22,12 +23,13 @@ struct StatHistory {
   std::vector<StatWarning> warnings;
 };
 
-// Reads all bytes of `path` ("-" is standard input) into `bytes`; false with
-// the system's reason in `error` when the file cannot be read. The file is
-// found as quill finds it: '\' separates directories too, and a name that
-// does not exist as written matches its components ignoring ASCII case.
-bool LoadFileBytes(const std::string& path, std::string& bytes,
-                   std::string& error);
+// Reads all bytes of `path` ("-" is standard input) on `files` into
+// `bytes`; false with the system's reason in `error` when the file cannot be
+// read. The file is found as quill finds it: '\' separates directories too,
+// and a name that does not exist as written matches its components ignoring
+// ASCII case.
+bool LoadFileBytes(FileSystem& files, const std::string& path,
+                   std::string& bytes, std::string& error);
 
 // Reads the records of a statistics file's bytes. A line ends at LF, a CR
 // in front of the LF belongs to the line end, and the last line may lack

@@ -1,14 +1,14 @@
 #include "stats/history.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/memory_files.h"
 #include "platform/record_append.h"
-#include "platform/test_scratch_dir.h"
+#include "platform/text_file.h"
 #include "report/test_example_record.h"
 #include "stats/test_records.h"
 
@@ -34,25 +34,25 @@ TEST(StatHistoryTest, ReadsBackWhatQuillWrites) {
                                      -2147483000, 10, 9, 8}),
       MakeRecord("012345678901234567890123456789", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
   };
-  ScratchDir dir;
-  IoContext io;
+  MemoryFiles files;
+  IoContext io{files};
   TextFile file{io};
-  CreateForWriting(file, dir.File("stat.dat"));
-  WriteStatRecord(file, written[0]);
-  WriteStatRecord(file, written[1]);
+  CreateForWriting(file, "stat.dat");
+  WriteText(file, StatRecordText(written[0]).view());
+  WriteText(file, StatRecordText(written[1]).view());
   CloseTextFile(file);
   // Later runs append, as quill appends to an existing statistics file.
   for (int i = 2; i < 4; ++i) {
-    int fd = -1;
-    ASSERT_EQ(OpenForRecords(SystemFiles(), dir.File("stat.dat"), fd), 0);
-    ASSERT_EQ(
-        AppendRecord(SystemFiles(), fd, StatRecordText(written[i]).view()), 0);
-    ::close(fd);
+    int handle = -1;
+    ASSERT_EQ(OpenForRecords(files, "stat.dat", handle), 0);
+    ASSERT_EQ(AppendRecord(files, handle, StatRecordText(written[i]).view()),
+              0);
+    files.Close(handle);
   }
   ASSERT_EQ(io.pending_error, 0);
 
   std::string bytes, error;
-  ASSERT_TRUE(LoadFileBytes(dir.File("stat.dat"), bytes, error)) << error;
+  ASSERT_TRUE(LoadFileBytes(files, "stat.dat", bytes, error)) << error;
   const StatHistory history = ParseStatHistory(bytes);
   EXPECT_TRUE(history.warnings.empty());
   ASSERT_EQ(history.records.size(), written.size());
@@ -183,26 +183,34 @@ TEST(StatHistoryTest, AMalformedLineNeverStopsTheRest) {
 }
 
 TEST(StatHistoryTest, LoadFileBytesReportsWhatTheSystemSays) {
-  ScratchDir dir;
+  MemoryFiles files;
   std::string bytes, error;
   const std::string all_bytes("a\0\x1A\r\n\xFF", 6);
-  ASSERT_TRUE(LoadFileBytes(dir.Write("f", all_bytes), bytes, error));
+  files.Put("f", all_bytes);
+  ASSERT_TRUE(LoadFileBytes(files, "f", bytes, error));
   EXPECT_EQ(bytes, all_bytes);
-  EXPECT_FALSE(LoadFileBytes(dir.File("missing"), bytes, error));
+  files.standard_input = "typed";
+  ASSERT_TRUE(LoadFileBytes(files, "-", bytes, error));
+  EXPECT_EQ(bytes, "typed");
+  EXPECT_FALSE(LoadFileBytes(files, "missing", bytes, error));
   EXPECT_EQ(error, "No such file or directory");
-  EXPECT_FALSE(LoadFileBytes(dir.path, bytes, error));
+  files.MakeDirectory("dir");
+  EXPECT_FALSE(LoadFileBytes(files, "dir", bytes, error));
   EXPECT_EQ(error, "Is a directory");
+  files.Put("bad", std::string(40000, 'x'));
+  files.FailReadsAfter("bad", 20000, EIO);
+  EXPECT_FALSE(LoadFileBytes(files, "bad", bytes, error));
+  EXPECT_EQ(error, "Input/output error");
+  EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 TEST(StatHistoryTest, LoadFileBytesFindsTheFileAsQuillDoes) {
-  ScratchDir dir;
-  std::filesystem::create_directory(dir.File("LOGS"));
-  dir.Write("LOGS/STAT.DAT", "record");
+  MemoryFiles files;
+  files.Put("LOGS/STAT.DAT", "record");
   std::string bytes, error;
-  ASSERT_TRUE(LoadFileBytes(dir.File("logs/stat.dat"), bytes, error)) << error;
+  ASSERT_TRUE(LoadFileBytes(files, "logs/stat.dat", bytes, error)) << error;
   EXPECT_EQ(bytes, "record");
-  ASSERT_TRUE(LoadFileBytes(dir.path + "\\logs\\Stat.Dat", bytes, error))
-      << error;
+  ASSERT_TRUE(LoadFileBytes(files, "logs\\Stat.Dat", bytes, error)) << error;
   EXPECT_EQ(bytes, "record");
 }
 

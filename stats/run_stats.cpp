@@ -1,6 +1,7 @@
 #include "stats/run_stats.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -46,76 +47,94 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Writes `text` to `file`; false when the system takes it not all.
-bool WriteAll(std::FILE* file, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+// Writes `text` to `handle`: 0, or the error code of the write that failed.
+int32_t WriteAll(FileSystem& files, int handle, std::string_view text) {
+  while (!text.empty()) {
+    const int64_t put = files.Write(handle, text.data(), text.size());
+    if (put < 0) return static_cast<int32_t>(-put);
+    if (put == 0) return EIO;
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+  return 0;
 }
 
-bool WriteChart(const std::string& path, std::string_view chart,
-                std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
+// A message on standard error, which has nowhere to tell of its own
+// failure.
+void Say(FileSystem& files, const std::string& message) {
+  WriteAll(files, kStandardError, message);
+}
+
+bool WriteChart(FileSystem& files, const std::string& path,
+                std::string_view chart, std::string& error) {
+  int handle = -1;
+  int32_t code = files.Open(path, OpenMode::kWrite, handle);
+  // A regular file is emptied first; a device or a pipe takes the chart.
+  FileStatus status;
+  if (code == 0 && files.StatHandle(handle, status) == 0 &&
+      status.kind == FileKind::kRegular) {
+    code = files.Truncate(handle, 0);
+    if (code != 0) files.Close(handle);
+  }
+  if (code != 0) {
+    error = std::strerror(code);
     return false;
   }
-  bool ok = WriteAll(file, chart);
-  int code = errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    code = errno;
-  }
-  if (!ok) error = std::strerror(code);
-  return ok;
+  code = WriteAll(files, handle, chart);
+  const int32_t closed = files.Close(handle);
+  if (code == 0) code = closed;
+  if (code != 0) error = std::strerror(code);
+  return code == 0;
 }
 
 }  // namespace
 
-int RunStats(int argc, const char* const* argv, std::FILE* out,
-             std::FILE* err) {
+int RunStats(FileSystem& files, int argc, const char* const* argv) {
+  const std::string program = kProgram;
   StatsOptions options;
   std::string error;
   if (!ParseStatsOptions(argc, argv, options, error)) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n",
-                 kProgram, error.c_str(), kProgram);
+    Say(files, program + ": " + error + "\nTry '" + program +
+                   " --help' for more information.\n");
     return 2;
   }
   std::string text;
   if (options.help) {
     text = kUsage;
   } else if (options.version) {
-    text = std::string(kProgram) + " " + std::string(kQuillVersion) + "\n";
+    text = program + " " + std::string(kQuillVersion) + "\n";
   } else {
     std::string bytes;
-    if (!LoadFileBytes(options.stat_path, bytes, error)) {
-      std::fprintf(err, "%s: cannot read %s: %s\n", kProgram,
-                   options.stat_path.c_str(), error.c_str());
+    if (!LoadFileBytes(files, options.stat_path, bytes, error)) {
+      Say(files,
+          program + ": cannot read " + options.stat_path + ": " + error + "\n");
       return 1;
     }
     const StatHistory history = ParseStatHistory(bytes);
     const std::string shown =
         options.stat_path == "-" ? "standard input" : options.stat_path;
     for (const StatWarning& warning : history.warnings) {
-      std::fprintf(err, "%s: %s:%d: %s\n", kProgram, shown.c_str(),
-                   warning.line_number, warning.text.c_str());
+      Say(files, program + ": " + shown + ":" +
+                     std::to_string(warning.line_number) + ": " + warning.text +
+                     "\n");
     }
     if (!options.svg_path.empty()) {
       const std::string title =
           "Statistics of " + std::string(options.stat_path == "-"
                                              ? std::string_view(shown)
                                              : BaseName(shown));
-      if (!WriteChart(options.svg_path, RenderStatChart(history.records, title),
-                      error)) {
-        std::fprintf(err, "%s: cannot write %s: %s\n", kProgram,
-                     options.svg_path.c_str(), error.c_str());
+      if (!WriteChart(files, options.svg_path,
+                      RenderStatChart(history.records, title), error)) {
+        Say(files, program + ": cannot write " + options.svg_path + ": " +
+                       error + "\n");
         return 1;
       }
     }
     text = options.csv ? FormatStatCsv(history.records)
                        : FormatStatTable(history.records);
   }
-  if (!WriteAll(out, text) || std::fflush(out) != 0) {
-    std::fprintf(err, "%s: cannot write standard output: %s\n", kProgram,
-                 std::strerror(errno));
+  if (const int32_t code = WriteAll(files, kStandardOutput, text); code != 0) {
+    Say(files, program + ": cannot write standard output: " +
+                   std::strerror(code) + "\n");
     return 1;
   }
   return 0;
