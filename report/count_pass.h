@@ -14,9 +14,9 @@ namespace quill {
 
 // What one pass over a list found.
 struct ListCounts {
-  int32_t nodes = 0;        // Boss lines
-  int32_t points = 0;       // lines that begin with 'P'
-  int32_t real_points = 0;  // distinct sysop names per net block
+  int64_t nodes = 0;        // Boss lines
+  int64_t points = 0;       // lines that begin with 'P'
+  int64_t real_points = 0;  // distinct sysop names per net block
 };
 
 // The net of a Boss line: between the first ':' and the first '/'; from the

@@ -313,6 +313,21 @@ TEST_F(CountPointlistTest, ARemovedOrReplacedListIsCountedAsItWasRead) {
   CloseTextFile(copy);
 }
 
+TEST(LineCounterTest, CountsGoOnPastThirtyOneBits) {
+  // A list of more than 2^31 lines, started near the edge instead of read.
+  SeenNames seen;
+  LineCounter counter;
+  StartCounting(counter, {}, seen);
+  const int64_t edge = INT32_MAX;
+  counter.counts = {edge, edge, edge};
+  const Str255 lines[] = {MakeStr("Boss,2:5020/1"), MakeStr("P"),
+                          MakeStr("Point,1,a,b,John,x")};
+  for (const Str255& line : lines) CountLine(&counter, line);
+  EXPECT_EQ(counter.counts.nodes, edge + 1);
+  EXPECT_EQ(counter.counts.points, edge + 2);
+  EXPECT_EQ(counter.counts.real_points, edge + 1);
+}
+
 TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
   std::vector<std::string> lines = {"Boss,2:5020/1"};
   const int kNames = 50000;

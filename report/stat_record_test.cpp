@@ -40,8 +40,8 @@ TEST(StatRecordTest, ParsesARecordBack) {
     EXPECT_EQ(record.values[i], want.values[i]) << i;
   }
   ASSERT_TRUE(
-      ParseStatRecord("03.09.00\x01-2147483648\x02"
-                      "2147483647\x03"
+      ParseStatRecord("03.09.00\x01-9223372036854775808\x02"
+                      "9223372036854775807\x03"
                       "0\x04"
                       "0\x05"
                       "0\x06"
@@ -51,8 +51,8 @@ TEST(StatRecordTest, ParsesARecordBack) {
                       "0",
                       record));
   EXPECT_EQ(record.date_text.view(), "03.09.00");
-  EXPECT_EQ(record.values[kStatNodesOld], INT32_MIN);
-  EXPECT_EQ(record.values[kStatNodesNew], INT32_MAX);
+  EXPECT_EQ(record.values[kStatNodesOld], INT64_MIN);
+  EXPECT_EQ(record.values[kStatNodesNew], INT64_MAX);
 }
 
 TEST(StatRecordTest, RejectsMalformedLines) {
@@ -75,7 +75,10 @@ TEST(StatRecordTest, RejectsMalformedLines) {
       "12/19/00\x01 120" + kExampleLine.substr(12),
       "12/19/00\x01-" + kExampleLine.substr(12),
       "12/19/00\x01"
-      "2147483648" +
+      "9223372036854775808" +
+          kExampleLine.substr(12),
+      "12/19/00\x01"
+      "-9223372036854775809" +
           kExampleLine.substr(12),
       "12/19/00\x01"
       "99999999999999999999" +

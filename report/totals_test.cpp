@@ -112,6 +112,31 @@ TEST_F(TotalsTest, NoStatisticsFileGivesTheSameReport) {
   EXPECT_EQ(Stat(), kExampleRecord);
 }
 
+TEST_F(TotalsTest, CountsPastThirtyOneBitsAreWrittenInFull) {
+  PutStat("");
+  RunCounters c;
+  c.points_old = 2147483658;  // 2^31 + 10
+  c.points_new = int64_t{1} << 40;
+  c.new_count = 4294967296;  // 2^32
+  const std::string report = Run(c, true);
+  EXPECT_EQ(Stat(),
+            "12/19/00\x01"
+            "0\x02"
+            "0\x03"
+            "2147483658\x04"
+            "1099511627776\x05"
+            "0\x06"
+            "4294967296\x07"
+            "0\x08"
+            "0\x0B"
+            "0\r\n");
+  EXPECT_EQ(report, "\r\n" + kTotals + kNodes + "0/0\r\n" + kPoints +
+                        "2147483658/1099511627776\r\n" + kRealPoints +
+                        "0/0\r\n" + kDeleted + "0\r\n" + kNew +
+                        "4294967296\r\n" + kChanged + "0\r\n" + "\r\n" +
+                        kClosing);
+}
+
 TEST_F(TotalsTest, ARunWithoutChangesEndsWithTheNoChangesLine) {
   RunCounters c;
   c.nodes_old = 2;
