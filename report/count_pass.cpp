@@ -10,12 +10,6 @@ namespace {
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
 
-bool IsNotPoint(const std::vector<NameKey>& not_points, const NameKey& name) {
-  for (const NameKey& entry : not_points) {
-    if (SameName(entry, name)) return true;
-  }
-  return false;
-}
 
 // The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
 NameKey UpperNameKey(const Str255& line, std::string_view field) {
@@ -65,18 +59,20 @@ struct AheadLine {
   uint64_t hash = 0;
 };
 
-// Takes the sysop name of the point line in `ahead` and asks for its slot.
-void TakeName(const SeenNames& seen, AheadLine& ahead) {
+// Takes the sysop name of the point line in `ahead` and asks for its slots
+// in the block's names and among the NOTPOINT names.
+void TakeName(const LineCounter& counter, AheadLine& ahead) {
   ahead.name = SysopNameKey(ahead.line);
   ahead.hash = NameKeyHash(ahead.name);
-  PrefetchSeenName(seen, ahead.hash);
+  PrefetchSeenName(*counter.seen, ahead.hash);
+  PrefetchSeenName(counter.not_points, ahead.hash);
 }
 
 // Reads the next line of `list` into `ahead` and, for a point line, takes its
 // name.
-void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
+void ReadAhead(TextFile& list, const LineCounter& counter, AheadLine& ahead) {
   ReadLine(list, ahead.line);
-  if (ahead.line.first() == 'P') TakeName(seen, ahead);
+  if (ahead.line.first() == 'P') TakeName(counter, ahead);
 }
 
 // Counts one line whose name, for a point line, is taken.
@@ -97,7 +93,7 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
     // there afterwards and counts nothing either way. A name found in the
     // set passes the NOTPOINT names without a look.
     if (!FindOrAddKey(*counter.seen, current.name, current.hash) &&
-        !IsNotPoint(counter.not_points, current.name)) {
+        !HasKey(counter.not_points, current.name, current.hash)) {
       ++counter.counts.real_points;
     }
   }
@@ -109,9 +105,9 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen) {
   counter.counts = {};
   Assign(counter.current_net, kStartNet);
-  counter.not_points.clear();
+  ResetSeenNames(counter.not_points);
   for (const Str30& name : not_points) {
-    counter.not_points.push_back(MakeNameKey(name.view()));
+    FindOrAddName(counter.not_points, name.view());
   }
   counter.seen = &seen;
   ResetSeenNames(seen);
@@ -121,7 +117,7 @@ void CountLine(void* counter, const Str255& line) {
   auto& lines = *static_cast<LineCounter*>(counter);
   AheadLine current;
   current.line = line;
-  if (line.first() == 'P') TakeName(*lines.seen, current);
+  if (line.first() == 'P') TakeName(lines, current);
   CountAheadLine(lines, current);
 }
 
@@ -141,7 +137,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
     if (lines % kLinesBetweenStopChecks == 0 && stop.stop_requested()) break;
     while (more && pending < kReadAhead) {
       more = !AtEndOfFile(list);
-      if (more) ReadAhead(list, seen, ahead[(at + pending++) % kReadAhead]);
+      if (more) {
+        ReadAhead(list, counter, ahead[(at + pending++) % kReadAhead]);
+      }
     }
     if (pending == 0) break;
     const AheadLine& current = ahead[at];

@@ -43,7 +43,7 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
 struct LineCounter {
   ListCounts counts;
   Str255 current_net;               // the current net block
-  std::vector<NameKey> not_points;  // the keys of the NOTPOINT names
+  SeenNames not_points;             // the NOTPOINT names, as a set
   SeenNames* seen = nullptr;        // working space
 };
 

@@ -328,6 +328,25 @@ TEST(LineCounterTest, CountsGoOnPastThirtyOneBits) {
   EXPECT_EQ(counter.counts.real_points, edge + 1);
 }
 
+TEST_F(CountPointlistTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
+  // Every fourth of 100,000 names is a NOTPOINT name, in two nets.
+  std::vector<Str30> not_points;
+  for (int i = 0; i < 100000; i += 4) {
+    not_points.push_back(MakeStr<30>("SYSOP" + std::to_string(i)));
+  }
+  std::vector<std::string> lines;
+  for (const char* boss : {"Boss,2:5020/1", "Boss,2:5030/1"}) {
+    lines.push_back(boss);
+    for (int i = 0; i < 100000; ++i) {
+      lines.push_back("Point,1,a,b,Sysop" + std::to_string(i) + ",x");
+    }
+  }
+  OpenList(lines);
+  ListCounts counts = CountPointlist(list_, not_points, seen_);
+  EXPECT_EQ(counts.points, 200000);
+  EXPECT_EQ(counts.real_points, 150000);
+}
+
 TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
   std::vector<std::string> lines = {"Boss,2:5020/1"};
   const int kNames = 50000;

@@ -149,6 +149,23 @@ void Grow(SeenNames& seen) {
   for (int k = 0; k < pending; ++k) place(ahead[(next + k) % kGrowAhead]);
 }
 
+// Walks the probe run of `hash` to the slot of `marked` (`found`) or to the
+// first slot free in the current generation, and gives its index.
+size_t Probe(const SeenNames& seen, Loaded marked, uint64_t hash,
+             bool& found) {
+  const size_t mask = seen.slots.size() - 1;
+  size_t i = SlotOf(seen, hash);
+  for (;;) {
+    const NameKey& slot = seen.slots[i];
+    if (Equal(slot, marked)) {
+      found = true;
+      return i;
+    }
+    if (slot.bytes[kNameGenerationByte] != seen.generation) return i;
+    i = (i + 1) & mask;
+  }
+}
+
 uint64_t Word(const NameKey& key, int k) {
   uint64_t word;
   std::memcpy(&word, key.bytes + 8 * k, sizeof word);
@@ -200,14 +217,9 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) ResetSeenNames(seen);
   const Loaded marked = WithGeneration(Load(key), seen.generation);
-  const size_t mask = seen.slots.size() - 1;
-  size_t i = SlotOf(seen, hash);
-  for (;;) {
-    const NameKey& slot = seen.slots[i];
-    if (Equal(slot, marked)) return true;
-    if (slot.bytes[kNameGenerationByte] != seen.generation) break;
-    i = (i + 1) & mask;
-  }
+  bool found = false;
+  const size_t i = Probe(seen, marked, hash, found);
+  if (found) return true;
   if (seen.count == kMaxNames) return false;
   Store(seen.slots[i], marked);
   ++seen.count;
@@ -215,6 +227,14 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
     Grow(seen);
   }
   return false;
+}
+
+bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash) {
+  if (key.bytes[kNameLengthByte] == 0) return true;
+  if (seen.slots.empty()) return false;
+  bool found = false;
+  Probe(seen, WithGeneration(Load(key), seen.generation), hash, found);
+  return found;
 }
 
 bool FindOrAddName(SeenNames& seen, std::string_view name) {

@@ -60,6 +60,10 @@ void PrefetchSeenName(const SeenNames& seen, uint64_t hash);
 // otherwise stores it and returns false. The empty name is always found.
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash);
 
+// True when the name of `key` (whose NameKeyHash is `hash`) is in the set,
+// which it leaves as it is. The empty name is always found.
+bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash);
+
 // FindOrAddKey for a name as text, taken by its first 30 bytes.
 bool FindOrAddName(SeenNames& seen, std::string_view name);
 

@@ -30,6 +30,29 @@ TEST(SeenNamesTest, ANameIsNewOnceAndFoundAfterwards) {
   EXPECT_EQ(seen.count, 4);
 }
 
+TEST(SeenNamesTest, ALookupFindsWhatWasAddedAndAddsNothing) {
+  SeenNames seen;
+  auto has = [&seen](std::string_view name) {
+    NameKey key = MakeNameKey(name);
+    return HasKey(seen, key, NameKeyHash(key));
+  };
+  EXPECT_TRUE(has(""));  // also before the table is made
+  EXPECT_FALSE(has("JOHN"));
+  ResetSeenNames(seen);
+  // Enough names to make the table grow several times.
+  for (int i = 0; i < 100000; i += 2) {
+    FindOrAddName(seen, "SYSOP" + std::to_string(i));
+  }
+  const int32_t count = seen.count;
+  for (int i = 0; i < 100000; ++i) {
+    ASSERT_EQ(has("SYSOP" + std::to_string(i)), i % 2 == 0) << i;
+  }
+  EXPECT_EQ(seen.count, count);
+  EXPECT_TRUE(has(""));
+  ResetSeenNames(seen);
+  EXPECT_FALSE(has("SYSOP0"));
+}
+
 TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {
   SeenNames seen;
   ResetSeenNames(seen);
