@@ -10,7 +10,6 @@ namespace {
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
 
-
 // The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
 NameKey UpperNameKey(const Str255& line, std::string_view field) {
   static_assert(kNameKeyBytes == kKeyBytes &&

@@ -42,9 +42,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
 // (a FIFO or a device, which cannot be read a second time).
 struct LineCounter {
   ListCounts counts;
-  Str255 current_net;               // the current net block
-  SeenNames not_points;             // the NOTPOINT names, as a set
-  SeenNames* seen = nullptr;        // working space
+  Str255 current_net;         // the current net block
+  SeenNames not_points;       // the NOTPOINT names, as a set
+  SeenNames* seen = nullptr;  // working space
 };
 
 // Makes `counter` count a list from its first line; it keeps its own copy

@@ -151,8 +151,7 @@ void Grow(SeenNames& seen) {
 
 // Walks the probe run of `hash` to the slot of `marked` (`found`) or to the
 // first slot free in the current generation, and gives its index.
-size_t Probe(const SeenNames& seen, Loaded marked, uint64_t hash,
-             bool& found) {
+size_t Probe(const SeenNames& seen, Loaded marked, uint64_t hash, bool& found) {
   const size_t mask = seen.slots.size() - 1;
   size_t i = SlotOf(seen, hash);
   for (;;) {
