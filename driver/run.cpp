@@ -18,6 +18,7 @@
 #include "platform/dates.h"
 #include "platform/diagnostics.h"
 #include "platform/file_id.h"
+#include "platform/file_stamp.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
@@ -224,8 +225,10 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
-// " Error! Unable to write " and the name of the file that failed.
-int StopUnwritten(RunState& state, std::string_view name) {
+// " Error! Unable to write " and the name of the file that failed; standard
+// error says why, in the system's words (`code`).
+int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
+  WriteNote(name, 0, std::strerror(code != 0 ? code : EIO));
   return ShowStop(state, kUnableToWrite, name);
 }
 
@@ -262,7 +265,7 @@ Stop Compare(RunState& state) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
   }
   if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view());
+    return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -329,10 +332,30 @@ Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
   return StopOnReadFailure(state, *count.list);
 }
 
+// Stops when `list` is no longer the file its first read found: what was
+// read of it may mix two contents.
+Stop StopOnChangedList(RunState& state, const TextFile& list,
+                       const FileStamp& stamp) {
+  if (!ChangedSince(*state.io.files, list.handle, stamp)) return {};
+  WriteNote(list.name.view(), 0,
+            "changed while it was read (its size or time of last write "
+            "moved); no record is written");
+  return StopRun(state, StopKind::kCannotRead, list.name.view());
+}
+
 Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
   ListCounts old_counts, new_counts;
   if (Stop stop = FinishCount(state, old_count, old_counts)) return stop;
   if (Stop stop = FinishCount(state, new_count, new_counts)) return stop;
+  // Every read of the lists is over.
+  if (Stop stop =
+          StopOnChangedList(state, state.old_list, state.old_list_stamp)) {
+    return stop;
+  }
+  if (Stop stop =
+          StopOnChangedList(state, state.new_list, state.new_list_stamp)) {
+    return stop;
+  }
   CloseTextFile(state.old_list);
   CloseTextFile(state.new_list);
   state.counters.nodes_old = old_counts.nodes;
@@ -344,22 +367,22 @@ Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
   return {};
 }
 
-// Appends the run's record; false when it could not be written.
-bool AppendRecord(RunState& state) {
+// Appends the run's record; 0, or why it could not be written.
+int32_t AppendRecord(RunState& state) {
   Str30 date = DateText(CurrentDateTime(), state.formats);
   if (state.stat_handle < 0) {
     // The empty name: the record goes to the console.
     WriteText(
         state.console,
         StatRecordText(MakeStatRecord(date.view(), state.counters)).view());
-    return true;
+    return 0;
   }
   FileSystem& files = *state.io.files;
-  bool written = AppendStatRecord(files, state.stat_handle, date.view(),
-                                  state.counters) == 0;
+  int32_t code =
+      AppendStatRecord(files, state.stat_handle, date.view(), state.counters);
   files.Close(state.stat_handle);
   state.stat_handle = -1;
-  return written;
+  return code;
 }
 
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
@@ -394,6 +417,9 @@ int Run(RunState& state) {
   if (ArgumentCount() == 1) state.work_line = ArgumentText(1);
   const Str255 config_name = state.work_line;
   if (Stop stop = Configure(state, config_name)) return *stop;
+  // Before the first read of either list.
+  state.old_list_stamp = TakeFileStamp(*state.io.files, state.old_list.handle);
+  state.new_list_stamp = TakeFileStamp(*state.io.files, state.new_list.handle);
 
   WriteText(state.console, kPleaseWait);
   if (Stop stop = WriteHead(state)) return *stop;
@@ -414,10 +440,12 @@ int Run(RunState& state) {
   WriteTotals(state.report, state.counters);
   CloseTextFile(state.report);
   if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view());
+    return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
-  if (state.stat_file_configured && !AppendRecord(state)) {
-    return StopUnwritten(state, state.stat_file_name.view());
+  if (state.stat_file_configured) {
+    if (int32_t code = AppendRecord(state); code != 0) {
+      return StopUnwritten(state, state.stat_file_name.view(), code);
+    }
   }
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   WriteElapsed(state);

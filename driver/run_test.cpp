@@ -297,5 +297,105 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   }
 }
 
+// One run in memory whose standard error is caught in `errors`.
+int RunCatchingErrors(MemoryFiles& files, const std::string& config,
+                      std::string& errors) {
+  testing::internal::CaptureStderr();
+  int code = RunInMemory(files, config);
+  errors = testing::internal::GetCapturedStderr();
+  return code;
+}
+
+TEST(RunFaultTest, AListThatChangesWhileItIsReadGivesNoRecord) {
+  // Another program writes the list after quill's first read of it: cut to
+  // nothing, or the same size with other bytes, written later.
+  // Less than one buffer: each reader takes it in one read.
+  const std::string list = BigList(1, 10, 0);
+  std::string rewritten = list;
+  rewritten[rewritten.size() / 2] = ';';
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string later;
+    int64_t modified;
+  } cases[] = {
+      {"the old list cut", "OLD.PNT", "", 1000},
+      {"the new list rewritten", "NEW.PNT", rewritten, 1001},
+  };
+  for (bool one : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (one ? ", one processor" : ""));
+      MemoryFiles files;
+      files.Put("OLD.PNT", list);
+      files.Put("NEW.PNT", list);
+      files.SetModified("OLD.PNT", 1000);
+      files.SetModified("NEW.PNT", 1000);
+      files.Put("STATS.DAT", kEarlierRecord);
+      files.ChangeAfterReads(c.name, 1, c.later, c.modified);
+      std::optional<OneProcessor> held;
+      if (one) held.emplace();
+      std::string errors;
+      int code =
+          RunCatchingErrors(files, BigConfig("OUTFILE REPORT.TXT\r\n"), errors);
+      held.reset();
+      EXPECT_EQ(code, kExitStopped);
+      const std::string name = c.name;
+      EXPECT_NE(
+          files.standard_output.find(" Error! Unable to read " + name + "\r\n"),
+          std::string::npos)
+          << files.standard_output;
+      EXPECT_EQ(errors, "quill: " + name +
+                            ": changed while it was read (its size or time "
+                            "of last write moved); no record is written\n");
+      EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+      EXPECT_EQ(files.Get("REPORT.TXT").find(kTotalsTitle), std::string::npos);
+    }
+  }
+}
+
+TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
+  // The report of these lists, as the first run writes it, is what the
+  // second run's disk has room for, with `spare` bytes more.
+  auto run_with_room = [](int64_t spare, std::string& errors,
+                          MemoryFiles& files) {
+    files.Put("OLD.PNT", BigList(1, 3, 0));
+    files.Put("NEW.PNT", BigList(1, 3, 1));
+    files.Put("STATS.DAT", kEarlierRecord);
+    const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+    files.Put("quill.cfg", config);
+    MemoryFiles measured;
+    for (const char* name : {"OLD.PNT", "NEW.PNT", "STATS.DAT"}) {
+      measured.Put(name, files.Get(name));
+    }
+    EXPECT_EQ(RunInMemory(measured, config), kExitComplete);
+    int64_t used = static_cast<int64_t>(measured.Get("REPORT.TXT").size());
+    for (const char* name : {"OLD.PNT", "NEW.PNT", "STATS.DAT", "quill.cfg"}) {
+      used += static_cast<int64_t>(files.Get(name).size());
+    }
+    files.SetCapacity(used + spare);
+    return RunCatchingErrors(files, config, errors);
+  };
+  struct Case {
+    const char* what;
+    int64_t spare;
+    std::string name;
+  } cases[] = {
+      {"the report", -10, "REPORT.TXT"},
+      {"the record", 10, "STATS.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    std::string errors;
+    EXPECT_EQ(run_with_room(c.spare, errors, files), kExitStopped);
+    EXPECT_NE(files.standard_output.find(" Error! Unable to write " + c.name +
+                                         "\r\n"),
+              std::string::npos)
+        << files.standard_output;
+    EXPECT_EQ(errors, "quill: " + c.name + ": No space left on device\n");
+    EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+  }
+}
+
 }  // namespace
 }  // namespace quill
