@@ -312,7 +312,7 @@ TEST(RunFaultTest, AListThatChangesWhileItIsReadGivesNoRecord) {
   // Less than one buffer: each reader takes it in one read.
   const std::string list = BigList(1, 10, 0);
   std::string rewritten = list;
-  rewritten[rewritten.size() / 2] = ';';
+  rewritten.replace(rewritten.find("2400"), 4, "9600");  // one point's speed
   struct Case {
     const char* what;
     const char* name;
