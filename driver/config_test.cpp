@@ -447,12 +447,12 @@ std::vector<FileId> Ids(FileSystem& files,
 
 // The lines of the configuration file `config` on `files`, as a run loads
 // them.
-std::vector<ConfigLine> Lines(FileSystem& files, const std::string& config) {
+ConfigLines Lines(FileSystem& files, const std::string& config) {
   IoContext io{files};
   TextFile file{io};
   OpenForReading(file, config);
-  std::vector<ConfigLine> lines;
-  EXPECT_TRUE(LoadConfiguration(file, lines));
+  ConfigLines lines;
+  EXPECT_EQ(LoadConfiguration(file, lines), ConfigEnd::kDone);
   CloseTextFile(file);
   return lines;
 }
@@ -504,7 +504,7 @@ TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
     ssize_t n = ::write(fd, text.data(), text.size());
     ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
   }
-  std::vector<ConfigLine> lines = Lines(SystemFiles(), fifo);
+  ConfigLines lines = Lines(SystemFiles(), fifo);
   int status = 0;
   ::waitpid(writer, &status, 0);
   // Read once, up to the COMPLETE. line; the lines are all there is.
@@ -520,7 +520,7 @@ TEST(LoadConfigurationTest, MarksTheLinesLongerThan255Bytes) {
   files.Put("quill.cfg", "OUTFILE " + std::string(247, 'r') + "\r\n" +
                              "OUTFILE " + std::string(248, 'r') + "\r\n" +
                              "; COMPLETE.\r\nComplete.\r\nnever\r\n");
-  std::vector<ConfigLine> lines = Lines(files, "quill.cfg");
+  ConfigLines lines = Lines(files, "quill.cfg");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_FALSE(lines[0].cut);
   EXPECT_EQ(lines[0].text.size(), 255);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,9 @@ enum class StopKind {
   kSysopListEnded,   // " Error! Unexpected end of SysopsList."
   kSysopListShort,   // the same without the space and the line end
   kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
+  kNoMemoryToRead,   // " Error! Not enough memory to read " and the name
+  kNoMemoryToCount,  // " Error! Not enough memory to count " and the name
+  kNoMemoryToRun,    // " Error! Not enough memory to run " and the name
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -80,6 +84,12 @@ int StopRun(RunState& state, StopKind kind, std::string_view name = {}) {
       return ShowStop(state, kSysopListEndedShort, {}, false);
     case StopKind::kNotEnoughMemory:
       return ShowStop(state, kNotEnoughMemory, name);
+    case StopKind::kNoMemoryToRead:
+      return ShowStop(state, kNotEnoughMemoryToRead, name);
+    case StopKind::kNoMemoryToCount:
+      return ShowStop(state, kNotEnoughMemoryToCount, name);
+    case StopKind::kNoMemoryToRun:
+      return ShowStop(state, kNotEnoughMemoryToRun, name);
   }
   return kExitStopped;
 }
@@ -178,6 +188,15 @@ Stop Configure(RunState& state, const Str255& config_name) {
     case ConfigEnd::kCannotRead:
       NoteReadFailure(state.config);
       return StopRun(state, StopKind::kCannotRead, config_name.view());
+    case ConfigEnd::kTooLarge:
+      WriteNote(config_name.view(), 0,
+                "larger than quill holds in memory (16 MiB, or 24 MiB with "
+                "4 bytes for each line)");
+      return StopRun(state, StopKind::kCannotOpen, config_name.view());
+    case ConfigEnd::kNoMemory:
+      WriteNote(config_name.view(), 0,
+                "the system refused the memory to hold it");
+      return StopRun(state, StopKind::kNoMemoryToRead, config_name.view());
   }
   CloseTextFile(state.config);
   return StopOnMissingKeyword(state, config_name);
@@ -328,8 +347,18 @@ Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
   // What the comparison left unread is counted now.
   Str255 line;
   while (!AtEndOfFile(*count.list)) ReadLine(*count.list, line);
-  counts = count.counter.counts;
+  counts = CountsOf(count.counter);
   return StopOnReadFailure(state, *count.list);
+}
+
+// Stops when the count of `list` was refused the memory for its names.
+Stop StopOnRefusedCount(RunState& state, const TextFile& list,
+                        const ListCounts& counts) {
+  if (!counts.out_of_memory) return {};
+  WriteNote(list.name.view(), 0,
+            "the system refused the memory for the sysop names of a net "
+            "block; no record is written");
+  return StopRun(state, StopKind::kNoMemoryToCount, list.name.view());
 }
 
 // Stops when `list` is no longer the file its first read found: what was
@@ -347,6 +376,12 @@ Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
   ListCounts old_counts, new_counts;
   if (Stop stop = FinishCount(state, old_count, old_counts)) return stop;
   if (Stop stop = FinishCount(state, new_count, new_counts)) return stop;
+  if (Stop stop = StopOnRefusedCount(state, state.old_list, old_counts)) {
+    return stop;
+  }
+  if (Stop stop = StopOnRefusedCount(state, state.new_list, new_counts)) {
+    return stop;
+  }
   // Every read of the lists is over.
   if (Stop stop =
           StopOnChangedList(state, state.old_list, state.old_list_stamp)) {
@@ -452,6 +487,19 @@ int Run(RunState& state) {
   return kExitComplete;
 }
 
+// Run, with a stop of its own for memory refused where no step of the run
+// asked for it: every thread the run started has been stopped and waited
+// for by the time the refusal arrives here.
+int RunHoldingMemory(RunState& state) {
+  try {
+    return Run(state);
+  } catch (const std::bad_alloc&) {
+    WriteNote(state.config.name.view(), 0,
+              "the system refused memory; no record is written");
+    return StopRun(state, StopKind::kNoMemoryToRun, state.config.name.view());
+  }
+}
+
 // The one line on standard error for a console that could not be written.
 void ReportDeadConsole(const TextFile& console) {
   WriteNote("standard output", 0, std::strerror(console.failure));
@@ -466,7 +514,13 @@ int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
 
 int RunQuill(FileSystem& files, int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  auto run = std::make_unique<RunState>(files);
+  std::unique_ptr<RunState> run;
+  try {
+    run = std::make_unique<RunState>(files);
+  } catch (const std::bad_alloc&) {
+    WriteNote("", 0, "not enough memory to start");
+    return kExitStopped;
+  }
   RunState& state = *run;
   state.formats = NationalFormatsFromLocale();
   GuardStandardHandles();
@@ -484,7 +538,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   } else {
     state.run_start_ms = TimeOfDayMs();
     WriteBanner(state.console);
-    exit_code = Run(state);
+    exit_code = RunHoldingMemory(state);
   }
   if (state.stat_handle >= 0) files.Close(state.stat_handle);
   // A failure report has been written past the console; it keeps its code.

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,9 @@ bool StartWorker(std::jthread& worker,
       g_running_workers.fetch_sub(1);
     });
   } catch (const std::system_error&) {
+    g_running_workers.fetch_sub(1);
+    started = false;
+  } catch (const std::bad_alloc&) {
     g_running_workers.fetch_sub(1);
     started = false;
   }

@@ -104,12 +104,20 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen) {
   counter.counts = {};
   Assign(counter.current_net, kStartNet);
+  counter.not_points.refused = false;
   ResetSeenNames(counter.not_points);
   for (const Str30& name : not_points) {
     FindOrAddName(counter.not_points, name.view());
   }
   counter.seen = &seen;
+  seen.refused = false;
   ResetSeenNames(seen);
+}
+
+ListCounts CountsOf(const LineCounter& counter) {
+  ListCounts counts = counter.counts;
+  counts.out_of_memory = counter.seen->refused || counter.not_points.refused;
+  return counts;
 }
 
 void CountLine(void* counter, const Str255& line) {
@@ -132,8 +140,12 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
   int pending = 0;  // lines read and not yet counted
   bool more = true;
   for (uint32_t lines = 1;; ++lines) {
-    // A stop asked for is seen within a few hundred lines.
-    if (lines % kLinesBetweenStopChecks == 0 && stop.stop_requested()) break;
+    // A stop asked for, or memory refused, is seen within a few hundred
+    // lines.
+    if (lines % kLinesBetweenStopChecks == 0 &&
+        (stop.stop_requested() || seen.refused || counter.not_points.refused)) {
+      break;
+    }
     while (more && pending < kReadAhead) {
       more = !AtEndOfFile(list);
       if (more) {
@@ -146,7 +158,7 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
     --pending;
     CountAheadLine(counter, current);
   }
-  return counter.counts;
+  return CountsOf(counter);
 }
 
 }  // namespace quill

@@ -17,6 +17,8 @@ struct ListCounts {
   int64_t nodes = 0;        // Boss lines
   int64_t points = 0;       // lines that begin with 'P'
   int64_t real_points = 0;  // distinct sysop names per net block
+  // The memory for the names was refused: the counts are not the list's.
+  bool out_of_memory = false;
 };
 
 // The net of a Boss line: between the first ':' and the first '/'; from the
@@ -32,7 +34,8 @@ std::string_view SysopField(std::string_view point_line);
 NameKey SysopNameKey(const Str255& point_line);
 
 // Counts the lines of `list` from where it stands to its end, or until
-// `stop` is asked to stop (the counts are then partial). `not_points` holds
+// `stop` is asked to stop or the memory for the names is refused (the
+// counts are then partial; out_of_memory tells the second). `not_points` holds
 // the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
 // space.
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
@@ -55,5 +58,8 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
 // Counts one line of the list. Its signature is a LineHook's, so that
 // WatchLines can hand it every line a reader takes.
 void CountLine(void* counter, const Str255& line);
+
+// What `counter` has counted so far, out_of_memory included.
+ListCounts CountsOf(const LineCounter& counter);
 
 }  // namespace quill
