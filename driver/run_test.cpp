@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/memory_files.h"
 #include "platform/one_processor.h"
+#include "platform/refused_allocations.h"
 #include "platform/scratch_dir.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
@@ -394,6 +396,82 @@ TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
         << files.standard_output;
     EXPECT_EQ(errors, "quill: " + c.name + ": No space left on device\n");
     EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+  }
+}
+
+TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
+  // One net of 100,000 sysops: each count's table of names needs several
+  // MiB; allocations of 1 MiB and more are refused.
+  std::string list = "Boss,2:5020/1\r\n";
+  for (int i = 1; i <= 100000; ++i) {
+    list += "Point," + std::to_string(i) + ",A,T,S" + std::to_string(i) +
+            ",1,1\r\n";
+  }
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    MemoryFiles files;
+    files.Put("OLD.PNT", list);
+    files.Put("NEW.PNT", list);
+    files.Put("STATS.DAT", kEarlierRecord);
+    const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+    files.Put("quill.cfg", config);
+    std::optional<OneProcessor> held;
+    if (one) held.emplace();
+    std::string errors;
+    int code;
+    {
+      RefusedAllocations refused(1 << 20);
+      code = RunCatchingErrors(files, config, errors);
+    }
+    held.reset();
+    EXPECT_EQ(code, kExitStopped);
+    EXPECT_EQ(RunningWorkers(), 0);
+    const std::string& console = files.standard_output;
+    const std::string stop = " Error! Not enough memory to count OLD.PNT\r\n";
+    ASSERT_GE(console.size(), stop.size());
+    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+    EXPECT_EQ(errors,
+              "quill: OLD.PNT: the system refused the memory for the sysop "
+              "names of a net block; no record is written\n");
+    EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+  }
+}
+
+TEST(RunFaultTest, AConfigurationTooLargeOrRefusedItsMemoryStops) {
+  std::string comments;
+  while (comments.size() < (2u << 20)) comments += "; a comment\r\n";
+  struct Case {
+    const char* what;
+    std::string config;
+    size_t refused_from;
+    std::string stop, note;
+  } cases[] = {
+      {"over 16 MiB", std::string((16 << 20) + 1, ';'), SIZE_MAX,
+       " Error! Unable to open quill.cfg\r\n",
+       "larger than quill holds in memory (16 MiB, or 24 MiB with 4 bytes "
+       "for each line)"},
+      {"its memory refused", comments + BigConfig("OUTFILE R.TXT\r\n"), 1 << 20,
+       " Error! Not enough memory to read quill.cfg\r\n",
+       "the system refused the memory to hold it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    files.Put("OLD.PNT", "Boss,2:5020/1\r\n");
+    files.Put("NEW.PNT", "Boss,2:5020/1\r\n");
+    files.Put("quill.cfg", c.config);
+    std::string errors;
+    int code;
+    testing::internal::CaptureStderr();
+    {
+      RefusedAllocations refused(c.refused_from);
+      code = RunOn(files, {});
+    }
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitStopped);
+    EXPECT_EQ(files.standard_output, "\r\nQuillon/OS2 v0.1.7\r\n\r\n" + c.stop);
+    EXPECT_EQ(errors, "quill: quill.cfg: " + c.note + "\n");
+    EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
 

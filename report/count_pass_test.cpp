@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory_files.h"
+#include "platform/refused_allocations.h"
 
 namespace quill {
 namespace {
@@ -345,6 +346,55 @@ TEST_F(CountPointlistTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
   ListCounts counts = CountPointlist(list_, not_points, seen_);
   EXPECT_EQ(counts.points, 200000);
   EXPECT_EQ(counts.real_points, 150000);
+}
+
+TEST_F(CountPointlistTest, ACountRefusedItsMemorySaysSo) {
+  // 100,000 names in one net, or 100,000 NOTPOINT names, need a table of
+  // several MiB; tables of 1 MiB and more are refused.
+  std::vector<std::string> many_names = {"Boss,2:5020/1"};
+  std::vector<std::string> few_names = {"Boss,2:5020/1"};
+  std::vector<Str30> many_not_points;
+  for (int i = 0; i < 100000; ++i) {
+    many_names.push_back("Point,1,a,b,Sysop" + std::to_string(i) + ",x");
+    few_names.push_back("Point,1,a,b,Sysop" + std::to_string(i % 10) + ",x");
+    many_not_points.push_back(MakeStr<30>("NOBODY" + std::to_string(i)));
+  }
+  const std::vector<Str30> none;
+  struct Case {
+    const char* what;
+    const std::vector<std::string>& lines;
+    const std::vector<Str30>& not_points;
+  } cases[] = {
+      {"the block's names", many_names, none},
+      {"the NOTPOINT names", few_names, many_not_points},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenList(c.lines);
+    ListCounts counts;
+    {
+      RefusedAllocations refused(1 << 20);
+      counts = CountPointlist(list_, c.not_points, seen_);
+    }
+    EXPECT_TRUE(counts.out_of_memory);
+    // Line by line too.
+    ReopenForReading(list_);
+    LineCounter counter;
+    {
+      RefusedAllocations refused(1 << 20);
+      StartCounting(counter, c.not_points, seen_);
+      WatchLines(list_, CountLine, &counter);
+      Str255 line;
+      while (!AtEndOfFile(list_)) ReadLine(list_, line);
+    }
+    EXPECT_TRUE(CountsOf(counter).out_of_memory);
+    // With the memory, the same list counts in full.
+    ReopenForReading(list_);
+    counts = CountPointlist(list_, c.not_points, seen_);
+    EXPECT_FALSE(counts.out_of_memory);
+    EXPECT_EQ(counts.points, 100000);
+    CloseTextFile(list_);
+  }
 }
 
 TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {

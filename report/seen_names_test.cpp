@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "platform/refused_allocations.h"
+
 namespace quill {
 namespace {
 
@@ -51,6 +53,42 @@ TEST(SeenNamesTest, ALookupFindsWhatWasAddedAndAddsNothing) {
   EXPECT_TRUE(has(""));
   ResetSeenNames(seen);
   EXPECT_FALSE(has("SYSOP0"));
+}
+
+TEST(SeenNamesTest, ATableRefusedItsMemoryKeepsWhatItHoldsAndTakesNoMore) {
+  SeenNames seen;
+  ResetSeenNames(seen);
+  int added = 0;
+  {
+    // Tables of 1 MiB and more (32,768 slots) are refused.
+    RefusedAllocations refused(1 << 20);
+    for (int i = 0; i < 100000 && !seen.refused; ++i) {
+      if (!FindOrAddName(seen, "SYSOP" + std::to_string(i))) ++added;
+    }
+  }
+  ASSERT_TRUE(seen.refused);
+  EXPECT_EQ(seen.count, added);
+  EXPECT_LT(seen.slots.size() * sizeof(NameKey), size_t{1} << 20);
+  // What it held it still finds; a new name is never stored.
+  for (int i = 0; i < added; ++i) {
+    NameKey key = MakeNameKey("SYSOP" + std::to_string(i));
+    ASSERT_TRUE(HasKey(seen, key, NameKeyHash(key))) << i;
+  }
+  EXPECT_TRUE(FindOrAddName(seen, "SOMEONE_ELSE"));
+  EXPECT_EQ(seen.count, added);
+  // A new table refused: the one it has serves the next block.
+  {
+    RefusedAllocations refused(1);
+    ResetSeenNames(seen);
+  }
+  EXPECT_FALSE(seen.slots.empty());
+  SeenNames fresh;
+  {
+    RefusedAllocations refused(1);
+    ResetSeenNames(fresh);
+  }
+  EXPECT_TRUE(fresh.refused);
+  EXPECT_TRUE(FindOrAddName(fresh, "JOHN"));  // no table: nothing stored
 }
 
 TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {
