@@ -13,10 +13,10 @@
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
+#include "count/count_pass.h"
+#include "count/seen_names.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
-#include "report/count_pass.h"
-#include "report/seen_names.h"
 
 namespace {
 

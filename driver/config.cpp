@@ -171,12 +171,6 @@ bool CanOpenFile(IoContext& io, std::string_view name) {
   return OpenRefusal(io, name) == 0;
 }
 
-int32_t OpenRefusal(IoContext& io, std::string_view name) {
-  int32_t refusal = name.empty() ? ENOENT : ProbeReadWrite(*io.files, name);
-  io.pending_error = 0;
-  return refusal;
-}
-
 ConfigResult ReadConfiguration(RunState& state) {
   ConfigLines lines;
   if (ConfigEnd end = LoadConfiguration(state.config, lines);

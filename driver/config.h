@@ -51,10 +51,6 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // error of `io` afterwards, whatever it was.
 bool CanOpenFile(IoContext& io, std::string_view name);
 
-// Why CanOpenFile refuses `name`: the error code (ENOENT for the empty
-// name), or 0 when it does not. Clears the pending error of `io` like it.
-int32_t OpenRefusal(IoContext& io, std::string_view name);
-
 // Says which keyword a configuration line holds: a comment (first byte ';')
 // stays as read and holds none; any other line is upper-cased first.
 Keyword KeywordOfLine(Str255& line);

@@ -14,8 +14,8 @@
 
 #include "driver/run_state.h"
 #include "platform/memory_files.h"
-#include "platform/refused_allocations.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_refused_allocations.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/text_file.h"
 
 namespace quill {

@@ -7,6 +7,10 @@
 
 namespace quill {
 
+// The banner: the program's name and version.
+inline constexpr std::string_view kProgramBanner =
+    "Quillon/OS2 v" QUILL_VERSION;
+
 // Written without a line end; the next console text continues the line.
 inline constexpr std::string_view kPleaseWait = " Please, wait... ";
 inline constexpr std::string_view kUsageLine = " Usage: quill [config]";

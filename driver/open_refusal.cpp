@@ -63,6 +63,12 @@ bool NoteUnlistedDirectory(FileSystem& files, std::string_view name) {
 
 }  // namespace
 
+int32_t OpenRefusal(IoContext& io, std::string_view name) {
+  int32_t refusal = name.empty() ? ENOENT : ProbeReadWrite(*io.files, name);
+  io.pending_error = 0;
+  return refusal;
+}
+
 void NoteRefusal(FileSystem& files, std::string_view name, FileRole role,
                  int32_t reason) {
   if (name.empty()) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/text_file.h"
 
 namespace quill {
 
@@ -20,6 +21,10 @@ inline constexpr int32_t kRefusedReport = -3;   // a report named as a list
 inline constexpr int32_t kRefusedCut = -4;      // a name cut to 255 bytes
 // The report of this run named as the statistics file.
 inline constexpr int32_t kRefusedReportFile = -5;
+
+// Why CanOpenFile refuses `name`: the error code (ENOENT for the empty
+// name), or 0 when it does not. Clears the pending error of `io` like it.
+int32_t OpenRefusal(IoContext& io, std::string_view name);
 
 // Writes "quill: NAME: reason" for `name`, refused for `reason` (an errno
 // value or one of quill's own); an existing file that may not be written

@@ -11,6 +11,9 @@
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
+#include "count/background_count.h"
+#include "count/count_pass.h"
+#include "count/seen_names.h"
 #include "driver/any_order.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
@@ -23,11 +26,9 @@
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
-#include "report/background_count.h"
-#include "report/count_pass.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
-#include "report/seen_names.h"
+#include "report/stat_record.h"
 #include "report/totals.h"
 
 namespace quill {

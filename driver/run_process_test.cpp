@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "compare/test_pointlists.h"
-#include "driver/quill_process.h"
-#include "platform/scratch_dir.h"
+#include "driver/test_quill_process.h"
+#include "platform/test_scratch_dir.h"
 #include "report/report_texts.h"
 
 namespace quill {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/quill_process.h"
-#include "platform/scratch_dir.h"
+#include "driver/test_quill_process.h"
+#include "platform/test_scratch_dir.h"
 #include "report/stat_record.h"
 
 namespace quill {

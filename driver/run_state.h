@@ -13,7 +13,7 @@
 #include "platform/file_stamp.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
-#include "report/totals.h"
+#include "report/run_counters.h"
 
 namespace quill {
 

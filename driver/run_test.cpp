@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/memory_files.h"
-#include "platform/one_processor.h"
-#include "platform/refused_allocations.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_one_processor.h"
+#include "platform/test_refused_allocations.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 

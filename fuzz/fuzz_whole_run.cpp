@@ -20,11 +20,11 @@
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
+#include "count/count_pass.h"
+#include "count/seen_names.h"
 #include "platform/fixed_str.h"
 #include "platform/memory_files.h"
 #include "platform/text_file.h"
-#include "report/count_pass.h"
-#include "report/seen_names.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/memory_files.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/utc_zone.h"
 
 namespace quill {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/memory_files.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 
 namespace quill {
 namespace {

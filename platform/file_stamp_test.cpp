@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/memory_files.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 
 namespace quill {
 namespace {

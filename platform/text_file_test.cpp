@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/memory_files.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "platform/one_processor.h"
+#include "platform/test_one_processor.h"
 
 namespace quill {
 namespace {

@@ -7,10 +7,6 @@
 
 namespace quill {
 
-// The banner: the program's name and version.
-inline constexpr std::string_view kProgramBanner =
-    "Quillon/OS2 v" QUILL_VERSION;
-
 // Entry prefixes of the change blocks, each followed by an EntryText.
 inline constexpr std::string_view kNewPrefix = "new: ";
 inline constexpr std::string_view kDeletedPrefix = "del: ";

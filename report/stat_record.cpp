@@ -1,6 +1,7 @@
 #include "report/stat_record.h"
 
 #include "platform/numbers.h"
+#include "platform/record_append.h"
 
 namespace quill {
 namespace {
@@ -49,6 +50,30 @@ Str255 StatRecordText(const StatRecord& record) {
 
 void WriteStatRecord(TextFile& stat, const StatRecord& record) {
   WriteText(stat, StatRecordText(record).view());
+}
+
+StatRecord MakeStatRecord(std::string_view date_text,
+                          const RunCounters& counters) {
+  StatRecord record;
+  Assign(record.date_text, date_text);
+  record.values[kStatNodesOld] = counters.nodes_old;
+  record.values[kStatNodesNew] = counters.nodes_new;
+  record.values[kStatPointsOld] = counters.points_old;
+  record.values[kStatPointsNew] = counters.points_new;
+  record.values[kStatDeleted] = counters.deleted_count;
+  record.values[kStatNew] = counters.new_count;
+  record.values[kStatRealPointsOld] = counters.real_points_old;
+  record.values[kStatRealPointsNew] = counters.real_points_new;
+  record.values[kStatChanged] = counters.changed_count;
+  return record;
+}
+
+int32_t AppendStatRecord(FileSystem& files, int stat_handle,
+                         std::string_view date_text,
+                         const RunCounters& counters) {
+  return AppendRecord(
+      files, stat_handle,
+      StatRecordText(MakeStatRecord(date_text, counters)).view());
 }
 
 bool ParseStatRecord(std::string_view line, StatRecord& record) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
+#include "report/run_counters.h"
 
 namespace quill {
 
@@ -40,6 +42,16 @@ Str255 StatRecordText(const StatRecord& record);
 
 // Writes `record` with its line end.
 void WriteStatRecord(TextFile& stat, const StatRecord& record);
+
+// The statistics record of a run dated `date_text`.
+StatRecord MakeStatRecord(std::string_view date_text,
+                          const RunCounters& counters);
+
+// Appends the record of a run dated `date_text` to the statistics file open
+// on `stat_fd` (see AppendRecord); 0 or the error code.
+int32_t AppendStatRecord(FileSystem& files, int stat_handle,
+                         std::string_view date_text,
+                         const RunCounters& counters);
 
 // How reading one count of a record ended.
 enum class CountEnd { kRead, kNotANumber, kTooLarge };

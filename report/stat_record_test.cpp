@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/memory_files.h"
-#include "report/example_record.h"
+#include "report/test_example_record.h"
 
 namespace quill {
 namespace {

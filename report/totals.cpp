@@ -1,6 +1,5 @@
 #include "report/totals.h"
 
-#include "platform/record_append.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -22,30 +21,6 @@ void WriteCountLine(TextFile& report, std::string_view label, int64_t value) {
 }
 
 }  // namespace
-
-StatRecord MakeStatRecord(std::string_view date_text,
-                          const RunCounters& counters) {
-  StatRecord record;
-  Assign(record.date_text, date_text);
-  record.values[kStatNodesOld] = counters.nodes_old;
-  record.values[kStatNodesNew] = counters.nodes_new;
-  record.values[kStatPointsOld] = counters.points_old;
-  record.values[kStatPointsNew] = counters.points_new;
-  record.values[kStatDeleted] = counters.deleted_count;
-  record.values[kStatNew] = counters.new_count;
-  record.values[kStatRealPointsOld] = counters.real_points_old;
-  record.values[kStatRealPointsNew] = counters.real_points_new;
-  record.values[kStatChanged] = counters.changed_count;
-  return record;
-}
-
-int32_t AppendStatRecord(FileSystem& files, int stat_handle,
-                         std::string_view date_text,
-                         const RunCounters& counters) {
-  return AppendRecord(
-      files, stat_handle,
-      StatRecordText(MakeStatRecord(date_text, counters)).view());
-}
 
 void WriteTotals(TextFile& report, const RunCounters& counters) {
   if (counters.deleted_count == 0 && counters.new_count == 0 &&

@@ -6,7 +6,8 @@
 
 #include "platform/memory_files.h"
 #include "platform/record_append.h"
-#include "report/example_record.h"
+#include "report/stat_record.h"
+#include "report/test_example_record.h"
 
 namespace quill {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/record_append.h"
-#include "platform/scratch_dir.h"
-#include "report/example_record.h"
+#include "platform/test_scratch_dir.h"
+#include "report/test_example_record.h"
 #include "stats/test_records.h"
 
 namespace quill {

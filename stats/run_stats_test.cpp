@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/version.h"
-#include "report/example_record.h"
+#include "report/test_example_record.h"
 
 namespace quill {
 namespace {

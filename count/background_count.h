@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "count/count_pass.h"
+#include "count/seen_names.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
-#include "report/count_pass.h"
-#include "report/seen_names.h"
 
 namespace quill {
 

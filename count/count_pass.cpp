@@ -1,4 +1,4 @@
-#include "report/count_pass.h"
+#include "count/count_pass.h"
 
 #include <cstdint>
 

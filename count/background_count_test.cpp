@@ -1,4 +1,4 @@
-#include "report/background_count.h"
+#include "count/background_count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/memory_files.h"
-#include "platform/one_processor.h"
-#include "platform/scratch_dir.h"
+#include "platform/test_one_processor.h"
+#include "platform/test_scratch_dir.h"
 #include "platform/worker.h"
 
 namespace quill {

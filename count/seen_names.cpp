@@ -1,4 +1,4 @@
-#include "report/seen_names.h"
+#include "count/seen_names.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "report/seen_names.h"
+#include "count/seen_names.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/refused_allocations.h"
+#include "platform/test_refused_allocations.h"
 
 namespace quill {
 namespace {

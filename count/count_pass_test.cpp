@@ -1,4 +1,4 @@
-#include "report/count_pass.h"
+#include "count/count_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/memory_files.h"
-#include "platform/refused_allocations.h"
+#include "platform/test_refused_allocations.h"
 
 namespace quill {
 namespace {

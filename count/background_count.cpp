@@ -1,4 +1,4 @@
-#include "report/background_count.h"
+#include "count/background_count.h"
 
 #include <new>
 #include <utility>

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "count/seen_names.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
-#include "report/seen_names.h"
 
 namespace quill {
 

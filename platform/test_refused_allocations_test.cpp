@@ -1,6 +1,6 @@
 // The test program's operator new and delete, every form of them, over
 // malloc and free, so that RefusedAllocations can refuse the large ones.
-#include "platform/refused_allocations.h"
+#include "platform/test_refused_allocations.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
