@@ -349,6 +349,7 @@ TEST_F(CountPointlistTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
 }
 
 TEST_F(CountPointlistTest, ACountRefusedItsMemorySaysSo) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // 100,000 names in one net, or 100,000 NOTPOINT names, need a table of
   // several MiB; tables of 1 MiB and more are refused.
   std::vector<std::string> many_names = {"Boss,2:5020/1"};

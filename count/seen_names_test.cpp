@@ -56,6 +56,7 @@ TEST(SeenNamesTest, ALookupFindsWhatWasAddedAndAddsNothing) {
 }
 
 TEST(SeenNamesTest, ATableRefusedItsMemoryKeepsWhatItHoldsAndTakesNoMore) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   SeenNames seen;
   ResetSeenNames(seen);
   int added = 0;

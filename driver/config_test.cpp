@@ -620,6 +620,7 @@ TEST(LoadConfigurationTest,
 }
 
 TEST(LoadConfigurationTest, RefusedMemoryEndsTheLoad) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // A configuration of 2 MiB of comments: its bytes are reserved at once,
   // or, from a pipe, grow past the 1 MiB that is refused.
   std::string bytes;

@@ -400,6 +400,7 @@ TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
 }
 
 TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // One net of 100,000 sysops: each count's table of names needs several
   // MiB; allocations of 1 MiB and more are refused.
   std::string list = "Boss,2:5020/1\r\n";
@@ -456,6 +457,7 @@ TEST(RunFaultTest, AConfigurationTooLargeOrRefusedItsMemoryStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.refused_from != SIZE_MAX && !kAllocationsCanBeRefused) continue;
     MemoryFiles files;
     files.Put("OLD.PNT", "Boss,2:5020/1\r\n");
     files.Put("NEW.PNT", "Boss,2:5020/1\r\n");

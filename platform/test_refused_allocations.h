@@ -10,6 +10,21 @@
 
 namespace quill {
 
+// Whether this test program can refuse: ThreadSanitizer's runtime brings
+// an operator new of its own that no program may replace, so there the
+// refusing is left out and the tests that need it are skipped.
+#if defined(__SANITIZE_THREAD__)
+#define QUILL_REFUSES_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUILL_REFUSES_ALLOCATIONS 0
+#endif
+#endif
+#ifndef QUILL_REFUSES_ALLOCATIONS
+#define QUILL_REFUSES_ALLOCATIONS 1
+#endif
+inline constexpr bool kAllocationsCanBeRefused = QUILL_REFUSES_ALLOCATIONS;
+
 // Refuses allocations of `bytes` and more from its making to its end.
 class RefusedAllocations {
  public:

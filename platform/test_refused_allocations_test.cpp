@@ -29,12 +29,12 @@ bool Refused(size_t bytes) {
   return true;
 }
 
-void* Allocate(size_t bytes) {
+[[maybe_unused]] void* Allocate(size_t bytes) {
   if (Refused(bytes)) return nullptr;
   return std::malloc(bytes != 0 ? bytes : 1);
 }
 
-void* AllocateAligned(size_t bytes, std::align_val_t align) {
+[[maybe_unused]] void* AllocateAligned(size_t bytes, std::align_val_t align) {
   if (Refused(bytes)) return nullptr;
   void* p = nullptr;
   size_t alignment = static_cast<size_t>(align);
@@ -58,6 +58,7 @@ size_t RefusedAllocations::Refusals() { return g_refusals.load(); }
 namespace {
 
 TEST(RefusedAllocationsTest, RefusesTheLargeOnesOnEveryThreadWhileItLives) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   const size_t before = RefusedAllocations::Refusals();
   {
     RefusedAllocations refused(1 << 20);
@@ -81,6 +82,7 @@ TEST(RefusedAllocationsTest, RefusesTheLargeOnesOnEveryThreadWhileItLives) {
 }  // namespace
 }  // namespace quill
 
+#if QUILL_REFUSES_ALLOCATIONS
 // Every replaceable form, so that each allocation and its release meet the
 // same allocator (the sanitizers check that they do).
 void* operator new(size_t bytes) {
@@ -137,3 +139,4 @@ void operator delete[](void* p, std::align_val_t,
                        const std::nothrow_t&) noexcept {
   std::free(p);
 }
+#endif
