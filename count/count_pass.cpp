@@ -104,8 +104,9 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen) {
   counter.counts = {};
   Assign(counter.current_net, kStartNet);
-  counter.not_points.refused = false;
-  ResetSeenNames(counter.not_points);
+  // Without NOTPOINT names the set takes no table: a lookup in it finds
+  // nothing.
+  counter.not_points = {};
   for (const Str30& name : not_points) {
     FindOrAddName(counter.not_points, name.view());
   }
