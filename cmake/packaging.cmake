@@ -49,7 +49,6 @@ set(QUILL_EXAMPLE_FILES
     ${PROJECT_SOURCE_DIR}/examples/old.pnt
     ${PROJECT_SOURCE_DIR}/examples/new.pnt
     ${PROJECT_SOURCE_DIR}/examples/sysops.lst
-    ${PROJECT_SOURCE_DIR}/examples/quill.service
     ${PROJECT_SOURCE_DIR}/examples/quill.timer)
 
 install(TARGETS quill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -60,6 +59,15 @@ install(FILES ${QUILL_DOC_DIR}/copyright ${QUILL_DOC_DIR}/gz/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${QUILL_EXAMPLE_FILES}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# quill.service names the installed quill, so it is written when the prefix
+# is known: at install time, which for `cmake --install --prefix` may differ
+# from the configured one.
+install(CODE "
+  set(QUILL_UNIT_TEMPLATE [[${PROJECT_SOURCE_DIR}/examples/quill.service.in]])
+  set(QUILL_UNIT_WORK_DIR [[${PROJECT_BINARY_DIR}/units]])
+  set(QUILL_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(QUILL_EXAMPLES_DIR [[${CMAKE_INSTALL_DOCDIR}/examples]])")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_unit.cmake)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -102,10 +110,21 @@ if(QUILL_TESTS)
   add_test(NAME man_page
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_page_test.sh
                    ${QUILL_MAN_PAGE})
+  # Both man pages fit a terminal of 80 columns.
+  add_test(NAME man_page_width
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/man_width_test.sh
+                   ${PROJECT_SOURCE_DIR}/man/quill.1
+                   ${PROJECT_SOURCE_DIR}/man/quill-stats.1)
   # cpack builds the .deb, and its files land where they belong.
   add_test(NAME deb_package
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/deb_package_test.sh
                    ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                    ${PROJECT_VERSION})
-  set_tests_properties(man_page deb_package PROPERTIES LABELS packaging)
+  # `cmake --install --prefix` puts the files, and a quill.service for that
+  # prefix, where the README says.
+  add_test(NAME install
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh
+                   ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(install PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(man_page man_page_width deb_package install PROPERTIES LABELS packaging)
 endif()

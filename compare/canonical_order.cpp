@@ -129,11 +129,12 @@ int FillCanonical(void* context, char* buffer, int room) {
 }  // namespace
 
 CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
-                                     TextFile& canonical, uint64_t limit) {
+                                     TextFile& canonical, uint64_t limit,
+                                     bool check_lines) {
   CanonicalResult result;
   edition = {};
   EditionCheck check;
-  StartEditionCheck(check, list.name.view(), true);
+  if (check_lines) StartEditionCheck(check, list.name.view(), true);
   const bool held = HoldEdition(list, limit, edition, check);
   result.problems = check.counts;
   if (!held) {

@@ -62,8 +62,10 @@ struct CanonicalEdition {
 // block its Boss line, its point lines in order of PointNumber, equal
 // numbers in file order, and one ";" line, all ended by CR LF. Comment
 // lines inside the blocks are dropped. When the edition cannot be held,
-// `canonical` is left closed and `edition` empty.
+// `canonical` is left closed and `edition` empty. Without `check_lines`
+// the lines are not checked (a list that is the same file as one checked).
 CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
-                                     TextFile& canonical, uint64_t limit);
+                                     TextFile& canonical, uint64_t limit,
+                                     bool check_lines = true);
 
 }  // namespace quill

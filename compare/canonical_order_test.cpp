@@ -157,14 +157,16 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
   ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   // "quill: " and the list's path.
   const std::string name = notes.substr(0, notes.find(".pnt") + 4);
-  EXPECT_EQ(notes,
-            name + ":7: not a Point line; its number reads as 1\n" + name +
-                ":8: point 1 listed twice in node 2:5020/10\n" + name +
-                ": the later line of a point listed twice can be reported as "
-                "new or deleted; keep one line per point\n" +
-                name +
-                ": 1 nodes and 1 points not in order; compared in canonical "
-                "order\n");
+  EXPECT_EQ(
+      notes,
+      name + ":7: not a Point line; its number reads as 1\n" + name +
+          ":8: point 1 listed twice in node 2:5020/10, first on line 7\n" +
+          name +
+          ": the later line of a point listed twice can be reported as "
+          "new or deleted; keep one line per point\n" +
+          name +
+          ": 1 nodes and 1 points not in order; compared in canonical "
+          "order\n");
 }
 
 TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {

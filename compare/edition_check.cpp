@@ -87,6 +87,7 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
   Assign(check.boss_line, line);
   check.boss_line_number = check.line_number;
   check.point_seen = false;
+  NextNode(check.points);
 }
 
 void CheckPointLine(EditionCheck& check, std::string_view line,
@@ -104,20 +105,28 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
   }
   // Points before the first Boss line belong to no node.
   if (check.boss_line_number == 0) return;
-  if (check.point_seen && number <= check.point_number) {
-    bool twice = number == check.point_number;
-    if (Count(check,
-              twice ? Problem::kPointTwice : Problem::kPointOutOfOrder)) {
-      Note note;
-      BeginNote(note, check.name.view(), check.line_number);
-      AddText(note, "point ");
-      AddNumber(note, number);
-      AddText(note,
-              twice ? " listed twice in node " : " out of order in node ");
-      AddText(note, NodeAddress(check.boss_line.view()));
-      WriteNote(note);
+  const int32_t first_line =
+      check.point_seen ? FirstLineOf(check.points, number) : 0;
+  const bool twice = first_line > 0;
+  const bool out_of_order =
+      !twice && check.point_seen && number < check.point_number;
+  if ((twice || out_of_order) &&
+      Count(check, twice ? Problem::kPointTwice : Problem::kPointOutOfOrder)) {
+    Note note;
+    BeginNote(note, check.name.view(), check.line_number);
+    AddText(note, "point ");
+    AddNumber(note, number);
+    AddText(note, twice ? " listed twice in node " : " out of order in node ");
+    AddText(note, NodeAddress(check.boss_line.view()));
+    if (twice) {
+      AddText(note, ", first on line ");
+      AddNumber(note, first_line);
     }
+    WriteNote(note);
   }
+  // A number listed twice keeps the line it was first met on.
+  if (!twice) AddPoint(check.points, number, check.line_number);
+  if (!check.point_seen || number > check.point_max) check.point_max = number;
   check.point_seen = true;
   check.point_number = number;
 }
@@ -127,6 +136,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
 void StartEditionCheck(EditionCheck& check, std::string_view name,
                        bool order_noted) {
   check = EditionCheck{};
+  StartNodePoints(check.points);
   Assign(check.name, name);
   check.active = true;
   check.order_noted = order_noted;
@@ -151,6 +161,7 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
 }
 
 void FinishEditionCheck(const EditionCheck& check) {
+  if (!check.active) return;
   const std::string_view name = check.name.view();
   for (int kind = 0; kind < kKindCount; ++kind) {
     int32_t unshown = KindCount(check, kind) - kNotesPerKind;

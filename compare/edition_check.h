@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "compare/line_model.h"
+#include "compare/node_points.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -19,7 +20,7 @@ enum class Problem : uint8_t {
   kNodeOutOfOrder,   // a Boss line smaller than the Boss line before it
   kNodeTwice,        // a Boss line equal to the Boss line before it
   kPointOutOfOrder,  // a point number smaller than the one before it
-  kPointTwice,       // a point number equal to the one before it
+  kPointTwice,       // a point number the node has had before
   kNotPointLine,     // a point line that does not begin with "Point,"
   kLineCut,          // a line longer than 255 bytes
 };
@@ -43,6 +44,8 @@ struct EditionCheck {
   int32_t boss_line_number = 0;  // its line number; 0 before the first
   bool point_seen = false;       // the node has had a point line
   int32_t point_number = 0;      // the number of the node's last point line
+  int32_t point_max = 0;         // the greatest number the node has had
+  NodePoints points;             // every number the node has had
   ProblemCounts counts;
   bool active = false;  // started: its lines are checked
   // The list is compared in canonical order (ANYORDER): nodes and points out
@@ -65,12 +68,15 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
 inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
                       int32_t number, bool cut) {
   if (!check.active) return;
-  // The common line: a Point line that follows a smaller point of its node.
+  // The common line: a Point line whose number is greater than every number
+  // of its node so far, so new to the node and in order.
   if (kind == LineKind::kPoint && !cut && check.point_seen &&
-      number > check.point_number && line.size() >= 6 &&
+      number > check.point_max && line.size() >= 6 &&
       std::memcmp(line.data(), "Point,", 6) == 0) {
     ++check.line_number;
     check.point_number = number;
+    check.point_max = number;
+    AddAscendingPoint(check.points, number, check.line_number);
     return;
   }
   CheckUncommonLine(check, line, kind, number, cut);
@@ -79,6 +85,7 @@ inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
 // Writes how many problems of each kind went unshown, and once what the
 // comparison makes of nodes and points out of order and how ANYORDER helps;
 // with `order_noted`, one line of how many were out of order instead.
+// Nothing for a check never started.
 void FinishEditionCheck(const EditionCheck& check);
 
 }  // namespace quill

@@ -83,11 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Boss,2:5020/9", "Point,2,A", "Point,1,B", ";Point x",
                    "Point,1,C"},
                   "quill: NEW.PNT:3: point 1 out of order in node 2:5020/9\n"
-                  "quill: NEW.PNT:5: point 1 listed twice in node 2:5020/9\n" +
+                  "quill: NEW.PNT:5: point 1 listed twice in node 2:5020/9, "
+                  "first on line 3\n" +
+                      kPointConsequence + kAnyOrderHint},
+        CheckCase{"PointListedTwiceApart",
+                  {"Boss,2:5020/1", "Point,5,E", "Point,3,C", "Point,5,NEW",
+                   "Point,9,I", "Point,4,D", "Point,3,C", "Point,6,F", ";",
+                   "Boss,2:5020/2", "Point,5,E", "Point,9,I"},
+                  "quill: NEW.PNT:3: point 3 out of order in node 2:5020/1\n"
+                  "quill: NEW.PNT:4: point 5 listed twice in node 2:5020/1, "
+                  "first on line 2\n"
+                  "quill: NEW.PNT:6: point 4 out of order in node 2:5020/1\n"
+                  "quill: NEW.PNT:7: point 3 listed twice in node 2:5020/1, "
+                  "first on line 3\n" +
                       kPointConsequence + kAnyOrderHint},
         CheckCase{"PointListedTwice",
                   {"Boss,2:5020/9", "Point,4,A", "Point,4,B"},
-                  "quill: NEW.PNT:3: point 4 listed twice in node 2:5020/9\n"
+                  "quill: NEW.PNT:3: point 4 listed twice in node 2:5020/9, "
+                  "first on line 2\n"
                   "quill: NEW.PNT: the later line of a point listed twice can "
                   "be reported as new or deleted; keep one line per point\n"},
         CheckCase{"LinesThatAreNoPointLines",
@@ -95,14 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                    ",4,Ex", "point,5,D", "Stray text"},
                   "quill: NEW.PNT:2: not a Point line; its number reads as 0\n"
                   "quill: NEW.PNT:3: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:3: point 0 listed twice in node 2:5020/9\n"
+                  "quill: NEW.PNT:3: point 0 listed twice in node 2:5020/9, "
+                  "first on line 2\n"
                   "quill: NEW.PNT:4: not a Point line; its number reads as 3\n"
                   "quill: NEW.PNT:5: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:5: point 0 out of order in node 2:5020/9\n"
+                  "quill: NEW.PNT:5: point 0 listed twice in node 2:5020/9, "
+                  "first on line 2\n"
                   "quill: NEW.PNT:6: not a Point line; its number reads as 5\n"
                   "quill: NEW.PNT:7: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:7: point 0 out of order in node 2:5020/9\n" +
-                      kPointConsequence + kAnyOrderHint},
+                  "quill: NEW.PNT:7: point 0 listed twice in node 2:5020/9, "
+                  "first on line 2\n"
+                  "quill: NEW.PNT: the later line of a point listed twice can "
+                  "be reported as new or deleted; keep one line per point\n"},
         CheckCase{"PointLinesBeforeTheFirstNodeHaveNoOrder",
                   {"Point,5,A", "Point,1,B", "Hold,1,C"},
                   "quill: NEW.PNT:3: not a Point line; its number reads as "
@@ -145,7 +162,7 @@ TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
   lines.push_back("Boss,1:1/1");  // listed twice: shares the node cap
   // "Hold,," and a number: the number read, as the sixth byte is a comma.
   for (int i = 0; i < 12; ++i) lines.push_back("Hold,," + std::to_string(i));
-  lines.push_back("Point,0,A");  // out of order after the 11
+  lines.push_back("Point,-1,A");  // out of order after the 11
   ProblemCounts counts;
   std::string notes = NotesOf(lines, &counts);
   EXPECT_EQ(counts[Problem::kNodeOutOfOrder], 11);
@@ -157,7 +174,7 @@ TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
             std::string::npos);
   EXPECT_NE(notes.find("and 2 more point lines that are not Point lines\n"),
             std::string::npos);
-  EXPECT_NE(notes.find("point 0 out of order in node 1:1/1\n"),
+  EXPECT_NE(notes.find("point -1 out of order in node 1:1/1\n"),
             std::string::npos);
   EXPECT_EQ(notes.find("more points"), std::string::npos);
   EXPECT_EQ(notes.find("node listed twice"), std::string::npos);
@@ -186,13 +203,23 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TwiceIsStillTold",
                   {"Boss,2:5020/9", "Point,2,A", "Point,1,B", "Point,1,C",
                    "Hold,,3,D", ";", "Boss,2:5020/9"},
-                  "quill: NEW.PNT:4: point 1 listed twice in node 2:5020/9\n"
+                  "quill: NEW.PNT:4: point 1 listed twice in node 2:5020/9, "
+                  "first on line 3\n"
                   "quill: NEW.PNT:5: not a Point line; its number reads as 3\n"
                   "quill: NEW.PNT:7: node listed twice: 2:5020/9, as on line "
                   "1\n"
                   "quill: NEW.PNT: the later block of a node listed twice can "
                   "be reported as a node of its own; keep one block per "
                   "node\n"
+                  "quill: NEW.PNT: the later line of a point listed twice can "
+                  "be reported as new or deleted; keep one line per point\n"
+                  "quill: NEW.PNT: 0 nodes and 1 points not in order; "
+                  "compared in canonical order\n"},
+        CheckCase{"TwiceAnywhereInTheNode",
+                  {"Boss,2:5020/1", "Point,5,E", "Point,3,C", "Point,5,NEW",
+                   "Point,7,G", ";", "Boss,2:5020/2", "Point,3,C"},
+                  "quill: NEW.PNT:4: point 5 listed twice in node 2:5020/1, "
+                  "first on line 2\n"
                   "quill: NEW.PNT: the later line of a point listed twice can "
                   "be reported as new or deleted; keep one line per point\n"
                   "quill: NEW.PNT: 0 nodes and 1 points not in order; "

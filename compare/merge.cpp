@@ -271,22 +271,22 @@ void MergeLists(MergeState& st) {
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           bool check_lines) {
+                           LineChecks checks) {
   MergeState st{
       .old_side = {.file = old_list, .prefix = kDeletedPrefix},
       .new_side = {.file = new_list, .prefix = kNewPrefix},
       .report = report,
       .sysop = sysop,
   };
-  if (check_lines) {
+  if (checks != LineChecks::kNone) {
     StartEditionCheck(st.old_side.check, old_list.name.view());
+  }
+  if (checks == LineChecks::kBoth) {
     StartEditionCheck(st.new_side.check, new_list.name.view());
   }
   MergeLists(st);
-  if (check_lines) {
-    FinishEditionCheck(st.old_side.check);
-    FinishEditionCheck(st.new_side.check);
-  }
+  FinishEditionCheck(st.old_side.check);
+  FinishEditionCheck(st.new_side.check);
   CompareResult result;
   result.end = st.end;
   result.counts.new_count = st.new_side.entries;

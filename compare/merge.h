@@ -34,14 +34,20 @@ struct CompareResult {
   ProblemCounts new_problems;
 };
 
+// Which lists the comparison checks as it reads them.
+enum class LineChecks : uint8_t {
+  kBoth,
+  kOldList,  // the new list is the same file, whose notes would repeat
+  kNone,     // canonical editions, whose files were checked as they were held
+};
+
 // Compares the open lists line by line, each line read once, and writes the
 // change blocks to `report`; when the sysop list runs out it returns at once
-// with nothing more written. With `check_lines`, every line read is checked
-// against the layout the comparison needs, the lists named by their files'
-// names, and the notes go to standard error; without, the lists are
-// canonical editions whose files were checked as they were held.
+// with nothing more written. Every line of a list that `checks` names is
+// checked against the layout the comparison needs, the list named by its
+// file's name, and the notes go to standard error.
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           bool check_lines = true);
+                           LineChecks checks = LineChecks::kBoth);
 
 }  // namespace quill

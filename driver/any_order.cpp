@@ -14,7 +14,8 @@ AnyOrderResult NotHeld(const TextFile& file) {
 
 }  // namespace
 
-AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop) {
+AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop,
+                                 bool one_file) {
   if (sysop.list != nullptr) {
     if (!ReadSysopTable(*sysop.list, kMaxHeldSize, state.sysop_table)) {
       return NotHeld(*sysop.list);
@@ -25,8 +26,9 @@ AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop) {
   result.old_list = OpenCanonicalEdition(state.old_list, state.old_edition,
                                          state.old_canonical, kMaxHeldSize);
   if (result.old_list.end != HoldEnd::kHeld) return NotHeld(state.old_list);
-  result.new_list = OpenCanonicalEdition(state.new_list, state.new_edition,
-                                         state.new_canonical, kMaxHeldSize);
+  result.new_list =
+      OpenCanonicalEdition(state.new_list, state.new_edition,
+                           state.new_canonical, kMaxHeldSize, !one_file);
   if (result.new_list.end != HoldEnd::kHeld) {
     CloseCanonicalPair(state);
     return NotHeld(state.new_list);

@@ -21,8 +21,10 @@ struct AnyOrderResult {
 // `sysop`) and both lists, and leaves their canonical editions open for
 // reading in state.old_canonical and state.new_canonical, which read them
 // from state.old_edition and state.new_edition. Stops at the first file that
-// cannot be held.
-AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop);
+// cannot be held. With `one_file` (both lists one file) only the old list's
+// lines are checked.
+AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop,
+                                 bool one_file = false);
 
 // Closes the canonical editions and frees what they and the sysop table
 // held.

@@ -14,10 +14,21 @@ inline constexpr std::string_view kProgramBanner =
 // Written without a line end; the next console text continues the line.
 inline constexpr std::string_view kPleaseWait = " Please, wait... ";
 inline constexpr std::string_view kUsageLine = " Usage: quill [config]";
-// Follows the usage line for --help and -h.
-inline constexpr std::string_view kManPageLine =
-    " The configuration, the report and the notes on standard error: "
-    "man quill";
+// Follow the usage line for --help and -h, each with its line end: what
+// quill does and every argument it takes.
+inline constexpr std::string_view kHelpLines[] = {
+    " Compares the old and the new pointlist that the configuration names, "
+    "writes",
+    " the change report and appends a record to the statistics file.",
+    "   config         the configuration file; quill.cfg in the current "
+    "directory",
+    "                  when none is given",
+    "   /?, ?, -?      show the usage line and exit",
+    "   -h, --help     show this help and exit",
+    "   -V, --version  show the version and exit",
+    " The configuration, the report and the notes on standard error: man "
+    "quill",
+};
 // The whole output of --version and -V, with its LF.
 inline constexpr std::string_view kVersionText = "quill " QUILL_VERSION "\n";
 // Followed at once by the file name.

@@ -17,6 +17,7 @@
 #include "driver/any_order.h"
 #include "driver/config.h"
 #include "driver/console_texts.h"
+#include "driver/edition_notes.h"
 #include "driver/open_refusal.h"
 #include "driver/run_state.h"
 #include "platform/dates.h"
@@ -259,13 +260,15 @@ Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   return StopRun(state, StopKind::kCannotRead, file.name.view());
 }
 
-Stop Compare(RunState& state) {
+// Compares the lists; with `one_file` (both lists one file) the checks
+// read the old one only, whose notes the new one's would repeat.
+Stop Compare(RunState& state, bool one_file) {
   SysopLookup sysop;
   if (state.sysop_list_configured) sysop.list = &state.sysop_list;
   TextFile* old_list = &state.old_list;
   TextFile* new_list = &state.new_list;
   if (state.any_order) {
-    AnyOrderResult canonical = MakeCanonicalPair(state, sysop);
+    AnyOrderResult canonical = MakeCanonicalPair(state, sysop, one_file);
     if (canonical.end == HoldEnd::kCannotHold) {
       WriteNote(canonical.name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
@@ -275,8 +278,11 @@ Stop Compare(RunState& state) {
     old_list = &state.old_canonical;
     new_list = &state.new_canonical;
   }
-  CompareResult result = CompareLists(*old_list, *new_list, state.report, sysop,
-                                      /*check_lines=*/!state.any_order);
+  const LineChecks checks = state.any_order ? LineChecks::kNone
+                            : one_file      ? LineChecks::kOldList
+                                            : LineChecks::kBoth;
+  CompareResult result =
+      CompareLists(*old_list, *new_list, state.report, sysop, checks);
   if (state.any_order) CloseCanonicalPair(state);
   // A failed read or write leaves an error pending that ends the lists
   // early; that, not what follows, is the cause.
@@ -442,8 +448,10 @@ int Run(RunState& state) {
   if (ArgumentCount() == 1 && IsUnixHelpRequest(ArgumentText(1).view())) {
     WriteText(state.console, kUsageLine);
     WriteLineEnd(state.console);
-    WriteText(state.console, kManPageLine);
-    WriteLineEnd(state.console);
+    for (std::string_view line : kHelpLines) {
+      WriteText(state.console, line);
+      WriteLineEnd(state.console);
+    }
     return kExitComplete;
   }
 
@@ -469,8 +477,14 @@ int Run(RunState& state) {
   new_count.copy = &state.new_copy;
   PrepareCount(state, old_count);
   PrepareCount(state, new_count);
-  if (Stop stop = Compare(state)) return *stop;
+  const bool one_file = NoteOneFileTwice(state.old_list, state.new_list);
+  if (Stop stop = Compare(state, one_file)) return *stop;
   if (Stop stop = CountLists(state, old_count, new_count)) return *stop;
+  NoteEditions({state.old_list.name.view(), state.counters.nodes_old,
+                state.old_list.unended},
+               {state.new_list.name.view(), state.counters.nodes_new,
+                state.new_list.unended},
+               one_file);
 
   // The report first: a run whose counts did not reach it adds no record.
   WriteTotals(state.report, state.counters);

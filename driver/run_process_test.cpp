@@ -207,14 +207,17 @@ constexpr bool kSanitized =
 TEST(RunProcessTest, UnderAnAddressSpaceLimitMemoryRefusedIsACleanStop) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs the address space";
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
-  // One net of 150,000 sysops: each count's table of names grows to
-  // 32 MiB, which none of these limits leaves room for, whether the counts
-  // run on threads of their own or, with no room for a thread's stack, on
-  // the run's thread.
-  std::string list = "Boss,2:5020/1\r\n";
-  for (int i = 1; i <= 150000; ++i) {
-    list += "Point," + std::to_string(i) + ",A,T,S" + std::to_string(i) +
-            ",1,1\r\n";
+  // One net of 1,500 nodes of 100 points, each with a sysop of its own:
+  // each count's table of names grows to 32 MiB, which none of these limits
+  // leaves room for, whether the counts run on threads of their own or,
+  // with no room for a thread's stack, on the run's thread.
+  std::string list;
+  for (int node = 1000; node < 2500; ++node) {
+    list += "Boss,2:5020/" + std::to_string(node) + "\r\n";
+    for (int p = 1; p <= 100; ++p) {
+      list += "Point," + std::to_string(p) + ",A,T,S" + std::to_string(node) +
+              "_" + std::to_string(p) + ",1,1\r\n";
+    }
   }
   ScratchDir dir;
   dir.Write("old.pnt", list);

@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/test_run.h"
+#include "platform/dates.h"
 #include "platform/memory_files.h"
+#include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
 #include "platform/test_refused_allocations.h"
 #include "platform/test_scratch_dir.h"
+#include "platform/utc_zone.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
 
@@ -35,30 +39,6 @@ TEST(ElapsedMsTest, ARunThatPassesMidnightKeepsItsRealLength) {
     EXPECT_EQ(ElapsedMs(c.start_ms, c.now_ms), c.elapsed_ms)
         << c.start_ms << " -> " << c.now_ms;
   }
-}
-
-// The signals whose handlers a run installs.
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV,
-                            SIGBUS, SIGILL,  SIGFPE,  SIGPIPE, SIGXFSZ};
-
-// Runs quill in this process on `files`, with `args` after the program
-// name; the exit code. The run installs its signal handlers; the test
-// process gets its own back afterwards.
-int RunOn(FileSystem& files, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  std::string program = "quill";
-  argv.push_back(program.data());
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  struct sigaction saved[std::size(kSignals)];
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], nullptr, &saved[i]);
-  }
-  int code = RunQuill(files, static_cast<int>(args.size()) + 1, argv.data());
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    ::sigaction(kSignals[i], &saved[i], nullptr);
-  }
-  return code;
 }
 
 // Runs quill on the real files of `dir`, in it as the current directory, on
@@ -401,12 +381,16 @@ TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
 
 TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
-  // One net of 100,000 sysops: each count's table of names needs several
-  // MiB; allocations of 1 MiB and more are refused.
-  std::string list = "Boss,2:5020/1\r\n";
-  for (int i = 1; i <= 100000; ++i) {
-    list += "Point," + std::to_string(i) + ",A,T,S" + std::to_string(i) +
-            ",1,1\r\n";
+  // One net of 1,000 nodes of 100 points, each with a sysop of its own:
+  // each count's table of names needs several MiB; allocations of 1 MiB
+  // and more are refused.
+  std::string list;
+  for (int node = 1000; node < 2000; ++node) {
+    list += "Boss,2:5020/" + std::to_string(node) + "\r\n";
+    for (int p = 1; p <= 100; ++p) {
+      list += "Point," + std::to_string(p) + ",A,T,S" + std::to_string(node) +
+              "_" + std::to_string(p) + ",1,1\r\n";
+    }
   }
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
@@ -436,6 +420,38 @@ TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
               "names of a net block; no record is written\n");
     EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
   }
+}
+
+TEST(RunFaultTest, MemoryRefusedAnywhereElseStopsTheRunCleanly) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // One node of 200,000 points: the edition check's record of the node's
+  // point numbers needs more than 1 MiB, which is refused.
+  std::string list = "Boss,2:5020/1\r\n";
+  for (int p = 1; p <= 200000; ++p) {
+    list += "Point," + std::to_string(p) + ",A,T,S,1,1\r\n";
+  }
+  MemoryFiles files;
+  files.Put("OLD.PNT", list);
+  files.Put("NEW.PNT", list);
+  files.Put("STATS.DAT", kEarlierRecord);
+  const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+  files.Put("quill.cfg", config);
+  std::string errors;
+  int code;
+  {
+    RefusedAllocations refused(1 << 20);
+    code = RunCatchingErrors(files, config, errors);
+  }
+  EXPECT_EQ(code, kExitStopped);
+  EXPECT_EQ(RunningWorkers(), 0);
+  const std::string& console = files.standard_output;
+  const std::string stop = " Error! Not enough memory to run quill.cfg\r\n";
+  ASSERT_GE(console.size(), stop.size());
+  EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+  EXPECT_EQ(errors,
+            "quill: quill.cfg: the system refused memory; no record is "
+            "written\n");
+  EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
 }
 
 TEST(RunFaultTest, AConfigurationTooLargeOrRefusedItsMemoryStops) {
@@ -475,6 +491,43 @@ TEST(RunFaultTest, AConfigurationTooLargeOrRefusedItsMemoryStops) {
     EXPECT_EQ(errors, "quill: quill.cfg: " + c.note + "\n");
     EXPECT_EQ(files.OpenHandles(), 0);
   }
+}
+
+TEST(RunUnderALocaleTest, JapaneseGivesAHeadAndARecordOfPrintableAscii) {
+  LocaleScope scope;
+  std::string why;
+  if (!scope.Set({"ja_JP.UTF-8", "ja_JP", "UTF-8"}, why)) GTEST_SKIP() << why;
+  UtcZone utc;
+  MemoryFiles files;
+  files.Put("OLD.PNT",
+            "Boss,2:5020/1\r\nPoint,1,A,Town,Ann,-Unpublished-,300\r\n;\r\n");
+  files.Put("NEW.PNT",
+            "Boss,2:5020/1\r\nPoint,1,B,Town,Ann,-Unpublished-,300\r\n;\r\n");
+  files.SetModified("OLD.PNT", 967989908);  // 3 September 2000, 14:05:08
+  files.SetModified("NEW.PNT", 967989908);
+  EXPECT_EQ(RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n")),
+            kExitComplete);
+  const std::string report = files.Get("REPORT.TXT");
+  // The year, the month and the day, as the locale orders them; its clock.
+  EXPECT_NE(report.find("\r\nOld pointlist: OLD.PNT (00/09/03 14:05:08)\r\n"
+                        "New pointlist: NEW.PNT (00/09/03 14:05:08)\r\n\r\n"),
+            std::string::npos)
+      << report;
+  // Today's date in the same order and with the same separator.
+  const std::string record = files.Get("STATS.DAT");
+  const NationalFormats japanese =
+      FormatsFromPatterns("%Y/%m/%d", "%H:%M:%S", "", "");
+  EXPECT_EQ(record, std::string(DateText(CurrentDateTime(), japanese).view()) +
+                        "\x01"
+                        "1\x02"
+                        "1\x03"
+                        "1\x04"
+                        "1\x05"
+                        "0\x06"
+                        "0\x07"
+                        "1\x08"
+                        "1\x0b"
+                        "1\r\n");
 }
 
 }  // namespace

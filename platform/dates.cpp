@@ -29,6 +29,24 @@ void AppendNumber(Str30& text, int value) {
   }
 }
 
+// A byte the report can show in any code page: printable ASCII, space
+// included. A separator outside it is most often the first byte of a
+// multibyte character.
+bool IsPrintableAscii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte <= 0x7e;
+}
+
+// A morning or afternoon text the report can show: not empty, and every
+// byte printable ASCII.
+bool IsPrintableAscii(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!IsPrintableAscii(c)) return false;
+  }
+  return true;
+}
+
 bool IsLeapYear(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -89,14 +107,14 @@ void ReadDateFormat(std::string_view fmt, NationalFormats& out) {
     out.date_order = 0;
   }
   // The separator: the first byte after the first field that is not part of
-  // a conversion.
+  // a conversion, when it is one the report can show.
   size_t first = std::min(day, std::min(month, year));
   for (size_t i = first + 2; i < expanded.size(); ++i) {
     char c = expanded[i];
     if (c == '%') break;
     if (c != 'E' && c != 'O' && c != 'd' && c != 'e' && c != 'm' && c != 'y' &&
         c != 'Y') {
-      out.date_separator = c;
+      if (IsPrintableAscii(c)) out.date_separator = c;
       break;
     }
   }
@@ -143,7 +161,7 @@ void ReadTimeFormat(std::string_view fmt, NationalFormats& out) {
       out.time_separator = ':';
     } else if (next < fmt.size() && fmt[next] == '%' && next + 1 < fmt.size()) {
       // Two conversions side by side: no separator to learn.
-    } else if (next < fmt.size()) {
+    } else if (next < fmt.size() && IsPrintableAscii(fmt[next])) {
       out.time_separator = fmt[next];
     }
     return;
@@ -165,8 +183,8 @@ NationalFormats FormatsFromPatterns(std::string_view date_format,
   NationalFormats formats;
   ReadDateFormat(date_format, formats);
   ReadTimeFormat(time_format, formats);
-  if (!morning.empty()) Assign(formats.morning, morning);
-  if (!afternoon.empty()) Assign(formats.afternoon, afternoon);
+  if (IsPrintableAscii(morning)) Assign(formats.morning, morning);
+  if (IsPrintableAscii(afternoon)) Assign(formats.afternoon, afternoon);
   return formats;
 }
 

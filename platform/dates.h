@@ -30,9 +30,12 @@ struct NationalFormats {
 // The formats of the process locale (LC_TIME); the defaults under C/POSIX.
 NationalFormats NationalFormatsFromLocale();
 
-// The formats that strftime patterns of a date and a time imply (the
-// defaults where a pattern says nothing), with the morning and afternoon
-// texts where they are not empty.
+// The formats that strftime patterns of a date and a time imply, with the
+// morning and afternoon texts; the defaults where a pattern says nothing,
+// and for a separator or a text the report cannot show (any byte outside
+// printable ASCII, as in a multibyte character), since the report is code
+// page 866 whatever the locale's character set. The date order and the
+// clock stay the patterns'.
 NationalFormats FormatsFromPatterns(std::string_view date_format,
                                     std::string_view time_format,
                                     std::string_view morning,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/memory_files.h"
+#include "platform/test_locales.h"
 #include "platform/test_scratch_dir.h"
 #include "platform/utc_zone.h"
 
@@ -159,6 +160,82 @@ TEST(DatesTest, FormatsFromLocalePatterns) {
       FormatsFromPatterns("%m/%d/%y", "%I:%M:%S %p", "AM", "PM");
   EXPECT_EQ(DateTimeText({2000, 9, 3, 9, 5, 8}, f).view(),
             "09/03/00 09:05:08 AM");
+}
+
+// The report is code page 866 whatever the locale's character set: a
+// separator or a morning or afternoon text it cannot show gives way to the
+// default, and only that; the order and the clock stay the locale's.
+TEST(DatesTest, WhatTheReportCannotShowGivesWayToTheDefault) {
+  struct Case {
+    const char* date_format;
+    const char* time_format;
+    const char* morning;
+    const char* afternoon;
+    const char* want;  // 3 September 2000, 14:05:08, then 09:05:08
+    const char* want_morning;
+  } cases[] = {
+      // UTF-8 and EUC-JP bytes of the Japanese year, month, day and hour
+      // marks, which the old code cut after their first byte.
+      {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5",
+       "%H\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92", "", "",
+       "00/09/03 14:05:08", "00/09/03 09:05:08"},
+      {"%Y\xc7\xaf%m\xb7\xee%d\xc6\xfc", "%H\xbb\xfe%M\xca\xac%S", "", "",
+       "00/09/03 14:05:08", "00/09/03 09:05:08"},
+      // A 12-hour clock with UTF-8 morning and afternoon texts.
+      {"%d/%m/%Y", "%r", "\xcf\x80\xce\xbc", "\xce\xbc\xce\xbc",
+       "03/09/00 02:05:08 pm", "03/09/00 09:05:08 am"},
+      // A text with one byte outside printable ASCII is not shown at all.
+      {"%m/%d/%y", "%l:%M:%S %p", "AM", "P\tM", "09/03/00 2:05:08 pm",
+       "09/03/00 9:05:08 AM"},
+      {"%d\x7f%m\x7f%y", "%H\x01%M\x01%S", "", "", "03/09/00 14:05:08",
+       "03/09/00 09:05:08"},
+      // Printable ASCII stays as the locale has it, a space included.
+      {"%d %m %Y", "%H.%M.%S", "", "", "03 09 00 14.05.08",
+       "03 09 00 09.05.08"},
+  };
+  for (const Case& c : cases) {
+    NationalFormats f = FormatsFromPatterns(c.date_format, c.time_format,
+                                            c.morning, c.afternoon);
+    EXPECT_EQ(DateTimeText({2000, 9, 3, 14, 5, 8}, f).view(), c.want)
+        << c.date_format << " " << c.time_format;
+    EXPECT_EQ(DateTimeText({2000, 9, 3, 9, 5, 8}, f).view(), c.want_morning)
+        << c.date_format << " " << c.time_format;
+  }
+}
+
+// Real locales, each built with localedef where it is not installed: the
+// date and time texts of the report head and of the record.
+TEST(DatesTest, LocalesGiveTextsOfPrintableAscii) {
+  struct Case {
+    TestLocale locale;
+    const char* want;  // 3 September 2000, 14:05:08
+  } cases[] = {
+      {{"ja_JP.UTF-8", "ja_JP", "UTF-8"}, "00/09/03 14:05:08"},
+      {{"ja_JP.EUC-JP", "ja_JP", "EUC-JP"}, "00/09/03 14:05:08"},
+      {{"ko_KR.UTF-8", "ko_KR", "UTF-8"}, "00/09/03 14:05:08"},
+      {{"ko_KR.EUC-KR", "ko_KR", "EUC-KR"}, "00/09/03 14:05:08"},
+      {{"zh_CN.UTF-8", "zh_CN", "UTF-8"}, "00/09/03 14:05:08"},
+      {{"el_GR.UTF-8", "el_GR", "UTF-8"}, "03/09/00 02:05:08 pm"},
+      {{"hi_IN.UTF-8", "hi_IN", "UTF-8"}, "03/09/00 02:05:08 pm"},
+      {{"de_DE.UTF-8", "de_DE", "UTF-8"}, "03.09.00 14:05:08"},
+      {{"en_US.UTF-8", "en_US", "UTF-8"}, "09/03/00 02:05:08 PM"},
+  };
+  std::string skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name);
+    LocaleScope scope;
+    std::string why;
+    if (!scope.Set(c.locale, why)) {
+      skipped += why + "\n";
+      continue;
+    }
+    const NationalFormats f = NationalFormatsFromLocale();
+    const DateTime stamp{2000, 9, 3, 14, 5, 8};
+    EXPECT_EQ(DateTimeText(stamp, f).view(), c.want);
+    const std::string_view want(c.want);
+    EXPECT_EQ(DateText(stamp, f).view(), want.substr(0, 8));
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST(DatesTest, TimeOfDayMovesInTenMillisecondSteps) {

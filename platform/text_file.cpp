@@ -43,6 +43,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.write_failed = false;
   file.read_failed = false;
   file.line_cut = false;
+  file.unended = false;
   file.failure = 0;
   file.positional = false;
   file.own_handle = false;
@@ -335,6 +336,12 @@ void WatchLines(TextFile& file, LineHook hook, void* context) {
 
 namespace {
 
+// The line just taken ran to the end of the file's bytes: no line end and
+// no byte 26 after it. A failed read is no end of the file.
+void EndedWithoutLineEnd(TextFile& file) {
+  if (!file.read_failed) file.unended = true;
+}
+
 // ReadLine without the hook; false when nothing could be read.
 bool TakeLine(TextFile& file, Str255& line) {
   line.len = 0;
@@ -350,6 +357,7 @@ bool TakeLine(TextFile& file, Str255& line) {
   for (;;) {
     if (file.pos == file.fill && !Refill(file)) {
       line.len = static_cast<uint8_t>(len);
+      if (len > 0) EndedWithoutLineEnd(file);
       return true;
     }
     const char* p = file.buffer + file.pos;
@@ -365,7 +373,10 @@ bool TakeLine(TextFile& file, Str255& line) {
   // Skip the rest of the line: up to and including its line end, a CR
   // together with one LF right after it. Bytes skipped before it were cut.
   for (;;) {
-    if (file.pos == file.fill && !Refill(file)) return true;
+    if (file.pos == file.fill && !Refill(file)) {
+      EndedWithoutLineEnd(file);
+      return true;
+    }
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
     const char* q = LineStop(p, end, end);

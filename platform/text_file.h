@@ -75,7 +75,11 @@ struct TextFile {
   bool write_failed = false;  // a system write or close of this file failed
   bool read_failed = false;   // a system read of this file failed
   bool line_cut = false;      // the last line read was longer than 255 bytes
-  int32_t failure = 0;        // the first system error code of this file
+  // A line ran to the end of the file's bytes, with no line end and no
+  // byte 26 after it: the file's last line, as an interrupted copy leaves
+  // it. Kept until the file is opened again.
+  bool unended = false;
+  int32_t failure = 0;  // the first system error code of this file
   // Reading at `offset` by positioned reads, through a handle that another
   // TextFile owns (see ReadAgainFromStart).
   bool positional = false;

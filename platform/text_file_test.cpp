@@ -451,6 +451,54 @@ TEST_F(TextFileTest, LinesLongerThan255BytesAreMarkedCut) {
   }
 }
 
+// Only a last line that runs to the end of the bytes is unended: a line
+// end or a byte 26 after it, or no line at all, is a whole file.
+TEST_F(TextFileTest, ALastLineWithoutLineEndIsMarkedUnended) {
+  const std::string buffer_full(kTextBufferSize, 'a');
+  struct Case {
+    std::string bytes;
+    bool unended;
+  } cases[] = {
+      {"", false},
+      {"one\r\ntwo\r\n", false},
+      {"one\r\ntwo\r", false},
+      {"one\r\ntwo\n", false},
+      {"one\r\ntwo\x1A", false},
+      {"one\r\ntwo\x1A\r\nmore", false},
+      {"one\r\n\x1A", false},
+      {"one\r\ntwo", true},
+      {"one\r\nPoint,3,Cut_in_mi", true},
+      {"x", true},
+      {std::string(300, 'a'), true},  // cut, and unended
+      {std::string(300, 'a') + "\r\n", false},
+      {buffer_full, true},  // the end falls on the buffer's end
+      {buffer_full + "\r\n", false},
+      {"one\r\n" + buffer_full.substr(6), true},
+  };
+  for (const Case& c : cases) {
+    OpenIn(c.bytes);
+    Str255 line;
+    while (!AtEndOfFile(file_)) {
+      EXPECT_FALSE(file_.unended) << "before the last line";
+      ReadLine(file_, line);
+    }
+    // Reading past the end keeps what the last line said.
+    ReadLine(file_, line);
+    EXPECT_EQ(file_.unended, c.unended) << c.bytes.substr(0, 40);
+    CloseTextFile(file_);
+  }
+  // A read that fails is no end of the file.
+  files_.Put("in", "one\r\ntwo");
+  files_.FailReadsAfter("in", 5, EIO);
+  OpenForReading(file_, "in");
+  Str255 line;
+  ReadLine(file_, line);
+  ReadLine(file_, line);
+  EXPECT_TRUE(file_.read_failed);
+  EXPECT_FALSE(file_.unended);
+  CloseTextFile(file_);
+}
+
 // Reads the first line of `file`, open on the lines "one" and "two", has
 // `replace` put another file under its name, and reads the file again
 // from its start as `copy`: the copy still reads what was opened, and

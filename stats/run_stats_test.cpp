@@ -92,6 +92,31 @@ TEST(RunStatsTest, HelpAndVersion) {
   EXPECT_EQ(outcome.err, "");
 }
 
+// Every option the command line takes is named in --help, in the form
+// that is typed.
+TEST(RunStatsTest, HelpNamesEveryOption) {
+  ScratchDir dir;
+  const std::string good = dir.Write("stat.dat", kRecord + "\r\n");
+  const std::string svg = dir.File("c.svg");
+  const std::string help = RunWith({"--help"}).out;
+  struct Case {
+    const char* named;  // as --help shows it
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"  --csv ", {"--csv", good}},
+      {"  --svg FILE,", {"--svg", svg, good}},
+      {" --svg=FILE\n", {"--svg=" + svg, good}},
+      {"  -h, --help ", {"-h"}},
+      {"  -V, --version ", {"--version"}},
+      {"  -- ", {"--", good}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(help.find(c.named), std::string::npos) << c.named;
+    EXPECT_EQ(RunWith(c.args).code, 0) << c.named;
+  }
+}
+
 TEST(RunStatsTest, FailuresGoToStandardErrorWithAnExitCode) {
   ScratchDir dir;
   const std::string good = dir.Write("stat.dat", kRecord + "\r\n");

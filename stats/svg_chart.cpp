@@ -36,24 +36,29 @@ struct Panel {
   const char* id;
   const char* title;
   Series series[kMaxSeries];
-  size_t count;  // series in use
+  size_t count;    // series in use
+  bool from_zero;  // the value axis starts at 0 whatever the values
 };
 
 // Top down. Points and real points have a panel each: on one axis a change
-// of 1% in either would be lost in the span between them.
+// of 1% in either would be lost in the span between them. Their axes are
+// fitted to their values; the changes start at 0, so that a week of 5 new
+// points never looks like a week of none.
 constexpr Panel kPanels[] = {
-    {"nodes", "Nodes", {{kStatNodesNew, "nodes", "#D55E00", ""}}, 1},
-    {"points", "Points", {{kStatPointsNew, "points", "#0072B2", ""}}, 1},
+    {"nodes", "Nodes", {{kStatNodesNew, "nodes", "#D55E00", ""}}, 1, false},
+    {"points", "Points", {{kStatPointsNew, "points", "#0072B2", ""}}, 1, false},
     {"real-points",
      "Real points",
      {{kStatRealPointsNew, "real points", "#009E73", ""}},
-     1},
+     1,
+     false},
     {"changes",
      "Points deleted, new and changed in each run",
      {{kStatDeleted, "deleted", "#D55E00", ""},
       {kStatNew, "new", "#009E73", ""},
       {kStatChanged, "changed", "#0072B2", "6 4"}},
-     3},
+     3,
+     true},
 };
 constexpr int kPanelCount = static_cast<int>(std::size(kPanels));
 constexpr int kHeight = kTop + kPanelCount * (kPanelTitle + kPlotHeight) +
@@ -121,12 +126,14 @@ AxisScale PanelScale(const Panel& panel,
                      const std::vector<StatRecord>& records) {
   int64_t min = records[0].values[panel.series[0].field];
   int64_t max = min;
+  if (panel.from_zero) min = std::min<int64_t>(min, 0);
   for (const StatRecord& record : records) {
     for (size_t s = 0; s < panel.count; ++s) {
       min = std::min<int64_t>(min, record.values[panel.series[s].field]);
       max = std::max<int64_t>(max, record.values[panel.series[s].field]);
     }
   }
+  if (panel.from_zero) max = std::max<int64_t>(max, 0);
   return FitScale(min, max, kMaxTicks);
 }
 

@@ -200,6 +200,32 @@ TEST(SvgChartTest, AxesFittedToTheirValuesWithRoundTicks) {
   EXPECT_GE(ys[29] - ys[30], 5.0);  // pixels
 }
 
+// The changes' axis starts at 0 also when few records leave the values far
+// from it: 5 deleted and 5 new points must not sit at the axis' foot.
+TEST(SvgChartTest, ChangesAxisStartsAtZeroHoweverFewRecords) {
+  struct Case {
+    std::vector<int32_t> deleted, added, changed;
+    long top_at_least;
+  };
+  const Case cases[] = {
+      {{5}, {5}, {3}, 5},          {{4}, {6}, {5}, 6},
+      {{5, 4}, {5, 6}, {3, 5}, 6}, {{2, 2}, {2, 2}, {2, 2}, 2},
+      {{0}, {0}, {0}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<StatRecord> records;
+    for (size_t i = 0; i < c.deleted.size(); ++i) {
+      records.push_back(WithChanges(Record("12/19/00", 120, 1500, 900),
+                                    c.deleted[i], c.added[i], c.changed[i]));
+    }
+    const std::vector<long> labels =
+        ValueLabels(PanelOf(RenderStatChart(records, "Statistics"), "changes"));
+    ASSERT_GE(labels.size(), 2u) << c.top_at_least;
+    EXPECT_EQ(labels.back(), 0) << c.top_at_least;
+    EXPECT_GE(labels.front(), c.top_at_least);
+  }
+}
+
 TEST(SvgChartTest, OneRecordStandsInTheMiddleAsMarks) {
   const std::string svg =
       RenderStatChart({Record("12/19/00", 0, 0, 0)}, "Statistics");

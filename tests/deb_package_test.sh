@@ -2,8 +2,9 @@
 # Builds the Debian package with cpack from a configured and built tree and
 # checks it: the file name, the control fields, where the programs, the man
 # pages, the copyright file, the changelog and the examples land, that the
-# examples keep their bytes, that the packaged programs run, and that lintian
-# finds no error.
+# examples keep their bytes, that quill.service starts the packaged quill and
+# passes systemd-analyze (where it is installed), that the packaged programs
+# run, and that lintian finds no error.
 # Usage: deb_package_test.sh build-dir source-dir version
 set -euo pipefail
 build_dir=$1
@@ -13,6 +14,7 @@ examples_dir=$source_dir/examples
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
+. "$(dirname "$0")/unit_checks.sh"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null; then
@@ -72,8 +74,8 @@ expect_entry -rw-r--r-- usr/share/man/man1/quill.1.gz
 expect_entry -rw-r--r-- usr/share/man/man1/quill-stats.1.gz
 expect_entry -rw-r--r-- usr/share/doc/quill/copyright
 expect_entry -rw-r--r-- usr/share/doc/quill/changelog.gz
-examples=(quill.cfg old.pnt new.pnt sysops.lst quill.service quill.timer)
-for file in "${examples[@]}"; do
+examples=(quill.cfg old.pnt new.pnt sysops.lst quill.timer)
+for file in "${examples[@]}" quill.service; do
   expect_entry -rw-r--r-- "usr/share/doc/quill/examples/$file"
 done
 files=$(grep -c '^-' "$work/contents" || true)
@@ -117,19 +119,17 @@ for program in quill quill-stats; do
   fi
 done
 
-# The example systemd units are well-formed, quill's path aside.
-if command -v systemd-analyze >/dev/null; then
-  mkdir "$work/units"
-  sed "s|/usr/bin/quill|$work/root/usr/bin/quill|" \
-    "$work/root/usr/share/doc/quill/examples/quill.service" >"$work/units/quill.service"
-  cp "$work/root/usr/share/doc/quill/examples/quill.timer" "$work/units/"
-  if ! (cd "$work/units" && systemd-analyze verify --man=no ./quill.timer ./quill.service) \
-    >"$work/units.log" 2>&1 || [ -s "$work/units.log" ]; then
-    echo "FAIL: systemd-analyze verify finds fault with the example units:"
-    cat "$work/units.log"
-    fail=1
-  fi
-fi
+# quill.service starts the packaged /usr/bin/quill; verified with the path
+# led to the unpacked quill, as systemd-analyze looks for the program.
+examples_root=$work/root/usr/share/doc/quill/examples
+check_unit_path "$examples_root/quill.service" "$examples_dir/quill.service.in" \
+  /usr/bin/quill
+mkdir "$work/units"
+sed "s|=/usr/bin/quill |=$work/root/usr/bin/quill |" "$examples_root/quill.service" \
+  >"$work/units/quill.service"
+cp "$examples_root/quill.timer" "$work/units/"
+units=0
+check_units "$work/units" || units=$?
 
 # The copyright file: Debian's machine-readable format, the licence of
 # LICENSE word for word (each line indented, an empty line written " .").
@@ -176,4 +176,9 @@ fi
 
 if [ "$fail" -ne 0 ]; then exit 1; fi
 echo "package: $(basename "$deb") holds quill, quill-stats, their man pages and the examples"
+if [ "$units" -eq 77 ]; then
+  echo "package: systemd-analyze is not installed, units not verified"
+else
+  echo "package: quill.service starts /usr/bin/quill, verified, exposure <= $max_exposure"
+fi
 grep -v "^running with root" "$work/lintian" || true

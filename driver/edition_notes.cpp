@@ -1,0 +1,71 @@
+#include "driver/edition_notes.h"
+
+#include "platform/diagnostics.h"
+#include "platform/file_system.h"
+
+namespace quill {
+namespace {
+
+// Notes `edition` when it has no node, or fewer than half the nodes of
+// `other`; `lacking` says how the report shows what the edition lacks.
+void NoteSize(const EditionFacts& edition, const EditionFacts& other,
+              std::string_view lacking) {
+  if (other.nodes == 0) return;
+  const bool none = edition.nodes == 0;
+  if (!none && edition.nodes >= other.nodes - edition.nodes) return;
+  Note note;
+  BeginNote(note, edition.name, 0);
+  if (none) {
+    AddText(note, "no node, against ");
+  } else {
+    AddNumber(note, edition.nodes);
+    AddText(note, " nodes, fewer than half the ");
+  }
+  AddNumber(note, other.nodes);
+  AddText(note, none ? " in " : " of ");
+  AddText(note, other.name);
+  AddText(note, "; the report shows the nodes it lacks ");
+  AddText(note, lacking);
+  AddText(note, "; check that ");
+  AddText(note, edition.name);
+  AddText(note, " is the whole edition, and compare again");
+  WriteNote(note);
+}
+
+void NoteUnended(const EditionFacts& edition) {
+  if (!edition.unended) return;
+  WriteNote(edition.name, 0,
+            "the last line has no line end; the file may be cut: fetch it "
+            "again if so, or else end its last line with CR LF");
+}
+
+}  // namespace
+
+bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list) {
+  if (old_list.handle < 0 || new_list.handle < 0) return false;
+  FileStatus old_status, new_status;
+  if (old_list.files->StatHandle(old_list.handle, old_status) != 0 ||
+      new_list.files->StatHandle(new_list.handle, new_status) != 0 ||
+      !SameFile(old_status.id, new_status.id)) {
+    return false;
+  }
+  Note note;
+  BeginNote(note, new_list.name.view(), 0);
+  AddText(note, "NEWPOINTLIST names the same file as OLDPOINTLIST ");
+  AddText(note, old_list.name.view());
+  AddText(note,
+          ", so the report shows no change; name the previous edition in "
+          "OLDPOINTLIST");
+  WriteNote(note);
+  return true;
+}
+
+void NoteEditions(const EditionFacts& old_list, const EditionFacts& new_list,
+                  bool one_file) {
+  NoteSize(old_list, new_list, "as new");
+  NoteSize(new_list, old_list, "as deleted");
+  NoteUnended(old_list);
+  if (!one_file) NoteUnended(new_list);
+}
+
+}  // namespace quill
