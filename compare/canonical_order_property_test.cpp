@@ -106,9 +106,7 @@ TEST(CanonicalOrderPropertyTest, ShuffledEditionsGiveTheSortedPairsReport) {
   for (const PropertyRound& round : kPropertyRounds) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
-      TestList before = RandomList(rng, round.shape);
-      TestList after = seed % 3 ? Edit(before, rng, round.shape)
-                                : RandomList(rng, round.shape);
+      const auto [before, after] = RandomPair(rng, round.shape, seed);
       const bool with_sysops = seed % 2 == 0;
       const std::string forward = SysopListBytes(before, after, nullptr);
       const std::string shuffled = SysopListBytes(before, after, &rng);

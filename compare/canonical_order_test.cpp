@@ -152,7 +152,7 @@ TEST(CanonicalOrderTest, ChecksTheListAsItIsRead) {
   testing::internal::CaptureStderr();
   Canonical out = MakeCanonical(
       Crlf({";List", "Boss,2:5020/9", "Point,2,B", "Point,1,A", ";",
-            "Boss,2:5020/10", "Hold,,1,C", "Point,1,D", ";"}));
+            "Boss,2:5020/10", "Held,1,C", "Point,1,D", ";"}));
   std::string notes = testing::internal::GetCapturedStderr();
   ASSERT_EQ(out.result.end, HoldEnd::kHeld);
   // "quill: " and the list's path.
@@ -177,28 +177,6 @@ TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
             HoldEnd::kCannotHold);
 }
 
-// The report of two editions each put into canonical order, and its
-// counts.
-struct Compared {
-  std::string report;
-  ChangeCounts counts;
-};
-
-Compared CompareCanonical(const std::string& old_bytes,
-                          const std::string& new_bytes) {
-  ListPair pair(old_bytes, new_bytes);
-  CanonicalPair canonical(pair);
-  EXPECT_TRUE(canonical.held);
-  SysopLookup no_sysops;
-  CompareResult result = CompareLists(
-      canonical.old_canonical, canonical.new_canonical, pair.report, no_sysops);
-  EXPECT_EQ(result.end, CompareEnd::kComplete);
-  CloseTextFile(canonical.old_canonical);
-  CloseTextFile(canonical.new_canonical);
-  EXPECT_EQ(pair.disk.io.pending_error, 0);
-  return {ReportOf(pair), result.counts};
-}
-
 struct PairCase {
   const char* name;
   std::string old_list;
@@ -213,7 +191,7 @@ class CanonicalPairTest : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(CanonicalPairTest, ReportsWhatChanged) {
   const PairCase& c = GetParam();
-  Compared out = CompareCanonical(c.old_list, c.new_list);
+  Compared out = CompareBytes(c.old_list, c.new_list, true);
   EXPECT_EQ(out.report, c.report);
   EXPECT_EQ(out.counts.new_count, c.new_count);
   EXPECT_EQ(out.counts.deleted_count, c.deleted_count);

@@ -1,7 +1,5 @@
 #include "compare/edition_check.h"
 
-#include <cstring>
-
 #include "platform/diagnostics.h"
 
 namespace quill {
@@ -92,9 +90,9 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
 
 void CheckPointLine(EditionCheck& check, std::string_view line,
                     int32_t number) {
-  constexpr std::string_view kKeyword = "Point,";
-  if (line.size() < kKeyword.size() ||
-      std::memcmp(line.data(), kKeyword.data(), kKeyword.size()) != 0) {
+  // "Point", a status or the empty keyword of the standard form are the
+  // point lines the comparison and the count expect.
+  if (KeywordOf(line) == PointKeyword::kOther) {
     if (Count(check, Problem::kNotPointLine)) {
       Note note;
       BeginNote(note, check.name.view(), check.line_number);

@@ -1,8 +1,9 @@
 // The checks of one list against the layout the comparison needs: nodes in
 // ascending byte-wise order of their Boss lines, points in ascending order
-// of their numbers within a node, point lines that begin with "Point,", and
-// lines of at most 255 bytes. The comparison goes on as its rules say; what
-// the checks find goes to standard error, at most ten lines of each kind.
+// of their numbers within a node, point lines of the keywords "Point",
+// "Pvt", "Hold", "Down" or none, and lines of at most 255 bytes. The comparison
+// goes on as its rules say; what the checks find goes to standard error, at
+// most ten lines of each kind.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ enum class Problem : uint8_t {
   kNodeTwice,        // a Boss line equal to the Boss line before it
   kPointOutOfOrder,  // a point number smaller than the one before it
   kPointTwice,       // a point number the node has had before
-  kNotPointLine,     // a point line that does not begin with "Point,"
+  kNotPointLine,     // a point line of another keyword
   kLineCut,          // a line longer than 255 bytes
 };
 inline constexpr int kProblemCount = 6;

@@ -103,27 +103,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "first on line 2\n"
                   "quill: NEW.PNT: the later line of a point listed twice can "
                   "be reported as new or deleted; keep one line per point\n"},
-        CheckCase{"LinesThatAreNoPointLines",
-                  {"Boss,2:5020/9", "Hold,1,A", "Pvt,2,Station", "Down,13,C",
-                   ",4,Ex", "point,5,D", "Stray text"},
-                  "quill: NEW.PNT:2: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:3: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:3: point 0 listed twice in node 2:5020/9, "
-                  "first on line 2\n"
-                  "quill: NEW.PNT:4: not a Point line; its number reads as 3\n"
-                  "quill: NEW.PNT:5: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:5: point 0 listed twice in node 2:5020/9, "
-                  "first on line 2\n"
-                  "quill: NEW.PNT:6: not a Point line; its number reads as 5\n"
-                  "quill: NEW.PNT:7: not a Point line; its number reads as 0\n"
-                  "quill: NEW.PNT:7: point 0 listed twice in node 2:5020/9, "
-                  "first on line 2\n"
-                  "quill: NEW.PNT: the later line of a point listed twice can "
-                  "be reported as new or deleted; keep one line per point\n"},
+        CheckCase{"OnlyOtherKeywordsAreNoPointLines",
+                  {"Boss,2:5020/9", "Hold,1,A", "Pvt,2,Station", "DOWN,13,C",
+                   ",14,Ex", "point,15,D", "Zone,16,E", "Stray text"},
+                  "quill: NEW.PNT:7: not a Point line; its number reads as 16\n"
+                  "quill: NEW.PNT:8: not a Point line; its number reads as 0\n"
+                  "quill: NEW.PNT:8: point 0 out of order in node 2:5020/9\n" +
+                      kPointConsequence + kAnyOrderHint},
+        CheckCase{"StatusPointsOrderByTheirNumbers",
+                  {"Boss,2:5020/9", "Point,3,A", "Down,2,B", ",2,C"},
+                  "quill: NEW.PNT:3: point 2 out of order in node 2:5020/9\n"
+                  "quill: NEW.PNT:4: point 2 listed twice in node 2:5020/9, "
+                  "first on line 3\n" +
+                      kPointConsequence + kAnyOrderHint},
         CheckCase{"PointLinesBeforeTheFirstNodeHaveNoOrder",
-                  {"Point,5,A", "Point,1,B", "Hold,1,C"},
+                  {"Point,5,A", "Point,1,B", "Held,1,C"},
                   "quill: NEW.PNT:3: not a Point line; its number reads as "
-                  "0\n"},
+                  "1\n"},
         CheckCase{"CutLines",
                   {std::string(256, ';'), "Boss,1:1/1",
                    "Point,1," + std::string(300, 'x')},
@@ -160,8 +156,8 @@ TEST(EditionCheckCapTest, EachKindHasItsOwnCap) {
   std::vector<std::string> lines = NodesDescending(12);  // 11 out of order
   lines.push_back("Boss,1:1/1");
   lines.push_back("Boss,1:1/1");  // listed twice: shares the node cap
-  // "Hold,," and a number: the number read, as the sixth byte is a comma.
-  for (int i = 0; i < 12; ++i) lines.push_back("Hold,," + std::to_string(i));
+  // Points 0 to 11 in order, of a keyword the lists do not use.
+  for (int i = 0; i < 12; ++i) lines.push_back("Xx," + std::to_string(i));
   lines.push_back("Point,-1,A");  // out of order after the 11
   ProblemCounts counts;
   std::string notes = NotesOf(lines, &counts);
@@ -202,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "compared in canonical order\n"},
         CheckCase{"TwiceIsStillTold",
                   {"Boss,2:5020/9", "Point,2,A", "Point,1,B", "Point,1,C",
-                   "Hold,,3,D", ";", "Boss,2:5020/9"},
+                   "Held,3,D", ";", "Boss,2:5020/9"},
                   "quill: NEW.PNT:4: point 1 listed twice in node 2:5020/9, "
                   "first on line 3\n"
                   "quill: NEW.PNT:5: not a Point line; its number reads as 3\n"

@@ -1,6 +1,5 @@
 #include "compare/line_model.h"
 
-#include "platform/byte_scan.h"
 #include "platform/fixed_str.h"
 
 namespace quill {
@@ -14,12 +13,13 @@ std::string_view NodeAddress(std::string_view boss_line) {
 }
 
 std::string_view EntryText(std::string_view point_line) {
-  return PieceFrom(point_line, 7);
-}
-
-int32_t PointNumber(std::string_view line) {
-  // The text from the seventh byte, as PieceFrom(line, 7) gives it.
-  return CommaFieldNumber(line.size() > 6 ? line.substr(6) : line.substr(0, 0));
+  const PointKeyword keyword = KeywordOf(point_line);
+  if (keyword != PointKeyword::kPoint && keyword != PointKeyword::kEmpty) {
+    return point_line;
+  }
+  const size_t field = KeywordField(point_line).size();
+  return field < point_line.size() ? point_line.substr(field + 1)
+                                   : std::string_view{};
 }
 
 }  // namespace quill

@@ -1,9 +1,20 @@
 // How a pointlist line is seen: its kind by the first byte alone, and the
 // texts and keys taken from it.
+//
+// A point line is a comma-separated record: its keyword field (the text
+// before the first comma), its number (the second field), then the fields
+// the comparison takes only as part of the whole line. Lists come in two
+// forms: the keyword "Point" (or a status, "Pvt", "Hold", "Down") in each
+// point line with a comment line closing each block, and the standard form,
+// an empty keyword and no closing line; a Boss line closes the block before
+// it in either. The fields of a point line are read by
+// platform/point_fields.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/point_fields.h"
 
 namespace quill {
 
@@ -23,11 +34,9 @@ bool IsPointComment(std::string_view line);
 // A Boss line without its first five characters ("Boss,").
 std::string_view NodeAddress(std::string_view boss_line);
 
-// A point line without its first six characters ("Point,").
+// What the report shows of a point line: the line after its first comma
+// when its keyword is "Point" or empty, the whole line for any other
+// keyword, so that a status shows.
 std::string_view EntryText(std::string_view point_line);
-
-// The text from the seventh byte up to the next comma, read by
-// ParseInteger; 0 when it does not parse.
-int32_t PointNumber(std::string_view line);
 
 }  // namespace quill

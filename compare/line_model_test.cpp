@@ -58,45 +58,57 @@ TEST(LineModelTest, NodeAddressDropsFiveCharacters) {
   }
 }
 
-TEST(LineModelTest, EntryTextDropsSixCharacters) {
-  const TextCase cases[] = {
-      {"Point,12,Station", "12,Station"},
-      {"Pxxxx;12", "12"},
-      {"Point,", ""},
-      {"Point", ""},
-      {"Point,1", "1"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(EntryText(c.line), c.text);
-  }
-}
-
-struct NumberCase {
+// One point line as the model sees it: keyword, number, what the report
+// shows of it, and whether the count takes it as a point.
+struct PointCase {
   std::string_view line;
+  PointKeyword keyword;
   int32_t number;
+  std::string_view entry;
+  bool counted;
 };
 
-TEST(LineModelTest, PointNumberFromSeventhCharacterToNextComma) {
-  const NumberCase cases[] = {
-      {"Point,12,Station", 12},
-      {"Point, 12,Station", 12},
-      {"Point,12 ,Station", 0},
-      {"Point,-3,Station", -3},
-      {"Point,,Station", 0},
-      {"Point,$1F,Station", 31},
-      {"Point,42", 42},
-      {"Point,7,", 7},
-      {"Point,x7,Station", 0},
-      {"Pt,1,,25,9", 25},  // commas before the seventh byte do not count
-      {"Point,", 0},
-      {"", 0},
-      {"Point,2147483647,Max", 2147483647},
-      {"Boss,2:5020/100", 0},
+TEST(LineModelTest, PointLinesByKeywordAndSecondField) {
+  using K = PointKeyword;
+  const PointCase cases[] = {
+      {"Point,12,Station", K::kPoint, 12, "12,Station", true},
+      {"POINT,3,Y", K::kPoint, 3, "3,Y", true},
+      {"point,5,D", K::kPoint, 5, "5,D", false},
+      {"Point, 12,Station", K::kPoint, 12, " 12,Station", true},
+      {"Point,12 ,Station", K::kPoint, 0, "12 ,Station", true},
+      {"Point,-3,Station", K::kPoint, -3, "-3,Station", true},
+      {"Point,,Station", K::kPoint, 0, ",Station", true},
+      {"Point,$1F,Station", K::kPoint, 31, "$1F,Station", true},
+      {"Point,42", K::kPoint, 42, "42", true},
+      {"Point,2147483647,Max", K::kPoint, 2147483647, "2147483647,Max", true},
+      {"Point,", K::kPoint, 0, "", true},
+      {"Point", K::kPoint, 0, "", true},
+      {"Pvt,7,Private", K::kPvt, 7, "Pvt,7,Private", true},
+      {"Hold,3,Three", K::kHold, 3, "Hold,3,Three", true},
+      {"hold,3,Three", K::kHold, 3, "hold,3,Three", true},
+      {"Down,864,Gone", K::kDown, 864, "Down,864,Gone", true},
+      {"DOWN, $10,x", K::kDown, 16, "DOWN, $10,x", true},
+      {"Down", K::kDown, 0, "Down", true},
+      {",1,The_Lab,Oetrange_L", K::kEmpty, 1, "1,The_Lab,Oetrange_L", true},
+      {",", K::kEmpty, 0, "", true},
+      {",9", K::kEmpty, 9, "9", true},
+      {"Pt,1,,25,9", K::kOther, 1, "Pt,1,,25,9", true},
+      {"Zone,2,x", K::kOther, 2, "Zone,2,x", false},
+      {"Holdx,2,x", K::kOther, 2, "Holdx,2,x", false},
+      {" Point,4,x", K::kOther, 4, " Point,4,x", false},
+      {"Point.", K::kOther, 0, "Point.", true},
+      {"Stray text 12", K::kOther, 0, "Stray text 12", false},
+      {"12,Station", K::kOther, 0, "12,Station", false},
   };
-  for (const NumberCase& c : cases) {
+  for (const PointCase& c : cases) {
     SCOPED_TRACE(c.line);
+    EXPECT_EQ(KindOf(c.line), LineKind::kPoint);
+    EXPECT_EQ(KeywordOf(c.line), c.keyword);
     EXPECT_EQ(PointNumber(c.line), c.number);
+    EXPECT_EQ(PointNumberPlain(c.line), c.number);
+    EXPECT_EQ(EntryText(c.line), c.entry);
+    EXPECT_EQ(CountsAsPoint(c.line), c.counted);
+    EXPECT_EQ(CountsAsPointPlain(c.line), c.counted);
   }
 }
 

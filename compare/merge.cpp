@@ -21,7 +21,7 @@ struct ListSide {
   bool boss_pending = false;  // boss_line is read but its node not handled
   int64_t entries = 0;        // one-sided entries written for this list
   LineKind kind = LineKind::kComment;  // of `line`
-  int32_t number = 0;    // PointNumber of `line` unless it is a comment
+  int32_t number = 0;    // PointNumber of `line` when it is a point line
   EditionCheck check{};  // of every line read
 };
 
@@ -39,12 +39,16 @@ struct MergeState {
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
 
+// The side has nothing left to compare: its list is exhausted and no Boss
+// line of it waits, not even its last line.
+bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
+
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
   ReadLine(side.file, side.line);
   const std::string_view line = side.line.view();
   side.kind = KindOf(line);
-  side.number = side.kind == LineKind::kComment ? 0 : PointNumber(line);
+  side.number = side.kind == LineKind::kPoint ? PointNumber(line) : 0;
   CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
 }
 
@@ -75,7 +79,8 @@ bool WriteHeader(MergeState& st, std::string_view boss_line, StopForm form) {
 }
 
 // Passes over the side's lines up to its next Boss line and keeps that line
-// pending. The line that exhausts the list is not examined.
+// pending, the list's last line too: a node without points at the end of
+// the list, which no comment need close.
 void SeekBossLine(ListSide& side) {
   if (side.boss_pending) return;
   for (;;) {
@@ -84,25 +89,37 @@ void SeekBossLine(ListSide& side) {
       side.boss_pending = true;
       return;
     }
-    Advance(side);
     if (Exhausted(side)) return;
+    Advance(side);
   }
+}
+
+// A Boss line that ended a node's lines is the next node's: it stays the
+// side's pending Boss line, for the seek as for the rest of the list, also
+// when it is the list's last line.
+void KeepEndingBossLine(ListSide& side) {
+  if (side.kind != LineKind::kBoss) return;
+  side.boss_line = side.line;
+  side.boss_pending = true;
 }
 
 // Reports the pending node as one that only this side's list holds, met while
 // both lists go on: its header and every point. Ends on the next Boss line,
-// which stays current.
+// which is then pending.
 bool ReportOneSidedNode(MergeState& st, ListSide& side) {
   if (!WriteHeader(st, side.boss_line.view(), StopForm::kShort)) return false;
   WriteBlankLine(st);
+  side.boss_pending = false;
   while (!Exhausted(side)) {
     Advance(side);
     LineKind kind = side.kind;
-    if (kind == LineKind::kBoss) break;
+    if (kind == LineKind::kBoss) {
+      KeepEndingBossLine(side);
+      break;
+    }
     if (kind == LineKind::kPoint) ReportPoint(st, side);
   }
   WriteBlankLine(st);
-  side.boss_pending = false;
   return true;
 }
 
@@ -150,7 +167,8 @@ bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
 }
 
 // The other list's points of the shared node have ended; reports this side's
-// points of the node up to a comment line other than a ";Point" one.
+// points of the node up to a comment line other than a ";Point" one, or up
+// to the next Boss line.
 bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
@@ -159,7 +177,7 @@ bool ReportRestOfNode(MergeState& st, ListSide& side) {
       Advance(side);
       continue;
     }
-    if (side.kind == LineKind::kComment) return true;
+    if (side.kind != LineKind::kPoint) return true;
     if (!WriteSharedHeaderOnce(st, StopForm::kLong, blank_lines)) return false;
     ReportPoint(st, side);
     Advance(side);
@@ -187,8 +205,10 @@ StepResult StepSharedPoints(MergeState& st) {
     Advance(new_side);
     return StepResult::kNext;
   }
-  const bool old_ended = old_side.kind == LineKind::kComment;
-  const bool new_ended = new_side.kind == LineKind::kComment;
+  // A comment line ends a side's points, and so does the next Boss line
+  // where no comment closes the block.
+  const bool old_ended = old_side.kind != LineKind::kPoint;
+  const bool new_ended = new_side.kind != LineKind::kPoint;
   if (old_ended && new_ended) return StepResult::kNodeDone;
   if (old_ended || new_ended) {
     // The side whose points go on reports them.
@@ -236,6 +256,8 @@ bool CompareSharedNode(MergeState& st) {
   } while (step == StepResult::kNext);
   if (step == StepResult::kStopped) return false;
   if (st.header_written) WriteBlankLine(st);
+  KeepEndingBossLine(st.old_side);
+  KeepEndingBossLine(st.new_side);
   return true;
 }
 
@@ -247,18 +269,18 @@ void MergeLists(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
   for (;;) {
-    if (Exhausted(old_side)) {
+    if (Done(old_side)) {
       ReportRestOfList(st, new_side, StopForm::kLong);
       return;
     }
-    if (Exhausted(new_side)) {
+    if (Done(new_side)) {
       ReportRestOfList(st, old_side, StopForm::kShort);
       return;
     }
     SeekBossLine(old_side);
-    if (Exhausted(old_side)) continue;
+    if (Done(old_side)) continue;
     SeekBossLine(new_side);
-    if (Exhausted(new_side)) continue;
+    if (Done(new_side)) continue;
     int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
     bool handled = order > 0   ? ReportOneSidedNode(st, new_side)
                    : order < 0 ? ReportOneSidedNode(st, old_side)

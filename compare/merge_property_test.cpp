@@ -17,21 +17,6 @@
 namespace quill {
 namespace {
 
-struct Outcome {
-  std::string report;
-  ChangeCounts counts;
-};
-
-Outcome Compare(const std::string& old_bytes, const std::string& new_bytes) {
-  ListPair pair(old_bytes, new_bytes);
-  SysopLookup no_sysops;
-  CompareResult result =
-      CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
-  EXPECT_EQ(result.end, CompareEnd::kComplete);
-  EXPECT_EQ(pair.disk.io.pending_error, 0);
-  return {ReportOf(pair), result.counts};
-}
-
 // The report's lines other than blank ones.
 std::vector<std::string> TextLines(const std::string& report) {
   std::vector<std::string> lines;
@@ -138,7 +123,7 @@ TEST(MergePropertyTest, AListAgainstItselfReportsNothing) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
       TestList list = RandomList(rng, round.shape);
-      Outcome out = Compare(ListBytes(list, rng), ListBytes(list, rng));
+      Compared out = CompareBytes(ListBytes(list, rng), ListBytes(list, rng));
       SCOPED_TRACE(std::string(round.name) + " seed " + std::to_string(seed));
       EXPECT_EQ(out.report, "");
       EXPECT_EQ(out.counts.new_count, 0);
@@ -159,8 +144,8 @@ TEST(MergePropertyTest, SwappingTheListsSwapsNewAndDeleted) {
           seed % 2 ? RandomList(rng, round.shape) : Edit(a, rng, round.shape);
       std::string a_bytes = ListBytes(a, rng);
       std::string b_bytes = ListBytes(b, rng);
-      Outcome forward = Compare(a_bytes, b_bytes);
-      Outcome backward = Compare(b_bytes, a_bytes);
+      Compared forward = CompareBytes(a_bytes, b_bytes);
+      Compared backward = CompareBytes(b_bytes, a_bytes);
       SCOPED_TRACE(std::string(round.name) + " seed " + std::to_string(seed));
       EXPECT_EQ(forward.counts.new_count, backward.counts.deleted_count);
       EXPECT_EQ(forward.counts.deleted_count, backward.counts.new_count);
@@ -174,10 +159,9 @@ TEST(MergePropertyTest, TheReportOfAnEditListsExactlyTheEdits) {
   for (const PropertyRound& round : kPropertyRounds) {
     for (int seed = 0; seed < round.seeds; ++seed) {
       std::mt19937 rng(seed);
-      TestList before = RandomList(rng, round.shape);
-      TestList after = seed % 3 ? Edit(before, rng, round.shape)
-                                : RandomList(rng, round.shape);
-      Outcome out = Compare(ListBytes(before, rng), ListBytes(after, rng));
+      const auto [before, after] = RandomPair(rng, round.shape, seed);
+      Compared out =
+          CompareBytes(ListBytes(before, rng), ListBytes(after, rng));
       SCOPED_TRACE(std::string(round.name) + " seed " + std::to_string(seed));
       std::vector<std::string> lines = TextLines(out.report);
       EXPECT_EQ(lines, ExpectedLines(before, after));

@@ -2,11 +2,14 @@
 // file system in memory, opened as the comparison opens them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "compare/canonical_order.h"
+#include "compare/merge.h"
 #include "platform/held_lines.h"
 #include "platform/memory_files.h"
 #include "platform/text_file.h"
@@ -78,5 +81,34 @@ struct CanonicalPair {
   TextFile old_canonical, new_canonical;
   bool held = false;
 };
+
+// The report of comparing two lists without a sysop list, and its counts.
+struct Compared {
+  std::string report;
+  ChangeCounts counts;
+};
+
+// Compares two lists as they are, or each put into canonical order first,
+// and expects the comparison to complete without an error pending.
+inline Compared CompareBytes(std::string_view old_bytes,
+                             std::string_view new_bytes,
+                             bool canonical = false) {
+  ListPair pair(old_bytes, new_bytes);
+  SysopLookup no_sysops;
+  CompareResult result;
+  if (canonical) {
+    CanonicalPair in_order(pair);
+    EXPECT_TRUE(in_order.held);
+    result = CompareLists(in_order.old_canonical, in_order.new_canonical,
+                          pair.report, no_sysops);
+    CloseTextFile(in_order.old_canonical);
+    CloseTextFile(in_order.new_canonical);
+  } else {
+    result = CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
+  }
+  EXPECT_EQ(result.end, CompareEnd::kComplete);
+  EXPECT_EQ(pair.disk.io.pending_error, 0);
+  return {ReportOf(pair), result.counts};
+}
 
 }  // namespace quill

@@ -170,4 +170,20 @@ inline TestList Edit(const TestList& list, std::mt19937& rng,
   return edited;
 }
 
+// The two editions of a property round's seed: a random list, and an edit
+// of it or, every third seed, a list drawn on its own.
+struct TestPair {
+  TestList before;
+  TestList after;
+};
+
+inline TestPair RandomPair(std::mt19937& rng, const ListShape& shape,
+                           int seed) {
+  TestPair pair;
+  pair.before = RandomList(rng, shape);
+  pair.after =
+      seed % 3 ? Edit(pair.before, rng, shape) : RandomList(rng, shape);
+  return pair;
+}
+
 }  // namespace quill

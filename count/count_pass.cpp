@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/byte_scan.h"
+#include "platform/point_fields.h"
 
 namespace quill {
 namespace {
@@ -71,14 +72,14 @@ void TakeName(const LineCounter& counter, AheadLine& ahead) {
 // name.
 void ReadAhead(TextFile& list, const LineCounter& counter, AheadLine& ahead) {
   ReadLine(list, ahead.line);
-  if (ahead.line.first() == 'P') TakeName(counter, ahead);
+  if (CountsAsPoint(ahead.line.view())) TakeName(counter, ahead);
 }
 
 // Counts one line whose name, for a point line, is taken.
 void CountAheadLine(LineCounter& counter, const AheadLine& current) {
   const Str255& line = current.line;
-  // Comments, empty lines and point lines not beginning with 'P' count
-  // nothing.
+  // Comments, empty lines and the point lines that are no points here (of
+  // another keyword, not beginning with 'P') count nothing.
   if (line.first() == 'B') {
     ++counter.counts.nodes;
     std::string_view net = NetText(line.view());
@@ -86,7 +87,7 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
       Assign(counter.current_net, net);
       ResetSeenNames(*counter.seen);
     }
-  } else if (line.first() == 'P') {
+  } else if (CountsAsPoint(line.view())) {
     ++counter.counts.points;
     // A NOTPOINT name that enters the set changes no count: it is found
     // there afterwards and counts nothing either way. A name found in the
@@ -125,7 +126,7 @@ void CountLine(void* counter, const Str255& line) {
   auto& lines = *static_cast<LineCounter*>(counter);
   AheadLine current;
   current.line = line;
-  if (line.first() == 'P') TakeName(lines, current);
+  if (CountsAsPoint(line.view())) TakeName(lines, current);
   CountAheadLine(lines, current);
 }
 

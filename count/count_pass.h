@@ -15,7 +15,7 @@ namespace quill {
 // What one pass over a list found.
 struct ListCounts {
   int64_t nodes = 0;        // Boss lines
-  int64_t points = 0;       // lines that begin with 'P'
+  int64_t points = 0;       // point lines counted as points (CountsAsPoint)
   int64_t real_points = 0;  // distinct sysop names per net block
   // The memory for the names was refused: the counts are not the list's.
   bool out_of_memory = false;

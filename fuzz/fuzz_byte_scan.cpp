@@ -1,5 +1,6 @@
-// Each fast byte scan over arbitrary bytes, checked against its plain
-// reference version: both must give the same answer for every input.
+// Each fast byte scan and each quick read of a point line's fields over
+// arbitrary bytes, checked against its plain reference version: both must give
+// the same answer for every input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "platform/byte_scan.h"
+#include "platform/point_fields.h"
 
 namespace {
 
@@ -46,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (quill::CommaFieldNumber(text) != quill::CommaFieldNumberPlain(text)) {
     Fail("CommaFieldNumber");
+  }
+  if (quill::PointNumber(text) != quill::PointNumberPlain(text)) {
+    Fail("PointNumber");
+  }
+  if (quill::CountsAsPoint(text) != quill::CountsAsPointPlain(text)) {
+    Fail("CountsAsPoint");
   }
   return 0;
 }

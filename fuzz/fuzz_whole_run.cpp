@@ -67,6 +67,25 @@ int32_t EntryCandidates(const std::vector<std::string>& lines) {
   return count;
 }
 
+// A point by the counting rules: a line that begins with 'P', or a point
+// line whose text before its first comma is "Hold", "Down" (in any case) or
+// empty.
+bool ModelCountsAsPoint(const std::string& line) {
+  if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
+  if (line[0] == 'P') return true;
+  std::string keyword = line.substr(0, line.find(','));
+  for (char& c : keyword) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return keyword.empty() || keyword == "hold" || keyword == "down";
+}
+
+int32_t ModelPoints(const std::vector<std::string>& lines) {
+  int32_t count = 0;
+  for (const std::string& line : lines) count += ModelCountsAsPoint(line);
+  return count;
+}
+
 int32_t CountFirstByte(const std::vector<std::string>& lines, char first) {
   int32_t count = 0;
   for (const std::string& line : lines) {
@@ -158,7 +177,7 @@ int32_t ModelRealPoints(const std::vector<std::string>& lines,
         net = this_net;
         seen.clear();
       }
-    } else if (line[0] == 'P') {
+    } else if (ModelCountsAsPoint(line)) {
       std::string name = ModelSysop(line);
       if (name.empty()) continue;
       bool listed = false;
@@ -173,7 +192,7 @@ void CheckCounts(const quill::ListCounts& counts,
                  const std::vector<std::string>& lines,
                  const std::vector<quill::Str30>& not_points) {
   if (counts.nodes != CountFirstByte(lines, 'B')) Fail("node count");
-  if (counts.points != CountFirstByte(lines, 'P')) Fail("point count");
+  if (counts.points != ModelPoints(lines)) Fail("point count");
   if (counts.real_points != ModelRealPoints(lines, not_points)) {
     Fail("real point count");
   }

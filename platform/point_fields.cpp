@@ -1,0 +1,54 @@
+#include "platform/point_fields.h"
+
+namespace quill {
+namespace {
+
+// The place of the first comma of `line`, or its size without one.
+size_t FirstComma(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && line[i] != ',') ++i;
+  return i;
+}
+
+// `field` equals `word`, a lower-case word, with ASCII case ignored.
+bool SameWord(std::string_view field, std::string_view word) {
+  if (field.size() != word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = field[i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    if (lower != word[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view KeywordField(std::string_view line) {
+  return line.substr(0, FirstComma(line));
+}
+
+PointKeyword KeywordOf(std::string_view line) {
+  const std::string_view field = KeywordField(line);
+  if (field.empty()) return PointKeyword::kEmpty;
+  if (SameWord(field, "point")) return PointKeyword::kPoint;
+  if (SameWord(field, "pvt")) return PointKeyword::kPvt;
+  if (SameWord(field, "hold")) return PointKeyword::kHold;
+  if (SameWord(field, "down")) return PointKeyword::kDown;
+  return PointKeyword::kOther;
+}
+
+int32_t PointNumberPlain(std::string_view line) {
+  const size_t comma = FirstComma(line);
+  if (comma == line.size()) return 0;
+  return CommaFieldNumberPlain(line.substr(comma + 1));
+}
+
+bool CountsAsPointPlain(std::string_view line) {
+  if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
+  if (line[0] == 'P') return true;
+  const PointKeyword keyword = KeywordOf(line);
+  return keyword == PointKeyword::kHold || keyword == PointKeyword::kDown ||
+         keyword == PointKeyword::kEmpty;
+}
+
+}  // namespace quill

@@ -1,0 +1,63 @@
+// The fields of a pointlist's point line, a comma-separated record: its
+// keyword field (the text before the first comma), which keyword that is,
+// and its number (the second field); and which point lines the count takes
+// as points. Each quick read stands beside a plain twin that gives the same
+// answer for every line.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/byte_scan.h"
+
+namespace quill {
+
+// The keywords a point line's first field can hold, ASCII case ignored:
+// "Point", the statuses "Pvt", "Hold" and "Down", nothing (the standard
+// form), or any other text.
+enum class PointKeyword : uint8_t {
+  kPoint,
+  kEmpty,
+  kPvt,
+  kHold,
+  kDown,
+  kOther
+};
+
+// The text before the first comma of `line`, all of it without one.
+std::string_view KeywordField(std::string_view line);
+
+// Which keyword `line`'s keyword field is.
+PointKeyword KeywordOf(std::string_view line);
+
+// The second field, between the first and the second comma (to the end of
+// the line without a second one), read by ParseInteger; 0 when it does not
+// parse or the line has no comma. The plain way: a walk to the first comma.
+int32_t PointNumberPlain(std::string_view line);
+
+// PointNumberPlain, with the common "Point," line read without the walk.
+inline int32_t PointNumber(std::string_view line) {
+  if (line.size() > 6 && std::memcmp(line.data(), "Point,", 6) == 0) {
+    return CommaFieldNumber(line.substr(6));
+  }
+  return PointNumberPlain(line);
+}
+
+// A point line the counting pass counts as a point, the plain way: one
+// whose first byte is 'P', or whose keyword is "Hold", "Down" or empty.
+// Comment lines and Boss lines are none.
+bool CountsAsPointPlain(std::string_view line);
+
+// CountsAsPointPlain, with the first byte deciding all but the keywords
+// that begin with 'H' or 'D' (either case).
+inline bool CountsAsPoint(std::string_view line) {
+  if (line.empty()) return false;
+  const char first = line[0];
+  if (first == 'P' || first == ',') return true;
+  const char lower = static_cast<char>(first | 0x20);
+  if (lower != 'h' && lower != 'd') return false;
+  return CountsAsPointPlain(line);
+}
+
+}  // namespace quill
