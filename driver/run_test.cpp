@@ -381,77 +381,62 @@ TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
 
 TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
-  // One net of 1,000 nodes of 100 points, each with a sysop of its own:
-  // each count's table of names needs several MiB; allocations of 1 MiB
-  // and more are refused.
-  std::string list;
+  // Allocations of 1 MiB and more are refused. One net of 1,000 nodes of
+  // 100 points, each with a sysop of its own: each count's table of names
+  // needs several MiB. One node of 200,000 points: the edition check's
+  // record of the node's point numbers needs more than 1 MiB.
+  std::string many_names;
   for (int node = 1000; node < 2000; ++node) {
-    list += "Boss,2:5020/" + std::to_string(node) + "\r\n";
+    many_names += "Boss,2:5020/" + std::to_string(node) + "\r\n";
     for (int p = 1; p <= 100; ++p) {
-      list += "Point," + std::to_string(p) + ",A,T,S" + std::to_string(node) +
-              "_" + std::to_string(p) + ",1,1\r\n";
+      many_names += "Point," + std::to_string(p) + ",A,T,S" +
+                    std::to_string(node) + "_" + std::to_string(p) + ",1,1\r\n";
     }
   }
-  for (bool one : {false, true}) {
-    SCOPED_TRACE(one ? "one processor" : "every processor");
-    MemoryFiles files;
-    files.Put("OLD.PNT", list);
-    files.Put("NEW.PNT", list);
-    files.Put("STATS.DAT", kEarlierRecord);
-    const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
-    files.Put("quill.cfg", config);
-    std::optional<OneProcessor> held;
-    if (one) held.emplace();
-    std::string errors;
-    int code;
-    {
-      RefusedAllocations refused(1 << 20);
-      code = RunCatchingErrors(files, config, errors);
-    }
-    held.reset();
-    EXPECT_EQ(code, kExitStopped);
-    EXPECT_EQ(RunningWorkers(), 0);
-    const std::string& console = files.standard_output;
-    const std::string stop = " Error! Not enough memory to count OLD.PNT\r\n";
-    ASSERT_GE(console.size(), stop.size());
-    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
-    EXPECT_EQ(errors,
-              "quill: OLD.PNT: the system refused the memory for the sysop "
-              "names of a net block; no record is written\n");
-    EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
-  }
-}
-
-TEST(RunFaultTest, MemoryRefusedAnywhereElseStopsTheRunCleanly) {
-  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
-  // One node of 200,000 points: the edition check's record of the node's
-  // point numbers needs more than 1 MiB, which is refused.
-  std::string list = "Boss,2:5020/1\r\n";
+  std::string many_points = "Boss,2:5020/1\r\n";
   for (int p = 1; p <= 200000; ++p) {
-    list += "Point," + std::to_string(p) + ",A,T,S,1,1\r\n";
+    many_points += "Point," + std::to_string(p) + ",A,T,S,1,1\r\n";
   }
-  MemoryFiles files;
-  files.Put("OLD.PNT", list);
-  files.Put("NEW.PNT", list);
-  files.Put("STATS.DAT", kEarlierRecord);
-  const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
-  files.Put("quill.cfg", config);
-  std::string errors;
-  int code;
-  {
-    RefusedAllocations refused(1 << 20);
-    code = RunCatchingErrors(files, config, errors);
+  struct Case {
+    const char* what;
+    const std::string& list;
+    std::string stop, note;
+  } cases[] = {
+      {"the count", many_names, " Error! Not enough memory to count OLD.PNT",
+       "OLD.PNT: the system refused the memory for the sysop names of a net "
+       "block; no record is written"},
+      {"anywhere else", many_points,
+       " Error! Not enough memory to run quill.cfg",
+       "quill.cfg: the system refused memory; no record is written"},
+  };
+  for (const Case& c : cases) {
+    for (bool one : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (one ? ", one processor" : ""));
+      MemoryFiles files;
+      files.Put("OLD.PNT", c.list);
+      files.Put("NEW.PNT", c.list);
+      files.Put("STATS.DAT", kEarlierRecord);
+      const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+      files.Put("quill.cfg", config);
+      std::optional<OneProcessor> held;
+      if (one) held.emplace();
+      std::string errors;
+      int code;
+      {
+        RefusedAllocations refused(1 << 20);
+        code = RunCatchingErrors(files, config, errors);
+      }
+      held.reset();
+      EXPECT_EQ(code, kExitStopped);
+      EXPECT_EQ(RunningWorkers(), 0);
+      const std::string& console = files.standard_output;
+      const std::string stop = c.stop + "\r\n";
+      ASSERT_GE(console.size(), stop.size());
+      EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+      EXPECT_EQ(errors, "quill: " + c.note + "\n");
+      EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+    }
   }
-  EXPECT_EQ(code, kExitStopped);
-  EXPECT_EQ(RunningWorkers(), 0);
-  const std::string& console = files.standard_output;
-  const std::string stop = " Error! Not enough memory to run quill.cfg\r\n";
-  ASSERT_GE(console.size(), stop.size());
-  EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
-  EXPECT_EQ(errors,
-            "quill: quill.cfg: the system refused memory; no record is "
-            "written\n");
-  EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
 }
 
 TEST(RunFaultTest, AConfigurationTooLargeOrRefusedItsMemoryStops) {
