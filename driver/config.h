@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/config_lines.h"
 #include "driver/open_refusal.h"
 #include "driver/run_state.h"
 #include "platform/file_id.h"
@@ -49,33 +50,30 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // stays as read and holds none; any other line is upper-cased first.
 Keyword KeywordOfLine(Str255& line);
 
-// One line of the configuration as read.
-struct ConfigLine {
-  Str255 text;       // its first 255 bytes
-  bool cut = false;  // the line was longer than that
-};
-
-// Reads `config` into `lines`, up to and including the first line that
-// holds COMPLETE. outside a comment, or to its end; false when a read
-// failed. The configuration is read once, whatever kind of file it is, and
-// all later work takes its lines from memory.
-bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines);
-
-// The configuration file named `config_name` and every existing file that
-// the OLDPOINTLIST, NEWPOINTLIST and SYSOPLIST lines among `lines` name;
-// the existing files of its STATFILE lines go into `stat_files`.
-std::vector<FileId> InputFilesOf(FileSystem& file_system,
-                                 std::string_view config_name,
-                                 const std::vector<ConfigLine>& lines,
-                                 std::vector<FileId>& stat_files);
-
 // How reading the configuration ended.
 enum class ConfigEnd {
   kDone,
   kCannotOpen,  // a file could not be opened, or may not be
   kTooLong,     // a file keyword's line was longer than 255 bytes
   kCannotRead,  // the configuration could not be read
+  kTooLarge,    // the configuration is larger than kMaxConfigBytes
+  kNoMemory,    // the memory to hold the configuration was refused
 };
+
+// Reads `config` into `lines`, up to and including the first line that
+// holds COMPLETE. outside a comment, or to its end: kDone, kCannotRead when
+// a read failed, kTooLarge (a larger file is refused before its first
+// read) or kNoMemory. The configuration is read once, whatever kind of file
+// it is, and all later work takes its lines from memory.
+ConfigEnd LoadConfiguration(TextFile& config, ConfigLines& lines);
+
+// The configuration file named `config_name` and every existing file that
+// the OLDPOINTLIST, NEWPOINTLIST and SYSOPLIST lines among `lines` name;
+// the existing files of its STATFILE lines go into `stat_files`.
+std::vector<FileId> InputFilesOf(FileSystem& file_system,
+                                 std::string_view config_name,
+                                 const ConfigLines& lines,
+                                 std::vector<FileId>& stat_files);
 
 // What reading the configuration ended with.
 struct ConfigResult {

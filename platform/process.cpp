@@ -27,7 +27,23 @@ void WriteAll(const char* bytes, size_t n) {
 
 void WriteString(const char* text) { WriteAll(text, std::strlen(text)); }
 
-void OnSignal(int signal, siginfo_t* info, void*) {
+// AddressSanitizer, before every call that does not return, reads the
+// thread's stack bounds through a call that takes a lock and allocates; in
+// a signal that came while the run held that lock, the handler would wait
+// for ever. The handler and the failure report are left uninstrumented.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILL_SIGNAL_SAFE __attribute__((no_sanitize("address")))
+#endif
+#endif
+#if !defined(QUILL_SIGNAL_SAFE) && defined(__SANITIZE_ADDRESS__)
+#define QUILL_SIGNAL_SAFE __attribute__((no_sanitize_address))
+#endif
+#ifndef QUILL_SIGNAL_SAFE
+#define QUILL_SIGNAL_SAFE
+#endif
+
+QUILL_SIGNAL_SAFE void OnSignal(int signal, siginfo_t* info, void*) {
   unsigned long address = 0;
   switch (signal) {
     case SIGINT:
@@ -130,7 +146,8 @@ void WriteFailureReport(const char* kind, const char* text,
   if (n == 0 || text[n - 1] != '.') WriteString(".");
 }
 
-void FailureReport(const char* kind, const char* text, unsigned long location) {
+QUILL_SIGNAL_SAFE void FailureReport(const char* kind, const char* text,
+                                     unsigned long location) {
   WriteFailureReport(kind, text, location);
   ::_exit(1);
 }
