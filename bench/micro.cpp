@@ -143,6 +143,48 @@ void BM_CountPointlist(benchmark::State& state) {
 }
 BENCHMARK(BM_CountPointlist)->Unit(benchmark::kMillisecond);
 
+// The counting pass over a list of 1,000,000 points in 500 nets, every point
+// with a sysop name of its own, so that each one is looked up among the
+// NOTPOINT names; the argument is how many of those there are (none of
+// them in the list). 100,000 names should cost at most twice no names.
+void BM_CountWithNotPointNames(benchmark::State& state) {
+  char pattern[] = "/tmp/quill-micro-XXXXXX";
+  int fd = ::mkstemp(pattern);
+  std::string text;
+  for (int net = 0; net < 500; ++net) {
+    text += "Boss,2:" + std::to_string(5000 + net) + "/1\r\n";
+    for (int i = 0; i < 2000; ++i) {
+      text += "Point," + std::to_string(i + 1) + ",Station,Town,Sysop_" +
+              std::to_string(net) + "_" + std::to_string(i) +
+              ",-Unpublished-,33600,V34\r\n";
+    }
+  }
+  ssize_t written = ::write(fd, text.data(), text.size());
+  ::close(fd);
+  if (written != static_cast<ssize_t>(text.size())) std::abort();
+  std::vector<quill::Str30> not_points;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    not_points.push_back(quill::MakeStr<30>("NOBODY_" + std::to_string(i)));
+  }
+  quill::IoContext io;
+  quill::TextFile list{io};
+  quill::SeenNames seen;
+  for (auto _ : state) {
+    quill::OpenForReading(list, pattern);
+    quill::ListCounts c = quill::CountPointlist(list, not_points, seen);
+    benchmark::DoNotOptimize(c.real_points);
+    quill::CloseTextFile(list);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+  ::unlink(pattern);
+}
+BENCHMARK(BM_CountWithNotPointNames)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -19,7 +19,7 @@ struct ListSide {
   Str255 line{};              // the line read last
   Str255 boss_line{};         // the Boss line of the node to compare next
   bool boss_pending = false;  // boss_line is read but its node not handled
-  int32_t entries = 0;        // one-sided entries written for this list
+  int64_t entries = 0;        // one-sided entries written for this list
   LineKind kind = LineKind::kComment;  // of `line`
   int32_t number = 0;    // PointNumber of `line` when it is a point line
   EditionCheck check{};  // of every line read
@@ -33,7 +33,7 @@ struct MergeState {
   TextFile& report;
   SysopLookup& sysop;
   bool header_written = false;  // the shared node's header is out
-  int32_t changed = 0;          // "was: "/"new: " pairs written
+  int64_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
 };
 

@@ -12,9 +12,9 @@ namespace quill {
 
 // The points the report lists.
 struct ChangeCounts {
-  int32_t new_count = 0;      // "new: " entries outside changed pairs
-  int32_t deleted_count = 0;  // "del: " entries
-  int32_t changed_count = 0;  // "was: "/"new: " pairs
+  int64_t new_count = 0;      // "new: " entries outside changed pairs
+  int64_t deleted_count = 0;  // "del: " entries
+  int64_t changed_count = 0;  // "was: "/"new: " pairs
 };
 
 // How the comparison ended: at the end of both lists, or because the sysop

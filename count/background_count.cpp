@@ -1,5 +1,6 @@
 #include "count/background_count.h"
 
+#include <new>
 #include <utility>
 
 #include "platform/worker.h"
@@ -9,14 +10,27 @@ namespace quill {
 bool StartBackgroundCount(BackgroundCount& count, const TextFile& list,
                           const std::vector<Str30>& not_points) {
   if (UsableCores() < 2) return false;
-  auto job = std::make_unique<CountJob>(*list.files);
+  // Without the memory for a job, the list is counted the other way.
+  std::unique_ptr<CountJob> job;
+  try {
+    job = std::make_unique<CountJob>(*list.files);
+    job->not_points = not_points;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (!ReadAgainOnOwnHandle(list, job->list)) return false;
-  job->not_points = not_points;
   CountJob* work = job.get();
   count.job = std::move(job);
   bool started = StartWorker(count.thread, [work](std::stop_token stop) {
-    work->counts =
-        CountPointlist(work->list, work->not_points, work->seen, stop);
+    // The count says when its memory was refused; nothing is thrown out of
+    // the thread.
+    try {
+      work->counts =
+          CountPointlist(work->list, work->not_points, work->seen, stop);
+    } catch (const std::bad_alloc&) {
+      work->counts = {};
+      work->counts.out_of_memory = true;
+    }
     CloseTextFile(work->list);
   });
   if (!started) {

@@ -11,13 +11,6 @@ namespace {
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
 
-bool IsNotPoint(const std::vector<NameKey>& not_points, const NameKey& name) {
-  for (const NameKey& entry : not_points) {
-    if (SameNameKey(entry, name)) return true;
-  }
-  return false;
-}
-
 // The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
 NameKey UpperNameKey(const Str255& line, std::string_view field) {
   const size_t readable =
@@ -64,18 +57,20 @@ struct AheadLine {
   uint64_t hash = 0;
 };
 
-// Takes the sysop name of the point line in `ahead` and asks for its slot.
-void TakeName(const SeenNames& seen, AheadLine& ahead) {
+// Takes the sysop name of the point line in `ahead` and asks for its slots
+// in the block's names and among the NOTPOINT names.
+void TakeName(const LineCounter& counter, AheadLine& ahead) {
   ahead.name = SysopNameKey(ahead.line);
   ahead.hash = NameKeyHash(ahead.name);
-  PrefetchSeenName(seen, ahead.hash);
+  PrefetchSeenName(*counter.seen, ahead.hash);
+  PrefetchSeenName(counter.not_points, ahead.hash);
 }
 
 // Reads the next line of `list` into `ahead` and, for a point line, takes its
 // name.
-void ReadAhead(TextFile& list, const SeenNames& seen, AheadLine& ahead) {
+void ReadAhead(TextFile& list, const LineCounter& counter, AheadLine& ahead) {
   ReadLine(list, ahead.line);
-  if (CountsAsPoint(ahead.line.view())) TakeName(seen, ahead);
+  if (CountsAsPoint(ahead.line.view())) TakeName(counter, ahead);
 }
 
 // Counts one line whose name, for a point line, is taken.
@@ -96,7 +91,7 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
     // there afterwards and counts nothing either way. A name found in the
     // set passes the NOTPOINT names without a look.
     if (!FindOrAddKey(*counter.seen, current.name, current.hash) &&
-        !IsNotPoint(counter.not_points, current.name)) {
+        !HasKey(counter.not_points, current.name, current.hash)) {
       ++counter.counts.real_points;
     }
   }
@@ -108,19 +103,28 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen) {
   counter.counts = {};
   Assign(counter.current_net, kStartNet);
-  counter.not_points.clear();
+  // Without NOTPOINT names the set takes no table: a lookup in it finds
+  // nothing.
+  counter.not_points = {};
   for (const Str30& name : not_points) {
-    counter.not_points.push_back(MakeNameKey(name.view()));
+    FindOrAddName(counter.not_points, name.view());
   }
   counter.seen = &seen;
+  seen.refused = false;
   ResetSeenNames(seen);
+}
+
+ListCounts CountsOf(const LineCounter& counter) {
+  ListCounts counts = counter.counts;
+  counts.out_of_memory = counter.seen->refused || counter.not_points.refused;
+  return counts;
 }
 
 void CountLine(void* counter, const Str255& line) {
   auto& lines = *static_cast<LineCounter*>(counter);
   AheadLine current;
   current.line = line;
-  if (CountsAsPoint(line.view())) TakeName(*lines.seen, current);
+  if (CountsAsPoint(line.view())) TakeName(lines, current);
   CountAheadLine(lines, current);
 }
 
@@ -136,11 +140,17 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
   int pending = 0;  // lines read and not yet counted
   bool more = true;
   for (uint32_t lines = 1;; ++lines) {
-    // A stop asked for is seen within a few hundred lines.
-    if (lines % kLinesBetweenStopChecks == 0 && stop.stop_requested()) break;
+    // A stop asked for, or memory refused, is seen within a few hundred
+    // lines.
+    if (lines % kLinesBetweenStopChecks == 0 &&
+        (stop.stop_requested() || seen.refused || counter.not_points.refused)) {
+      break;
+    }
     while (more && pending < kReadAhead) {
       more = !AtEndOfFile(list);
-      if (more) ReadAhead(list, seen, ahead[(at + pending++) % kReadAhead]);
+      if (more) {
+        ReadAhead(list, counter, ahead[(at + pending++) % kReadAhead]);
+      }
     }
     if (pending == 0) break;
     const AheadLine& current = ahead[at];
@@ -148,7 +158,7 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
     --pending;
     CountAheadLine(counter, current);
   }
-  return counter.counts;
+  return CountsOf(counter);
 }
 
 }  // namespace quill

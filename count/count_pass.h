@@ -14,9 +14,11 @@ namespace quill {
 
 // What one pass over a list found.
 struct ListCounts {
-  int32_t nodes = 0;        // Boss lines
-  int32_t points = 0;       // point lines counted as points (CountsAsPoint)
-  int32_t real_points = 0;  // distinct sysop names per net block
+  int64_t nodes = 0;        // Boss lines
+  int64_t points = 0;       // point lines counted as points (CountsAsPoint)
+  int64_t real_points = 0;  // distinct sysop names per net block
+  // The memory for the names was refused: the counts are not the list's.
+  bool out_of_memory = false;
 };
 
 // The net of a Boss line: between the first ':' and the first '/'; from the
@@ -32,7 +34,8 @@ std::string_view SysopField(std::string_view point_line);
 NameKey SysopNameKey(const Str255& point_line);
 
 // Counts the lines of `list` from where it stands to its end, or until
-// `stop` is asked to stop (the counts are then partial). `not_points` holds
+// `stop` is asked to stop or the memory for the names is refused (the
+// counts are then partial; out_of_memory tells the second). `not_points` holds
 // the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
 // space.
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
@@ -42,9 +45,9 @@ ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
 // (a FIFO or a device, which cannot be read a second time).
 struct LineCounter {
   ListCounts counts;
-  Str255 current_net;               // the current net block
-  std::vector<NameKey> not_points;  // the keys of the NOTPOINT names
-  SeenNames* seen = nullptr;        // working space
+  Str255 current_net;         // the current net block
+  SeenNames not_points;       // the NOTPOINT names, as a set
+  SeenNames* seen = nullptr;  // working space
 };
 
 // Makes `counter` count a list from its first line; it keeps its own copy
@@ -55,5 +58,8 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
 // Counts one line of the list. Its signature is a LineHook's, so that
 // WatchLines can hand it every line a reader takes.
 void CountLine(void* counter, const Str255& line);
+
+// What `counter` has counted so far, out_of_memory included.
+ListCounts CountsOf(const LineCounter& counter);
 
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory_files.h"
+#include "platform/test_refused_allocations.h"
 
 namespace quill {
 namespace {
@@ -273,7 +274,7 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
     EXPECT_EQ(counts.real_points, c.real_points);
     EXPECT_EQ(io_.pending_error, 0);
     // Line by line, as another reader takes the lines, the same counts.
-    CloseTextFile(list_);
+    if (list_.state != FileState::kClosed) CloseTextFile(list_);
     OpenForReading(list_, kPath);
     LineCounter counter;
     StartCounting(counter, not_points, seen_);
@@ -319,6 +320,92 @@ TEST_F(CountPointlistTest, ARemovedOrReplacedListIsCountedAsItWasRead) {
   EXPECT_EQ(counts.points, 1);
   EXPECT_EQ(counts.real_points, 1);
   CloseTextFile(copy);
+}
+
+TEST(LineCounterTest, CountsGoOnPastThirtyOneBits) {
+  // A list of more than 2^31 lines, started near the edge instead of read.
+  SeenNames seen;
+  LineCounter counter;
+  StartCounting(counter, {}, seen);
+  const int64_t edge = INT32_MAX;
+  counter.counts = {edge, edge, edge};
+  const Str255 lines[] = {MakeStr("Boss,2:5020/1"), MakeStr("P"),
+                          MakeStr("Point,1,a,b,John,x")};
+  for (const Str255& line : lines) CountLine(&counter, line);
+  EXPECT_EQ(counter.counts.nodes, edge + 1);
+  EXPECT_EQ(counter.counts.points, edge + 2);
+  EXPECT_EQ(counter.counts.real_points, edge + 1);
+}
+
+TEST_F(CountPointlistTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
+  // Every fourth of 100,000 names is a NOTPOINT name, in two nets.
+  std::vector<Str30> not_points;
+  for (int i = 0; i < 100000; i += 4) {
+    not_points.push_back(MakeStr<30>("SYSOP" + std::to_string(i)));
+  }
+  std::vector<std::string> lines;
+  for (const char* boss : {"Boss,2:5020/1", "Boss,2:5030/1"}) {
+    lines.push_back(boss);
+    for (int i = 0; i < 100000; ++i) {
+      lines.push_back("Point,1,a,b,Sysop" + std::to_string(i) + ",x");
+    }
+  }
+  OpenList(lines);
+  ListCounts counts = CountPointlist(list_, not_points, seen_);
+  EXPECT_EQ(counts.points, 200000);
+  EXPECT_EQ(counts.real_points, 150000);
+}
+
+TEST_F(CountPointlistTest, ACountRefusedItsMemorySaysSo) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // 100,000 names in one net, or 100,000 NOTPOINT names, need a table of
+  // several MiB; tables of 1 MiB and more are refused.
+  std::vector<std::string> many_names = {"Boss,2:5020/1"};
+  std::vector<std::string> few_names = {"Boss,2:5020/1"};
+  std::vector<Str30> many_not_points;
+  for (int i = 0; i < 100000; ++i) {
+    many_names.push_back("Point,1,a,b,Sysop" + std::to_string(i) + ",x");
+    few_names.push_back("Point,1,a,b,Sysop" + std::to_string(i % 10) + ",x");
+    many_not_points.push_back(MakeStr<30>("NOBODY" + std::to_string(i)));
+  }
+  const std::vector<Str30> none;
+  struct Case {
+    const char* what;
+    const std::vector<std::string>& lines;
+    const std::vector<Str30>& not_points;
+  } cases[] = {
+      {"the block's names", many_names, none},
+      {"the NOTPOINT names", few_names, many_not_points},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenList(c.lines);
+    ListCounts counts;
+    {
+      RefusedAllocations refused(1 << 20);
+      counts = CountPointlist(list_, c.not_points, seen_);
+    }
+    EXPECT_TRUE(counts.out_of_memory);
+    // Line by line too.
+    if (list_.state != FileState::kClosed) CloseTextFile(list_);
+    OpenForReading(list_, kPath);
+    LineCounter counter;
+    {
+      RefusedAllocations refused(1 << 20);
+      StartCounting(counter, c.not_points, seen_);
+      WatchLines(list_, CountLine, &counter);
+      Str255 line;
+      while (!AtEndOfFile(list_)) ReadLine(list_, line);
+    }
+    EXPECT_TRUE(CountsOf(counter).out_of_memory);
+    // With the memory, the same list counts in full.
+    if (list_.state != FileState::kClosed) CloseTextFile(list_);
+    OpenForReading(list_, kPath);
+    counts = CountPointlist(list_, c.not_points, seen_);
+    EXPECT_FALSE(counts.out_of_memory);
+    EXPECT_EQ(counts.points, 100000);
+    CloseTextFile(list_);
+  }
 }
 
 TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {

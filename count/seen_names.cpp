@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "platform/huge_pages.h"
 
@@ -44,15 +45,21 @@ NameKey& FreeSlot(SeenNames& seen, uint64_t hash) {
 
 // A fresh table of `slot_count` slots (a power of two), all free. A large
 // one is read at random all over, so it asks for huge pages before its
-// pages are first touched.
-void NewTable(SeenNames& seen, size_t slot_count) {
+// pages are first touched. False, with the set as it was, when the memory
+// is refused.
+bool NewTable(SeenNames& seen, size_t slot_count) {
   std::vector<NameKey> table;
-  table.reserve(slot_count);
+  try {
+    table.reserve(slot_count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   const size_t bytes = slot_count * sizeof(NameKey);
   if (bytes >= 2 * kHugePageBytes) AdviseHugePages(table.data(), bytes);
   table.resize(slot_count);
   table.swap(seen.slots);
   seen.shift = 64 - std::countr_zero(slot_count);
+  return true;
 }
 
 // Doubles the table and places the block's names in it again. The hashes
@@ -63,7 +70,11 @@ void Grow(SeenNames& seen) {
   old.swap(seen.slots);
   // Past the size of a processor's own cache a table grows fourfold, so
   // that a block of very many names is placed again fewer times.
-  NewTable(seen, old.size() * (old.size() >= kFourfoldSlots ? 4 : 2));
+  if (!NewTable(seen, old.size() * (old.size() >= kFourfoldSlots ? 4 : 2))) {
+    old.swap(seen.slots);
+    seen.refused = true;
+    return;
+  }
   struct Pending {
     const NameKey* key;
     uint64_t hash;
@@ -84,6 +95,23 @@ void Grow(SeenNames& seen) {
     }
   }
   for (int k = 0; k < pending; ++k) place(ahead[(next + k) % kGrowAhead]);
+}
+
+// Walks the probe run of `hash` to the slot of `marked` (`found`) or to the
+// first slot free in the current generation, and gives its index.
+size_t Probe(const SeenNames& seen, const NameKey& marked, uint64_t hash,
+             bool& found) {
+  const size_t mask = seen.slots.size() - 1;
+  size_t i = SlotOf(seen, hash);
+  for (;;) {
+    const NameKey& slot = seen.slots[i];
+    if (SameNameKey(slot, marked)) {
+      found = true;
+      return i;
+    }
+    if (slot.bytes[kNameGenerationByte] != seen.generation) return i;
+    i = (i + 1) & mask;
+  }
 }
 
 uint64_t Word(const NameKey& key, int k) {
@@ -114,9 +142,15 @@ uint64_t NameKeyHash(const NameKey& key) {
 void ResetSeenNames(SeenNames& seen) {
   seen.count = 0;
   if (seen.slots.empty() || seen.slots.size() > kKeptSlots) {
-    NewTable(seen, kSeenNamesInitialSlots);
-    seen.generation = 1;
-    return;
+    if (NewTable(seen, kSeenNamesInitialSlots)) {
+      seen.generation = 1;
+      return;
+    }
+    // A large table refused its smaller successor serves on.
+    if (seen.slots.empty()) {
+      seen.refused = true;
+      return;
+    }
   }
   if (++seen.generation == 0) {
     // Every mark has been used: free all slots once.
@@ -134,15 +168,12 @@ void PrefetchSeenName(const SeenNames& seen, uint64_t hash) {
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) ResetSeenNames(seen);
+  // Once refused, the set takes no more names.
+  if (seen.refused) return true;
   const NameKey marked = MarkNameKey(key, seen.generation);
-  const size_t mask = seen.slots.size() - 1;
-  size_t i = SlotOf(seen, hash);
-  for (;;) {
-    const NameKey& slot = seen.slots[i];
-    if (SameNameKey(slot, marked)) return true;
-    if (slot.bytes[kNameGenerationByte] != seen.generation) break;
-    i = (i + 1) & mask;
-  }
+  bool found = false;
+  const size_t i = Probe(seen, marked, hash, found);
+  if (found) return true;
   if (seen.count == kMaxNames) return false;
   seen.slots[i] = marked;
   ++seen.count;
@@ -150,6 +181,19 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
     Grow(seen);
   }
   return false;
+}
+
+bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash) {
+  if (key.bytes[kNameLengthByte] == 0) return true;
+  if (seen.slots.empty()) return false;
+  bool found = false;
+  Probe(seen, MarkNameKey(key, seen.generation), hash, found);
+  return found;
+}
+
+bool FindOrAddName(SeenNames& seen, std::string_view name) {
+  NameKey key = MakeNameKey(name);
+  return FindOrAddKey(seen, key, NameKeyHash(key));
 }
 
 }  // namespace quill

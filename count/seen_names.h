@@ -22,6 +22,9 @@ struct SeenNames {
   int shift = 64;          // 64 minus log2 of the slots: the top bits place
   int32_t count = 0;       // names stored in the current block
   uint8_t generation = 0;  // the current block's mark, 1 to 255
+  // The memory for a table was refused: the set takes no more names, and
+  // what it answers counts nothing. Cleared only by hand.
+  bool refused = false;
 };
 
 // Slots of a new table.
@@ -34,7 +37,8 @@ NameKey MakeNameKey(std::string_view name);
 // multiplied on its own, folded together; the generation byte plays no part.
 uint64_t NameKeyHash(const NameKey& key);
 
-// Empties the set for a new net block; allocates the table on first use.
+// Empties the set for a new net block; allocates the table on first use
+// (`refused` tells when it could not).
 void ResetSeenNames(SeenNames& seen);
 
 // Asks the cache for the slot where the lookup of a key of `hash` begins,
@@ -42,7 +46,16 @@ void ResetSeenNames(SeenNames& seen);
 void PrefetchSeenName(const SeenNames& seen, uint64_t hash);
 
 // True when the name of `key` (whose NameKeyHash is `hash`) is in the set;
-// otherwise stores it and returns false. The empty name is always found.
+// otherwise stores it and returns false. The empty name is always found,
+// and every name once the set is `refused`; a table that cannot grow makes
+// it refused.
 bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash);
+
+// True when the name of `key` (whose NameKeyHash is `hash`) is in the set,
+// which it leaves as it is. The empty name is always found.
+bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash);
+
+// FindOrAddKey for a name as text, taken by its first 30 bytes.
+bool FindOrAddName(SeenNames& seen, std::string_view name);
 
 }  // namespace quill

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/test_refused_allocations.h"
+
 namespace quill {
 namespace {
 
@@ -35,6 +37,66 @@ TEST(SeenNamesTest, ANameIsNewOnceAndFoundAfterwards) {
   EXPECT_FALSE(Seen(seen, "JOHN"));
   EXPECT_FALSE(Seen(seen, "JOHN_SMITH "));
   EXPECT_EQ(seen.count, 4);
+}
+
+TEST(SeenNamesTest, ALookupFindsWhatWasAddedAndAddsNothing) {
+  SeenNames seen;
+  auto has = [&seen](std::string_view name) {
+    NameKey key = MakeNameKey(name);
+    return HasKey(seen, key, NameKeyHash(key));
+  };
+  EXPECT_TRUE(has(""));  // also before the table is made
+  EXPECT_FALSE(has("JOHN"));
+  ResetSeenNames(seen);
+  // Enough names to make the table grow several times.
+  for (int i = 0; i < 100000; i += 2) {
+    FindOrAddName(seen, "SYSOP" + std::to_string(i));
+  }
+  const int32_t count = seen.count;
+  for (int i = 0; i < 100000; ++i) {
+    ASSERT_EQ(has("SYSOP" + std::to_string(i)), i % 2 == 0) << i;
+  }
+  EXPECT_EQ(seen.count, count);
+  EXPECT_TRUE(has(""));
+  ResetSeenNames(seen);
+  EXPECT_FALSE(has("SYSOP0"));
+}
+
+TEST(SeenNamesTest, ATableRefusedItsMemoryKeepsWhatItHoldsAndTakesNoMore) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  SeenNames seen;
+  ResetSeenNames(seen);
+  int added = 0;
+  {
+    // Tables of 1 MiB and more (32,768 slots) are refused.
+    RefusedAllocations refused(1 << 20);
+    for (int i = 0; i < 100000 && !seen.refused; ++i) {
+      if (!FindOrAddName(seen, "SYSOP" + std::to_string(i))) ++added;
+    }
+  }
+  ASSERT_TRUE(seen.refused);
+  EXPECT_EQ(seen.count, added);
+  EXPECT_LT(seen.slots.size() * sizeof(NameKey), size_t{1} << 20);
+  // What it held it still finds; a new name is never stored.
+  for (int i = 0; i < added; ++i) {
+    NameKey key = MakeNameKey("SYSOP" + std::to_string(i));
+    ASSERT_TRUE(HasKey(seen, key, NameKeyHash(key))) << i;
+  }
+  EXPECT_TRUE(FindOrAddName(seen, "SOMEONE_ELSE"));
+  EXPECT_EQ(seen.count, added);
+  // A new table refused: the one it has serves the next block.
+  {
+    RefusedAllocations refused(1);
+    ResetSeenNames(seen);
+  }
+  EXPECT_FALSE(seen.slots.empty());
+  SeenNames fresh;
+  {
+    RefusedAllocations refused(1);
+    ResetSeenNames(fresh);
+  }
+  EXPECT_TRUE(fresh.refused);
+  EXPECT_TRUE(FindOrAddName(fresh, "JOHN"));  // no table: nothing stored
 }
 
 TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {

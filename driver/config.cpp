@@ -134,21 +134,29 @@ Keyword KeywordOfLine(Str255& line) {
   return FindKeyword(line.view());
 }
 
-bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines) {
-  lines.clear();
-  while (!AtEndOfFile(config)) {
-    ConfigLine& line = lines.emplace_back();
-    ReadLine(config, line.text);
-    line.cut = config.line_cut;
-    Str255 upper = line.text;
-    if (KeywordOfLine(upper) == Keyword::kComplete) break;
+ConfigEnd LoadConfiguration(TextFile& config, ConfigLines& lines) {
+  LinesEnd end = StartConfigLines(config, lines);
+  Str255 line;
+  while (end == LinesEnd::kHeld && !AtEndOfFile(config)) {
+    ReadLine(config, line);
+    end = AddConfigLine(lines, line.view(), config.line_cut);
+    if (KeywordOfLine(line) == Keyword::kComplete) break;
   }
-  return !config.read_failed;
+  if (config.read_failed) return ConfigEnd::kCannotRead;
+  switch (end) {
+    case LinesEnd::kHeld:
+      return ConfigEnd::kDone;
+    case LinesEnd::kTooLarge:
+      return ConfigEnd::kTooLarge;
+    case LinesEnd::kNoMemory:
+      return ConfigEnd::kNoMemory;
+  }
+  return ConfigEnd::kNoMemory;
 }
 
 std::vector<FileId> InputFilesOf(FileSystem& file_system,
                                  std::string_view config_name,
-                                 const std::vector<ConfigLine>& lines,
+                                 const ConfigLines& lines,
                                  std::vector<FileId>& stat_files,
                                  UnknownInput* unknown) {
   std::vector<FileId> files;
@@ -173,9 +181,10 @@ std::vector<FileId> InputFilesOf(FileSystem& file_system,
 }
 
 ConfigResult ReadConfiguration(RunState& state) {
-  std::vector<ConfigLine> lines;
-  if (!LoadConfiguration(state.config, lines)) {
-    return Stop(ConfigEnd::kCannotRead, state.config.name.view());
+  ConfigLines lines;
+  if (ConfigEnd end = LoadConfiguration(state.config, lines);
+      end != ConfigEnd::kDone) {
+    return Stop(end, state.config.name.view());
   }
   UnknownInput unknown;
   state.input_files = InputFilesOf(*state.io.files, state.config.name.view(),

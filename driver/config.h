@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/config_lines.h"
 #include "driver/open_refusal.h"
 #include "driver/run_state.h"
 #include "platform/file_id.h"
@@ -49,17 +50,24 @@ std::string_view NameWithoutDirectory(std::string_view path);
 // stays as read and holds none; any other line is upper-cased first.
 Keyword KeywordOfLine(Str255& line);
 
-// One line of the configuration as read.
-struct ConfigLine {
-  Str255 text;       // its first 255 bytes
-  bool cut = false;  // the line was longer than that
+// How reading the configuration ended.
+enum class ConfigEnd {
+  kDone,
+  kCannotOpen,  // a file could not be opened, or may not be
+  kTooLong,     // a file keyword's line was longer than 255 bytes
+  kCannotRead,  // the configuration could not be read
+  kTooLarge,    // the configuration is larger than kMaxConfigBytes
+  kNoMemory,    // the memory to hold the configuration was refused
+  // Standard output or standard error (`reason` 1 or 2) is an input.
+  kOutputIsInput,
 };
 
 // Reads `config` into `lines`, up to and including the first line that
-// holds COMPLETE. outside a comment, or to its end; false when a read
-// failed. The configuration is read once, whatever kind of file it is, and
-// all later work takes its lines from memory.
-bool LoadConfiguration(TextFile& config, std::vector<ConfigLine>& lines);
+// holds COMPLETE. outside a comment, or to its end: kDone, kCannotRead when
+// a read failed, kTooLarge (a larger file is refused before its first
+// read) or kNoMemory. The configuration is read once, whatever kind of file
+// it is, and all later work takes its lines from memory.
+ConfigEnd LoadConfiguration(TextFile& config, ConfigLines& lines);
 
 // A file named by the configuration whose identity could not be learnt.
 struct UnknownInput {
@@ -74,19 +82,9 @@ struct UnknownInput {
 // names no file goes into `unknown`, if given.
 std::vector<FileId> InputFilesOf(FileSystem& file_system,
                                  std::string_view config_name,
-                                 const std::vector<ConfigLine>& lines,
+                                 const ConfigLines& lines,
                                  std::vector<FileId>& stat_files,
                                  UnknownInput* unknown = nullptr);
-
-// How reading the configuration ended.
-enum class ConfigEnd {
-  kDone,
-  kCannotOpen,  // a file could not be opened, or may not be
-  kTooLong,     // a file keyword's line was longer than 255 bytes
-  kCannotRead,  // the configuration could not be read
-  // Standard output or standard error (`reason` 1 or 2) is an input.
-  kOutputIsInput,
-};
 
 // What reading the configuration ended with.
 struct ConfigResult {

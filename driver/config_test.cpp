@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/run_state.h"
 #include "platform/memory_files.h"
+#include "platform/test_refused_allocations.h"
 #include "platform/test_scratch_dir.h"
 #include "platform/text_file.h"
 
@@ -416,12 +418,12 @@ std::vector<FileId> Ids(FileSystem& files,
 
 // The lines of the configuration file `config` on `files`, as a run loads
 // them.
-std::vector<ConfigLine> Lines(FileSystem& files, const std::string& config) {
+ConfigLines Lines(FileSystem& files, const std::string& config) {
   IoContext io{files};
   TextFile file{io};
   OpenForReading(file, config);
-  std::vector<ConfigLine> lines;
-  EXPECT_TRUE(LoadConfiguration(file, lines));
+  ConfigLines lines;
+  EXPECT_EQ(LoadConfiguration(file, lines), ConfigEnd::kDone);
   CloseTextFile(file);
   return lines;
 }
@@ -473,7 +475,7 @@ TEST(InputFilesOfTest, APipedConfigurationGuardsItsListsLikeAFile) {
     ssize_t n = ::write(fd, text.data(), text.size());
     ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
   }
-  std::vector<ConfigLine> lines = Lines(SystemFiles(), fifo);
+  ConfigLines lines = Lines(SystemFiles(), fifo);
   int status = 0;
   ::waitpid(writer, &status, 0);
   // Read once, up to the COMPLETE. line; the lines are all there is.
@@ -489,7 +491,7 @@ TEST(LoadConfigurationTest, MarksTheLinesLongerThan255Bytes) {
   files.Put("quill.cfg", "OUTFILE " + std::string(247, 'r') + "\r\n" +
                              "OUTFILE " + std::string(248, 'r') + "\r\n" +
                              "; COMPLETE.\r\nComplete.\r\nnever\r\n");
-  std::vector<ConfigLine> lines = Lines(files, "quill.cfg");
+  ConfigLines lines = Lines(files, "quill.cfg");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_FALSE(lines[0].cut);
   EXPECT_EQ(lines[0].text.size(), 255);
@@ -497,6 +499,109 @@ TEST(LoadConfigurationTest, MarksTheLinesLongerThan255Bytes) {
   EXPECT_EQ(lines[1].text.size(), 255);
   EXPECT_FALSE(lines[2].cut);
   EXPECT_EQ(lines[3].text.view(), "Complete.");
+}
+
+// How loading `bytes` ends: as the file quill.cfg (`as_file`), or read from
+// standard input, a pipe; `lines` gets what is held. Allocations of
+// `refused_from` bytes and more are refused while it loads.
+ConfigEnd Load(const std::string& bytes, bool as_file, ConfigLines& lines,
+               MemoryFiles& files, size_t refused_from = SIZE_MAX) {
+  IoContext io{files};
+  TextFile file{io};
+  if (as_file) {
+    files.Put("quill.cfg", bytes);
+    OpenForReading(file, "quill.cfg");
+  } else {
+    files.standard_input = bytes;
+    OpenForReading(file, "");
+  }
+  ConfigEnd end;
+  {
+    RefusedAllocations refused(refused_from);
+    end = LoadConfiguration(file, lines);
+  }
+  CloseTextFile(file);
+  return end;
+}
+
+TEST(LoadConfigurationTest, ManyEmptyLinesTakeLittleMoreThanTheirBytes) {
+  // A MiB of empty lines, 524,288 of them, then the keywords.
+  const std::string bytes =
+      std::string(1 << 20, '\n') + "OUTFILE r.txt\r\nCOMPLETE.\r\n";
+  for (bool as_file : {true, false}) {
+    SCOPED_TRACE(as_file ? "a file" : "a pipe");
+    MemoryFiles files;
+    ConfigLines lines;
+    ASSERT_EQ(Load(bytes, as_file, lines, files), ConfigEnd::kDone);
+    ASSERT_EQ(lines.size(), (size_t{1} << 20) + 2);
+    EXPECT_EQ(lines[1 << 20].text.view(), "OUTFILE r.txt");
+    EXPECT_EQ(lines[(1 << 20) + 1].text.view(), "COMPLETE.");
+    // The bytes, 4 a line and a bit a line, with room for the vectors to
+    // grow: no more than 16 bytes a line.
+    const size_t taken = lines.held.bytes.capacity() +
+                         lines.held.starts.capacity() * sizeof(uint32_t) +
+                         lines.cut.capacity() / 8;
+    EXPECT_LT(taken, lines.size() * 16);
+  }
+}
+
+TEST(LoadConfigurationTest,
+     TooLargeIsRefusedAtOnceFromAFileAndOnTheWayFromAPipe) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool as_file;
+    ConfigEnd end;
+  } cases[] = {
+      {"a file of 16 MiB", std::string(16 << 20, ';'), true, ConfigEnd::kDone},
+      {"a file of one byte more", std::string((16 << 20) + 1, ';'), true,
+       ConfigEnd::kTooLarge},
+      {"a pipe of one line over 16 MiB", std::string((16 << 20) + 1, ';'),
+       false, ConfigEnd::kDone},  // held as its first 255 bytes
+      {"a pipe of lines of 255 bytes over 16 MiB", "", false,
+       ConfigEnd::kTooLarge},
+      // 24 MiB held: 4 bytes for each empty line.
+      {"a pipe of 6,291,456 empty lines", std::string(6291456, '\n'), false,
+       ConfigEnd::kDone},
+      {"a pipe of one empty line more", std::string(6291457, '\n'), false,
+       ConfigEnd::kTooLarge},
+  };
+  std::string lines_of_255;
+  while (lines_of_255.size() <= (16u << 20)) {
+    lines_of_255 += std::string(255, ';') + "\n";
+  }
+  cases[3].bytes = lines_of_255;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    ConfigLines lines;
+    if (c.as_file) {
+      // A file too large is refused before its first read, which fails.
+      files.Put("quill.cfg", "");
+      files.FailReadsAfter("quill.cfg", c.end == ConfigEnd::kDone ? -1 : 0,
+                           EIO);
+    }
+    EXPECT_EQ(Load(c.bytes, c.as_file, lines, files), c.end);
+    if (c.end != ConfigEnd::kDone) {
+      EXPECT_EQ(lines.size(), 0u);
+    }
+  }
+}
+
+TEST(LoadConfigurationTest, RefusedMemoryEndsTheLoad) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // A configuration of 2 MiB of comments: its bytes are reserved at once,
+  // or, from a pipe, grow past the 1 MiB that is refused.
+  std::string bytes;
+  while (bytes.size() < (2u << 20)) bytes += "; a comment of some length\r\n";
+  for (bool as_file : {true, false}) {
+    SCOPED_TRACE(as_file ? "a file" : "a pipe");
+    MemoryFiles files;
+    ConfigLines lines;
+    EXPECT_EQ(Load(bytes, as_file, lines, files, 1 << 20),
+              ConfigEnd::kNoMemory);
+    EXPECT_EQ(lines.size(), 0u);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,16 @@ inline constexpr std::string_view kUnableToOpen = " Error! Unable to open ";
 // memory.
 inline constexpr std::string_view kNotEnoughMemory =
     " Error! Not enough memory to order ";
+// Followed at once by the name of the configuration that cannot be held.
+inline constexpr std::string_view kNotEnoughMemoryToRead =
+    " Error! Not enough memory to read ";
+// Followed at once by the name of a list whose count was refused memory.
+inline constexpr std::string_view kNotEnoughMemoryToCount =
+    " Error! Not enough memory to count ";
+// Followed at once by the configuration's name, when memory was refused
+// anywhere else in the run.
+inline constexpr std::string_view kNotEnoughMemoryToRun =
+    " Error! Not enough memory to run ";
 inline constexpr std::string_view kSysopListEndedLong =
     " Error! Unexpected end of SysopsList.";
 // Written without a line end.

@@ -12,7 +12,7 @@ void NoteSize(FileSystem& files, const EditionFacts& edition,
               const EditionFacts& other, std::string_view lacking) {
   if (other.nodes == 0) return;
   const bool none = edition.nodes == 0;
-  if (!none && int64_t{edition.nodes} * 2 >= other.nodes) return;
+  if (!none && edition.nodes >= other.nodes - edition.nodes) return;
   Note note;
   BeginNote(note, edition.name, 0);
   if (none) {

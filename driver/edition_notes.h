@@ -19,7 +19,7 @@ bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list);
 // One edition as the notes see it.
 struct EditionFacts {
   std::string_view name;  // as the configuration names it
-  int32_t nodes = 0;      // its Boss lines
+  int64_t nodes = 0;      // its Boss lines
   bool unended = false;   // its last line has no line end (TextFile::unended)
 };
 

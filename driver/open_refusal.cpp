@@ -45,6 +45,22 @@ std::string_view OwnReason(int32_t reason) {
   return "refused";
 }
 
+// Says, for a name not found, that a directory on its way could not be
+// listed to match it ignoring case, and why; false when none failed.
+bool NoteUnlistedDirectory(FileSystem& files, std::string_view name) {
+  UnlistedDirectory unlisted;
+  ResolvePath(files, name, &unlisted);
+  if (unlisted.code == 0) return false;
+  Note note;
+  BeginNote(note, name, 0);
+  AddText(note, "not found as written, and the directory \"");
+  AddText(note, unlisted.dir.empty() ? "." : unlisted.dir);
+  AddText(note, "\" could not be read to match it ignoring case: ");
+  AddText(note, std::strerror(unlisted.code));
+  WriteNote(files, note);
+  return true;
+}
+
 }  // namespace
 
 int32_t OpenRefusal(IoContext& io, std::string_view name) {
@@ -61,6 +77,8 @@ void NoteRefusal(FileSystem& files, std::string_view name, FileRole role,
     WriteNote(files, name, 0, OwnReason(reason));
   } else if (reason == EACCES && IsUnwritable(files, name)) {
     WriteNote(files, name, 0, NotWritable(role));
+  } else if (reason == ENOENT && NoteUnlistedDirectory(files, name)) {
+    // Said, with the directory's reason in place of the name's.
   } else {
     WriteNote(files, name, 0, std::strerror(reason != 0 ? reason : EIO));
   }

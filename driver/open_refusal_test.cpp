@@ -99,6 +99,30 @@ TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
   }
 }
 
+TEST(NoteRefusalTest, ANameNotMatchedForAnUnreadableDirectorySaysSo) {
+  MemoryFiles files;
+  files.Put("lists/old.pnt", "x");
+  files.Put("lists/net/new.pnt", "x");
+  files.FailListing("lists", EMFILE);
+  struct Case {
+    std::string name, text;
+  } cases[] = {
+      {"lists/OLD.PNT",
+       "not found as written, and the directory \"lists\" could not be read "
+       "to match it ignoring case: Too many open files"},
+      // The first directory that fails is named, wherever it stands.
+      {"lists/NET/new.pnt",
+       "not found as written, and the directory \"lists\" could not be read "
+       "to match it ignoring case: Too many open files"},
+      // Written as it exists, nothing is listed.
+      {"lists/net/missing.pnt", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NoteOf(files, c.name, FileRole::kList, ENOENT),
+              "quill: " + c.name + ": " + c.text + "\n");
+  }
+}
+
 TEST(NoteRefusalTest, TheEmptyName) {
   MemoryFiles files;
   EXPECT_EQ(NoteOf(files, "", FileRole::kList, ENOENT),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,7 @@
 #include "platform/dates.h"
 #include "platform/diagnostics.h"
 #include "platform/file_id.h"
+#include "platform/file_stamp.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
@@ -52,6 +54,9 @@ enum class StopKind {
   kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
   kCannotWrite,      // " Error! Unable to write " and the name
   kMissingKeyword,   // " Error! Missing ", the keyword, " in ", the file
+  kNoMemoryToRead,   // " Error! Not enough memory to read " and the name
+  kNoMemoryToCount,  // " Error! Not enough memory to count " and the name
+  kNoMemoryToRun,    // " Error! Not enough memory to run " and the name
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -102,6 +107,12 @@ int StopRun(RunState& state, StopKind kind, std::string_view name = {},
       Append(line, config_name);
       return ShowStop(state, line.view(), {});
     }
+    case StopKind::kNoMemoryToRead:
+      return ShowStop(state, kNotEnoughMemoryToRead, name);
+    case StopKind::kNoMemoryToCount:
+      return ShowStop(state, kNotEnoughMemoryToCount, name);
+    case StopKind::kNoMemoryToRun:
+      return ShowStop(state, kNotEnoughMemoryToRun, name);
   }
   return kExitStopped;
 }
@@ -196,6 +207,15 @@ Stop Configure(RunState& state, const Str255& config_name) {
     case ConfigEnd::kCannotRead:
       NoteReadFailure(state.config);
       return StopRun(state, StopKind::kCannotRead, config_name.view());
+    case ConfigEnd::kTooLarge:
+      WriteNote(*state.io.files, config_name.view(), 0,
+                "larger than quill holds in memory (16 MiB, or 24 MiB with "
+                "4 bytes for each line)");
+      return StopRun(state, StopKind::kCannotOpen, config_name.view());
+    case ConfigEnd::kNoMemory:
+      WriteNote(*state.io.files, config_name.view(), 0,
+                "the system refused the memory to hold it");
+      return StopRun(state, StopKind::kNoMemoryToRead, config_name.view());
     case ConfigEnd::kOutputIsInput:
       NoteOutputIsInput(*state.io.files, config.reason);
       return kExitStopped;
@@ -254,6 +274,13 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
+// " Error! Unable to write " and the name of the file that failed; standard
+// error says why, in the system's words (`code`).
+int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
+  WriteNote(*state.io.files, name, 0, std::strerror(code != 0 ? code : EIO));
+  return StopRun(state, StopKind::kCannotWrite, name);
+}
+
 // Stops when a read of `file` failed; standard error says why.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
@@ -292,7 +319,7 @@ Stop Compare(RunState& state, bool one_file) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
   }
   if (state.report.write_failed) {
-    return StopRun(state, StopKind::kCannotWrite, state.report.name.view());
+    return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -355,14 +382,50 @@ Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
   // What the comparison left unread is counted now.
   Str255 line;
   while (!AtEndOfFile(*count.list)) ReadLine(*count.list, line);
-  counts = count.counter.counts;
+  counts = CountsOf(count.counter);
   return StopOnReadFailure(state, *count.list);
+}
+
+// Stops when the count of `list` was refused the memory for its names.
+Stop StopOnRefusedCount(RunState& state, const TextFile& list,
+                        const ListCounts& counts) {
+  if (!counts.out_of_memory) return {};
+  WriteNote(*state.io.files, list.name.view(), 0,
+            "the system refused the memory for the sysop names of a net "
+            "block; no record is written");
+  return StopRun(state, StopKind::kNoMemoryToCount, list.name.view());
+}
+
+// Stops when `list` is no longer the file its first read found: what was
+// read of it may mix two contents.
+Stop StopOnChangedList(RunState& state, const TextFile& list,
+                       const FileStamp& stamp) {
+  if (!ChangedSince(*state.io.files, list.handle, stamp)) return {};
+  WriteNote(*state.io.files, list.name.view(), 0,
+            "changed while it was read (its size or time of last write "
+            "moved); no record is written");
+  return StopRun(state, StopKind::kCannotRead, list.name.view());
 }
 
 Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
   ListCounts old_counts, new_counts;
   if (Stop stop = FinishCount(state, old_count, old_counts)) return stop;
   if (Stop stop = FinishCount(state, new_count, new_counts)) return stop;
+  if (Stop stop = StopOnRefusedCount(state, state.old_list, old_counts)) {
+    return stop;
+  }
+  if (Stop stop = StopOnRefusedCount(state, state.new_list, new_counts)) {
+    return stop;
+  }
+  // Every read of the lists is over.
+  if (Stop stop =
+          StopOnChangedList(state, state.old_list, state.old_list_stamp)) {
+    return stop;
+  }
+  if (Stop stop =
+          StopOnChangedList(state, state.new_list, state.new_list_stamp)) {
+    return stop;
+  }
   CloseTextFile(state.old_list);
   CloseTextFile(state.new_list);
   state.counters.nodes_old = old_counts.nodes;
@@ -374,10 +437,10 @@ Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
   return {};
 }
 
-// Appends the run's record; false when it could not be written.
-bool AppendRecord(RunState& state) {
+// Appends the run's record; 0, or why it could not be written.
+int32_t AppendRecord(RunState& state) {
   Str30 date = DateText(CurrentDateTime(), state.formats);
-  return AppendRunRecord(state, date.view()) == 0;
+  return AppendRunRecord(state, date.view());
 }
 
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
@@ -410,6 +473,9 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (count == 1) state.work_line = argument;
   const Str255 config_name = state.work_line;
   if (Stop stop = Configure(state, config_name)) return *stop;
+  // Before the first read of either list.
+  state.old_list_stamp = TakeFileStamp(*state.io.files, state.old_list.handle);
+  state.new_list_stamp = TakeFileStamp(*state.io.files, state.new_list.handle);
 
   WriteText(state.console, kPleaseWait);
   if (Stop stop = WriteHead(state)) return *stop;
@@ -437,16 +503,31 @@ int Run(RunState& state, const CommandLine& command_line) {
   WriteTotals(state.report, state.counters);
   CloseTextFile(state.report);
   if (state.report.write_failed) {
-    return StopRun(state, StopKind::kCannotWrite, state.report.name.view());
+    return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
   // Without a statistics file, the report is what the run leaves.
   if (!state.stat_file_configured) SetRunComplete(true);
-  if (state.stat_file_configured && !AppendRecord(state)) {
-    return StopRun(state, StopKind::kCannotWrite, state.stat_file_name.view());
+  if (state.stat_file_configured) {
+    if (int32_t code = AppendRecord(state); code != 0) {
+      return StopUnwritten(state, state.stat_file_name.view(), code);
+    }
   }
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   WriteElapsed(state);
   return kExitComplete;
+}
+
+// Run, with a stop of its own for memory refused where no step of the run
+// asked for it: every thread the run started has been stopped and waited
+// for by the time the refusal arrives here.
+int RunHoldingMemory(RunState& state, const CommandLine& command_line) {
+  try {
+    return Run(state, command_line);
+  } catch (const std::bad_alloc&) {
+    WriteNote(*state.io.files, state.config.name.view(), 0,
+              "the system refused memory; no record is written");
+    return StopRun(state, StopKind::kNoMemoryToRun, state.config.name.view());
+  }
 }
 
 // The one line on standard error for a console that could not be written.
@@ -464,7 +545,13 @@ int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
 
 int RunQuill(FileSystem& files, int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  auto run = std::make_unique<RunState>(files);
+  std::unique_ptr<RunState> run;
+  try {
+    run = std::make_unique<RunState>(files);
+  } catch (const std::bad_alloc&) {
+    WriteNote(files, "", 0, "not enough memory to start");
+    return kExitStopped;
+  }
   RunState& state = *run;
   state.formats = NationalFormatsFromLocale();
   GuardStandardHandles();
@@ -490,7 +577,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   } else {
     state.run_start_ms = TimeOfDayMs();
     WriteBanner(state.console);
-    exit_code = Run(state, command_line);
+    exit_code = RunHoldingMemory(state, command_line);
   }
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);

@@ -179,5 +179,67 @@ TEST(RunProcessTest, AListAgainstItselfGivesTheNoChangesLine) {
   }
 }
 
+// True when this build runs under a sanitizer, whose shadow memory no
+// address-space limit leaves room for.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+TEST(RunProcessTest, UnderAnAddressSpaceLimitMemoryRefusedIsACleanStop) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer needs the address space";
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // One net of 1,500 nodes of 100 points, each with a sysop of its own:
+  // each count's table of names grows to 32 MiB, which none of these limits
+  // leaves room for, whether the counts run on threads of their own or,
+  // with no room for a thread's stack, on the run's thread.
+  std::string list;
+  for (int node = 1000; node < 2500; ++node) {
+    list += "Boss,2:5020/" + std::to_string(node) + "\r\n";
+    for (int p = 1; p <= 100; ++p) {
+      list += "Point," + std::to_string(p) + ",A,T,S" + std::to_string(node) +
+              "_" + std::to_string(p) + ",1,1\r\n";
+    }
+  }
+  ScratchDir dir;
+  dir.Write("old.pnt", list);
+  dir.Write("new.pnt", list);
+  dir.Write("quill.cfg", kConfig);
+  dir.Write("stats.dat", kEarlierRecords);
+  for (long mib : {8, 16, 32, 48}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    QuillLaunch launch = InDir(dir.path);
+    launch.out_fd = out[1];
+    launch.address_space_limit = mib << 20;
+    pid_t pid = StartQuill(launch);
+    ::close(out[1]);
+    // The whole console: a NUL byte never comes.
+    const std::string console = ReadUntil(out[0], std::string(1, '\0'));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string stop = " Error! Not enough memory to count OLD.PNT\r\n";
+    ASSERT_GE(console.size(), stop.size()) << console;
+    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+    EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+  }
+  // With room, the same run completes.
+  QuillLaunch launch = InDir(dir.path);
+  launch.address_space_limit = 1024L << 20;
+  EXPECT_EQ(RunQuillProcess(launch), 0);
+}
+
 }  // namespace
 }  // namespace quill

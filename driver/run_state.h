@@ -10,6 +10,7 @@
 #include "compare/sysop_table.h"
 #include "platform/dates.h"
 #include "platform/file_id.h"
+#include "platform/file_stamp.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
 #include "report/run_counters.h"
@@ -55,6 +56,9 @@ struct RunState {
   IoContext io;
   TextFile config{io};
   TextFile old_list{io}, new_list{io};
+  // The lists' size and last write before their first read, to tell after
+  // the last one whether they changed meanwhile.
+  FileStamp old_list_stamp, new_list_stamp;
   TextFile sysop_list{io};
   TextFile report{io};
   int stat_handle = -1;       // the statistics file, open for appending records

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/memory_files.h"
 #include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
+#include "platform/test_refused_allocations.h"
 #include "platform/test_scratch_dir.h"
 #include "platform/test_threads.h"
 #include "platform/test_utc_zone.h"
@@ -127,7 +129,7 @@ TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
   EXPECT_EQ(files.standard_output,
             "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
             "write R.TXT\r\n");
-  EXPECT_EQ(files.standard_error, "");
+  EXPECT_EQ(files.standard_error, "quill: R.TXT: Input/output error\n");
   EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
   EXPECT_EQ(files.Get("r.txt").size(), 10u);
   EXPECT_EQ(files.OpenHandles(), 0);
@@ -307,6 +309,204 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
               "52\x08"
               "52\x0b"
               "6000\r\n");
+  }
+}
+
+// One run in memory whose standard error is caught in `errors`.
+int RunCatchingErrors(MemoryFiles& files, const std::string& config,
+                      std::string& errors) {
+  int code = RunInMemory(files, config);
+  errors = files.standard_error;
+  return code;
+}
+
+TEST(RunFaultTest, AListThatChangesWhileItIsReadGivesNoRecord) {
+  // Another program writes the list after quill's first read of it: cut to
+  // nothing, or the same size with other bytes, written later.
+  // Less than one buffer: each reader takes it in one read.
+  const std::string list = BigList(1, 10, 0);
+  std::string rewritten = list;
+  rewritten.replace(rewritten.find("2400"), 4, "9600");  // one point's speed
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string later;
+    int64_t modified;
+  } cases[] = {
+      {"the old list cut", "OLD.PNT", "", 1000},
+      {"the new list rewritten", "NEW.PNT", rewritten, 1001},
+  };
+  for (bool one : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (one ? ", one processor" : ""));
+      MemoryFiles files;
+      files.Put("OLD.PNT", list);
+      files.Put("NEW.PNT", list);
+      files.SetModified("OLD.PNT", 1000);
+      files.SetModified("NEW.PNT", 1000);
+      files.Put("STATS.DAT", kEarlierRecord);
+      files.ChangeAfterReads(c.name, 1, c.later, c.modified);
+      std::optional<OneProcessor> held;
+      if (one) held.emplace();
+      std::string errors;
+      int code =
+          RunCatchingErrors(files, BigConfig("OUTFILE REPORT.TXT\r\n"), errors);
+      held.reset();
+      EXPECT_EQ(code, kExitStopped);
+      const std::string name = c.name;
+      EXPECT_NE(
+          files.standard_output.find(" Error! Unable to read " + name + "\r\n"),
+          std::string::npos)
+          << files.standard_output;
+      EXPECT_EQ(errors, "quill: " + name +
+                            ": changed while it was read (its size or time "
+                            "of last write moved); no record is written\n");
+      EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+      EXPECT_EQ(files.Get("REPORT.TXT").find(kTotalsTitle), std::string::npos);
+    }
+  }
+}
+
+TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
+  // The report of these lists, as the first run writes it, is what the
+  // second run's disk has room for, with `spare` bytes more.
+  auto run_with_room = [](int64_t spare, std::string& errors,
+                          MemoryFiles& files) {
+    files.Put("OLD.PNT", BigList(1, 3, 0));
+    files.Put("NEW.PNT", BigList(1, 3, 1));
+    files.Put("STATS.DAT", kEarlierRecord);
+    const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+    files.Put("quill.cfg", config);
+    MemoryFiles measured;
+    for (const char* name : {"OLD.PNT", "NEW.PNT", "STATS.DAT"}) {
+      measured.Put(name, files.Get(name));
+    }
+    EXPECT_EQ(RunInMemory(measured, config), kExitComplete);
+    int64_t used = static_cast<int64_t>(measured.Get("REPORT.TXT").size());
+    for (const char* name : {"OLD.PNT", "NEW.PNT", "STATS.DAT", "quill.cfg"}) {
+      used += static_cast<int64_t>(files.Get(name).size());
+    }
+    files.SetCapacity(used + spare);
+    return RunCatchingErrors(files, config, errors);
+  };
+  struct Case {
+    const char* what;
+    int64_t spare;
+    std::string name;
+  } cases[] = {
+      {"the report", -10, "REPORT.TXT"},
+      {"the record", 10, "STATS.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    std::string errors;
+    EXPECT_EQ(run_with_room(c.spare, errors, files), kExitStopped);
+    EXPECT_NE(files.standard_output.find(" Error! Unable to write " + c.name +
+                                         "\r\n"),
+              std::string::npos)
+        << files.standard_output;
+    EXPECT_EQ(errors, "quill: " + c.name + ": No space left on device\n");
+    EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+  }
+}
+
+TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // Allocations of 1 MiB and more are refused. One net of 1,000 nodes of
+  // 100 points, each with a sysop of its own: each count's table of names
+  // needs several MiB. One node of 200,000 points: the edition check's
+  // record of the node's point numbers needs more than 1 MiB.
+  std::string many_names;
+  for (int node = 1000; node < 2000; ++node) {
+    many_names += "Boss,2:5020/" + std::to_string(node) + "\r\n";
+    for (int p = 1; p <= 100; ++p) {
+      many_names += "Point," + std::to_string(p) + ",A,T,S" +
+                    std::to_string(node) + "_" + std::to_string(p) + ",1,1\r\n";
+    }
+  }
+  std::string many_points = "Boss,2:5020/1\r\n";
+  for (int p = 1; p <= 200000; ++p) {
+    many_points += "Point," + std::to_string(p) + ",A,T,S,1,1\r\n";
+  }
+  struct Case {
+    const char* what;
+    const std::string& list;
+    std::string stop, note;
+  } cases[] = {
+      {"the count", many_names, " Error! Not enough memory to count OLD.PNT",
+       "OLD.PNT: the system refused the memory for the sysop names of a net "
+       "block; no record is written"},
+      {"anywhere else", many_points,
+       " Error! Not enough memory to run quill.cfg",
+       "quill.cfg: the system refused memory; no record is written"},
+  };
+  const int threads = ThreadsAtRest();
+  for (const Case& c : cases) {
+    for (bool one : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (one ? ", one processor" : ""));
+      MemoryFiles files;
+      files.Put("OLD.PNT", c.list);
+      files.Put("NEW.PNT", c.list);
+      files.Put("STATS.DAT", kEarlierRecord);
+      const std::string config = BigConfig("OUTFILE REPORT.TXT\r\n");
+      files.Put("quill.cfg", config);
+      std::optional<OneProcessor> held;
+      if (one) held.emplace();
+      std::string errors;
+      int code;
+      {
+        RefusedAllocations refused(1 << 20);
+        code = RunCatchingErrors(files, config, errors);
+      }
+      held.reset();
+      EXPECT_EQ(code, kExitStopped);
+      EXPECT_TRUE(ThreadsBackTo(threads));
+      const std::string& console = files.standard_output;
+      const std::string stop = c.stop + "\r\n";
+      ASSERT_GE(console.size(), stop.size());
+      EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+      EXPECT_EQ(errors, "quill: " + c.note + "\n");
+      EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+    }
+  }
+}
+
+TEST(RunFaultTest, AConfigurationTooLargeOrRefusedItsMemoryStops) {
+  std::string comments;
+  while (comments.size() < (2u << 20)) comments += "; a comment\r\n";
+  struct Case {
+    const char* what;
+    std::string config;
+    size_t refused_from;
+    std::string stop, note;
+  } cases[] = {
+      {"over 16 MiB", std::string((16 << 20) + 1, ';'), SIZE_MAX,
+       " Error! Unable to open quill.cfg\r\n",
+       "larger than quill holds in memory (16 MiB, or 24 MiB with 4 bytes "
+       "for each line)"},
+      {"its memory refused", comments + BigConfig("OUTFILE R.TXT\r\n"), 1 << 20,
+       " Error! Not enough memory to read quill.cfg\r\n",
+       "the system refused the memory to hold it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.refused_from != SIZE_MAX && !kAllocationsCanBeRefused) continue;
+    MemoryFiles files;
+    files.Put("OLD.PNT", "Boss,2:5020/1\r\n");
+    files.Put("NEW.PNT", "Boss,2:5020/1\r\n");
+    files.Put("quill.cfg", c.config);
+    std::string errors;
+    int code;
+    {
+      RefusedAllocations refused(c.refused_from);
+      code = RunOn(files, {});
+    }
+    errors = files.standard_error;
+    EXPECT_EQ(code, kExitStopped);
+    EXPECT_EQ(files.standard_output, "\r\nQuillon/OS2 v0.1.7\r\n\r\n" + c.stop);
+    EXPECT_EQ(errors, "quill: quill.cfg: " + c.note + "\n");
+    EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
 

@@ -52,6 +52,7 @@ struct QuillLaunch {
   int err_fd = -1;                // standard error; -1: /dev/null
   bool close_out = false;         // start with standard output closed
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1: none
+  long address_space_limit = -1;  // RLIMIT_AS in bytes (ulimit -v); -1: none
   bool to_interrupt = false;      // the run is to be ended by a signal
 };
 
@@ -79,6 +80,12 @@ inline pid_t StartQuill(const QuillLaunch& launch) {
       limit.rlim_cur = limit.rlim_max =
           static_cast<rlim_t>(launch.file_size_limit);
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (launch.address_space_limit >= 0) {
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max =
+          static_cast<rlim_t>(launch.address_space_limit);
+      ::setrlimit(RLIMIT_AS, &limit);
     }
     ::setenv("LC_ALL", "C", 1);
     ::setenv("TZ", "UTC", 1);

@@ -28,7 +28,7 @@ void AddText(Note& note, std::string_view text) {
   note.len += static_cast<int>(n);
 }
 
-void AddNumber(Note& note, int32_t value) {
+void AddNumber(Note& note, int64_t value) {
   AddText(note, IntegerText(value).view());
 }
 

@@ -25,7 +25,7 @@ void BeginNote(Note& note, std::string_view name, int32_t line);
 // Appends `text` to the note.
 void AddText(Note& note, std::string_view text);
 // Appends the decimal text of `value` to the note.
-void AddNumber(Note& note, int32_t value);
+void AddNumber(Note& note, int64_t value);
 // Writes the note and an LF to the standard error of `files`.
 void WriteNote(FileSystem& files, Note& note);
 

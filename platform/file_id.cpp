@@ -9,11 +9,14 @@ namespace quill {
 
 int32_t LearnFileId(FileSystem& files, std::string_view name, FileId& id) {
   if (name.empty()) return ENOENT;
-  int32_t listing_error = 0;
-  const std::string path = ResolvePath(files, name, listing_error);
+  UnlistedDirectory unlisted;
+  const std::string path = ResolvePath(files, name, &unlisted);
   FileStatus status;
   int32_t code = files.StatPath(path, status);
-  if (code == ENOENT && listing_error != 0) return listing_error;
+  if (code == ENOENT && unlisted.code != 0 && unlisted.code != ENOENT &&
+      unlisted.code != ENOTDIR) {
+    return unlisted.code;
+  }
   if (code != 0) return code;
   id = status.id;
   return 0;

@@ -30,14 +30,18 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 // The entry of `dir` ("" for the current directory) that `component` names:
 // itself when it exists, else the first case variant in byte order; empty
-// when there is none, or when `dir` could not be listed (`listing_error`
-// then takes the code).
+// when there is none, or when `dir` cannot be listed (`unlisted` then says
+// why, unless it already holds an earlier directory).
 std::string MatchEntry(FileSystem& files, const std::string& dir,
-                       const std::string& component, int32_t& listing_error) {
+                       const std::string& component,
+                       UnlistedDirectory* unlisted) {
   if (Exists(files, Join(dir, component))) return component;
   std::vector<std::string> entries;
   if (int32_t code = files.ListDirectory(dir, entries); code != 0) {
-    if (code != ENOENT && code != ENOTDIR) listing_error = code;
+    if (unlisted != nullptr && unlisted->code == 0) {
+      unlisted->dir = dir;
+      unlisted->code = code;
+    }
     return {};
   }
   std::string best;
@@ -52,14 +56,8 @@ std::string MatchEntry(FileSystem& files, const std::string& dir,
 
 }  // namespace
 
-std::string ResolvePath(FileSystem& files, std::string_view name) {
-  int32_t listing_error = 0;
-  return ResolvePath(files, name, listing_error);
-}
-
 std::string ResolvePath(FileSystem& files, std::string_view name,
-                        int32_t& listing_error) {
-  listing_error = 0;
+                        UnlistedDirectory* unlisted) {
   std::string given(name);
   if (given.empty() || Exists(files, given)) return given;
   std::string path = given;
@@ -83,7 +81,7 @@ std::string ResolvePath(FileSystem& files, std::string_view name,
   for (const std::string& part : parts) {
     std::string use = part;
     if (matching && part != "." && part != "..") {
-      std::string found = MatchEntry(files, resolved, part, listing_error);
+      std::string found = MatchEntry(files, resolved, part, unlisted);
       if (found.empty()) {
         matching = false;  // the rest stays as written
       } else {

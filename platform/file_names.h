@@ -11,16 +11,21 @@
 
 namespace quill {
 
+// The first directory that could not be listed while a name was matched
+// ignoring case, and why.
+struct UnlistedDirectory {
+  std::string dir;   // as it was asked for; "" is the current directory
+  int32_t code = 0;  // 0 when every directory asked for could be listed
+};
+
 // The path to open for `name`. When `name` exists as written it is used as
 // it stands; otherwise backslashes become '/' and each component is matched
 // case-insensitively (an exact match first, else the first case variant in
-// byte order). Components without a match stay as written.
-std::string ResolvePath(FileSystem& files, std::string_view name);
-// ResolvePath, and in `listing_error` the code of a directory that could
-// not be listed on the way (0 when none failed): a component left as
-// written for that reason may still name an existing file.
+// byte order). Components without a match stay as written; when one could
+// not be matched because its directory could not be listed, `unlisted`
+// (when given) says which and why.
 std::string ResolvePath(FileSystem& files, std::string_view name,
-                        int32_t& listing_error);
+                        UnlistedDirectory* unlisted = nullptr);
 
 // Opens `name` for reading and writing and closes it again; 0 when both
 // succeed, else the error code. A directory, or a file whose mode lacks the

@@ -27,6 +27,7 @@ void Fill(const struct stat& st, FileStatus& status) {
   status.id.inode = static_cast<uint64_t>(st.st_ino);
   status.size = static_cast<int64_t>(st.st_size);
   status.modified = static_cast<int64_t>(st.st_mtime);
+  status.modified_ns = static_cast<int64_t>(st.st_mtim.tv_nsec);
   status.owner_writable = (st.st_mode & S_IWUSR) != 0;
   status.links = static_cast<int64_t>(st.st_nlink);
 }

@@ -40,6 +40,7 @@ struct FileStatus {
   FileId id;
   int64_t size = 0;            // bytes, for a regular file
   int64_t modified = 0;        // the last write, in seconds since 1970 (UTC)
+  int64_t modified_ns = 0;     // and the nanoseconds within that second
   bool owner_writable = true;  // the mode's owner-write bit
   int64_t links = 1;           // names the file has; 0 once all are removed
 };

@@ -27,6 +27,7 @@ void Release(HeldLines& lines) {
 
 bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
   Release(lines);
+  lines.refused = false;
   lines.limit = limit < kMaxHeldSize ? limit : kMaxHeldSize;
   const int64_t size = SizeOnDisk(file);
   if (size > 0 && static_cast<uint64_t>(size) > lines.limit) return false;
@@ -39,6 +40,7 @@ bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines) {
     lines.starts.push_back(0);
   } catch (const std::bad_alloc&) {
     Release(lines);
+    lines.refused = true;
     return false;
   }
   return true;
@@ -58,6 +60,7 @@ bool HoldLine(HeldLines& lines, std::string_view line) {
     lines.starts.push_back(static_cast<uint32_t>(lines.bytes.size()));
   } catch (const std::bad_alloc&) {
     Release(lines);
+    lines.refused = true;
     return false;
   }
   return true;

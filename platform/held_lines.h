@@ -21,14 +21,16 @@ struct HeldLines {
   std::vector<uint32_t> starts;   // where each line begins, and the end
   uint64_t limit = kMaxHeldSize;  // the most the lines may take
   uint64_t held = 0;              // what they take: bytes and one a line
+  bool refused = false;           // the system refused the memory
 };
 
 // Empties `lines` to hold the lines of `file`, at most `limit` (itself at
-// most kMaxHeldSize); false when the file's size on disk is over it.
+// most kMaxHeldSize); false when the file's size on disk is over it, or
+// when the memory cannot be had (`refused` then says so).
 bool StartHolding(const TextFile& file, uint64_t limit, HeldLines& lines);
 
 // Adds `line`; false, with `lines` emptied, when the lines would go over
-// their limit or the memory cannot be had.
+// their limit or the memory cannot be had (`refused`).
 bool HoldLine(HeldLines& lines, std::string_view line);
 
 // Counts a line of `size` bytes that is not kept against the limit, as

@@ -17,6 +17,12 @@ struct MemoryFiles::Node {
   int32_t read_error = 0;
   int64_t good_write_bytes = -1;  // writes past this fail with `write_error`
   int32_t write_error = 0;
+  int32_t list_error = 0;  // a directory: listing it fails with this
+  // After this many more reads the file holds `later_bytes`, written at
+  // `later_modified`; -1: it never changes by itself.
+  int32_t reads_to_change = -1;
+  std::string later_bytes;
+  int64_t later_modified = 0;
   bool locked = false;
   int64_t links = 0;  // names in nodes_ that lead to it
 };
@@ -197,6 +203,21 @@ void MemoryFiles::FailStandardOutput(int32_t error) {
   output_error_ = error;
 }
 
+void MemoryFiles::FailListing(std::string_view dir, int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(dir))) node->list_error = error;
+}
+
+void MemoryFiles::ChangeAfterReads(std::string_view path, int32_t reads,
+                                   std::string_view bytes, int64_t modified) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (NodePtr node = Find(Normal(path))) {
+    node->reads_to_change = reads;
+    node->later_bytes.assign(bytes);
+    node->later_modified = modified;
+  }
+}
+
 void MemoryFiles::SetCapacity(int64_t bytes) {
   std::lock_guard<std::mutex> hold(mutex_);
   capacity_ = bytes;
@@ -250,6 +271,7 @@ int32_t MemoryFiles::ListDirectory(const std::string& dir,
   NodePtr node = Find(normal);
   if (!node) return ENOENT;
   if (!node->directory) return ENOTDIR;
+  if (node->list_error != 0) return node->list_error;
   for (const auto& [name, entry] : nodes_) {
     if (ParentOf(name) != normal) continue;
     size_t slash = name.rfind('/');
@@ -308,8 +330,12 @@ int32_t MemoryFiles::StatHandle(int handle, FileStatus& status) {
 // code when the read reaches a failing part.
 int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
                               int64_t offset) {
-  const Node& node = *open.node;
+  Node& node = *open.node;
   if (!open.reading) return -EBADF;
+  if (node.reads_to_change >= 0 && node.reads_to_change-- == 0) {
+    node.bytes.swap(node.later_bytes);
+    node.modified = node.later_modified;
+  }
   if (node.good_bytes >= 0 &&
       offset + static_cast<int64_t>(n) > node.good_bytes) {
     if (offset >= node.good_bytes) return -node.read_error;

@@ -55,6 +55,13 @@ class MemoryFiles final : public FileSystem {
   // Makes every write to standard output fail with `error`, as on a full
   // disk or a pipe whose reader is gone.
   void FailStandardOutput(int32_t error);
+  // Makes every listing of the directory `dir` fail with `error`.
+  void FailListing(std::string_view dir, int32_t error);
+  // Lets `reads` more reads of `path` (through any handle) see the bytes it
+  // holds; from the next one on it holds `bytes`, last written at
+  // `modified`, as if another program had written it meanwhile.
+  void ChangeAfterReads(std::string_view path, int32_t reads,
+                        std::string_view bytes, int64_t modified);
   // Lets all files together grow to `bytes` at most: a write past it is cut
   // short there and the next one fails with ENOSPC, as on a full disk.
   void SetCapacity(int64_t bytes);

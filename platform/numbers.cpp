@@ -4,13 +4,14 @@
 
 namespace quill {
 
-Str30 IntegerText(int32_t value) {
-  char digits[12];
+Str30 IntegerText(int64_t value) {
+  char digits[20];
   int n = 0;
-  // Work in 64 bits so that the smallest value has its text too.
-  int64_t v = value;
-  bool negative = v < 0;
-  if (negative) v = -v;
+  // The magnitude without a sign, so that the smallest value has its text
+  // too.
+  bool negative = value < 0;
+  uint64_t v = negative ? 0 - static_cast<uint64_t>(value)
+                        : static_cast<uint64_t>(value);
   do {
     digits[n++] = static_cast<char>('0' + v % 10);
     v /= 10;

@@ -9,7 +9,7 @@
 namespace quill {
 
 // Decimal digits of `value`, "-" first when negative; no padding.
-Str30 IntegerText(int32_t value);
+Str30 IntegerText(int64_t value);
 
 // `value` rounded to `decimals` places (halves away from zero), "-" first
 // when negative, the whole part, then "." and exactly `decimals` digits.

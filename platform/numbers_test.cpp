@@ -14,6 +14,9 @@ TEST(NumbersTest, IntegerText) {
   EXPECT_EQ(IntegerText(1500).view(), "1500");
   EXPECT_EQ(IntegerText(INT32_MAX).view(), "2147483647");
   EXPECT_EQ(IntegerText(INT32_MIN).view(), "-2147483648");
+  EXPECT_EQ(IntegerText(int64_t{INT32_MAX} + 11).view(), "2147483658");
+  EXPECT_EQ(IntegerText(INT64_MAX).view(), "9223372036854775807");
+  EXPECT_EQ(IntegerText(INT64_MIN).view(), "-9223372036854775808");
 }
 
 TEST(NumbersTest, FixedText) {

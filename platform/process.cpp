@@ -15,13 +15,6 @@
 namespace quill {
 namespace {
 
-// The handlers run in the middle of whatever they interrupted, an
-// allocation included. Under AddressSanitizer, a call that does not return
-// is preceded by bookkeeping that takes locks and memory, and would wait for
-// ever on a lock the interrupted code holds: the functions on the handler's
-// way to _exit are left uninstrumented.
-#define QUILL_IN_HANDLER __attribute__((no_sanitize("address")))
-
 // The program's file name without its directory, for the failure report.
 char g_module[256] = "quill";
 
@@ -76,6 +69,22 @@ struct ReportText {
   size_t len = 0;
 };
 
+// AddressSanitizer, before every call that does not return, reads the
+// thread's stack bounds through a call that takes a lock and allocates; in
+// a signal that came while the run held that lock, the handler would wait
+// for ever. The handler and the failure report are left uninstrumented.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILL_SIGNAL_SAFE __attribute__((no_sanitize("address")))
+#endif
+#endif
+#if !defined(QUILL_SIGNAL_SAFE) && defined(__SANITIZE_ADDRESS__)
+#define QUILL_SIGNAL_SAFE __attribute__((no_sanitize_address))
+#endif
+#ifndef QUILL_SIGNAL_SAFE
+#define QUILL_SIGNAL_SAFE
+#endif
+
 void Add(ReportText& text, const char* piece) {
   for (; *piece != '\0' && text.len < sizeof text.bytes; ++piece) {
     text.bytes[text.len++] = *piece;
@@ -87,11 +96,11 @@ bool IsTermination(int signal) {
          signal == SIGHUP;
 }
 
-QUILL_IN_HANDLER void OnBackstop(int) {
+QUILL_SIGNAL_SAFE void OnBackstop(int) {
   ::_exit(g_run_complete ? kExitCompleted : 1);
 }
 
-QUILL_IN_HANDLER void OnSignal(int signal, siginfo_t* info, void*) {
+QUILL_SIGNAL_SAFE void OnSignal(int signal, siginfo_t* info, void*) {
   // A second signal while the first is being reported ends at once.
   if (g_ending) ::_exit(g_run_complete ? kExitCompleted : 1);
   g_ending = 1;
@@ -208,8 +217,8 @@ void WriteFailureReport(const char* kind, const char* text,
   WriteBounded(report.bytes, report.len, deadline_ms);
 }
 
-QUILL_IN_HANDLER void FailureReport(const char* kind, const char* text,
-                                    unsigned long location) {
+QUILL_SIGNAL_SAFE void FailureReport(const char* kind, const char* text,
+                                     unsigned long location) {
   // However the writing goes, the process ends within the backstop.
   struct sigaction backstop {};
   backstop.sa_handler = OnBackstop;

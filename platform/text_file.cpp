@@ -445,7 +445,7 @@ void WriteByte(TextFile& file, char byte, int width) {
   WriteText(file, std::string_view(&byte, 1), width);
 }
 
-void WriteInteger(TextFile& file, int32_t value, int width) {
+void WriteInteger(TextFile& file, int64_t value, int width) {
   WriteText(file, IntegerText(value).view(), width);
 }
 

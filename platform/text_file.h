@@ -158,7 +158,7 @@ void WriteText(TextFile& file, std::string_view text, int width = 0);
 // Writes one byte, preceded by width - 1 spaces.
 void WriteByte(TextFile& file, char byte, int width = 0);
 // Writes the decimal text of `value` in a field of `width`.
-void WriteInteger(TextFile& file, int32_t value, int width = 0);
+void WriteInteger(TextFile& file, int64_t value, int width = 0);
 // Writes `value` with `decimals` decimals in a field of `width`.
 void WriteFixed(TextFile& file, double value, int width, int decimals);
 // Writes CR LF.

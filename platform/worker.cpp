@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +20,8 @@ bool StartWorker(std::jthread& worker,
   try {
     worker = std::jthread(std::move(work));
   } catch (const std::system_error&) {
+    started = false;
+  } catch (const std::bad_alloc&) {
     started = false;
   }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -4,32 +4,6 @@
 #include "platform/record_append.h"
 
 namespace quill {
-namespace {
-
-// Reads the count at the start of `text` up to the next mark or the end;
-// moves `text` past it.
-bool TakeCount(std::string_view& text, int32_t& value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  size_t first_digit = i;
-  int64_t magnitude = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > 2147483648ll) return false;
-    ++i;
-  }
-  if (i == first_digit) return false;
-  if (magnitude > (negative ? 2147483648ll : 2147483647ll)) return false;
-  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  text.remove_prefix(i);
-  return true;
-}
-
-}  // namespace
 
 bool IsStatFieldMark(char c) {
   for (char mark : kStatFieldMarks) {
@@ -38,9 +12,35 @@ bool IsStatFieldMark(char c) {
   return false;
 }
 
+CountEnd TakeStatCount(std::string_view& text, int64_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  size_t first_digit = i;
+  // The most the magnitude may be: 2^63 for a negative count, one less for
+  // any other.
+  const uint64_t most = uint64_t{1} << 63;
+  uint64_t magnitude = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    const auto digit = static_cast<uint64_t>(text[i] - '0');
+    if (magnitude > (most - digit) / 10) return CountEnd::kTooLarge;
+    magnitude = magnitude * 10 + digit;
+    ++i;
+  }
+  if (i == first_digit) return CountEnd::kNotANumber;
+  if (magnitude > (negative ? most : most - 1)) return CountEnd::kTooLarge;
+  value = negative ? static_cast<int64_t>(0 - magnitude)
+                   : static_cast<int64_t>(magnitude);
+  text.remove_prefix(i);
+  return CountEnd::kRead;
+}
+
 Str255 StatRecordText(const StatRecord& record) {
-  // At most 30 date bytes, nine marks with counts of up to 11 bytes, CR LF.
-  static_assert(30 + kStatFieldCount * 12 + 2 <= Str255::kCapacity);
+  // At most 30 date bytes, nine marks with counts of up to 20 bytes, CR LF.
+  static_assert(30 + kStatFieldCount * 21 + 2 <= Str255::kCapacity);
   Str255 text = MakeStr(record.date_text.view());
   for (int field = 0; field < kStatFieldCount; ++field) {
     Append(text, std::string_view(&kStatFieldMarks[field], 1));
@@ -86,7 +86,9 @@ bool ParseStatRecord(std::string_view line, StatRecord& record) {
   for (int field = 0; field < kStatFieldCount; ++field) {
     if (rest.empty() || rest[0] != kStatFieldMarks[field]) return false;
     rest.remove_prefix(1);
-    if (!TakeCount(rest, parsed.values[field])) return false;
+    if (TakeStatCount(rest, parsed.values[field]) != CountEnd::kRead) {
+      return false;
+    }
   }
   if (!rest.empty()) return false;
   record = parsed;

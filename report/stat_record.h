@@ -38,7 +38,7 @@ bool IsStatFieldMark(char c);
 // A record's contents.
 struct StatRecord {
   Str30 date_text;
-  int32_t values[kStatFieldCount] = {};  // indexed by StatField
+  int64_t values[kStatFieldCount] = {};  // indexed by StatField
 };
 
 // The bytes of `record`, its line end included.
@@ -55,10 +55,18 @@ int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          const RunCounters& counters,
                          OnRecordIn on_in = nullptr);
 
+// How reading one count of a record ended.
+enum class CountEnd { kRead, kNotANumber, kTooLarge };
+
+// Reads the count at the start of `text`, an optional '-' and decimal
+// digits, up to the first other byte, and moves `text` past it: kTooLarge
+// when it does not fit in 64 bits, `text` then left as it was.
+CountEnd TakeStatCount(std::string_view& text, int64_t& value);
+
 // Reads a line of the statistics file, without its line end, into
 // `record`. False when the line is no record: an empty date text or one
 // holding a mark byte, a mark missing or out of order, a count that is not
-// an optional '-' and decimal digits within 32 bits, or bytes after the
+// an optional '-' and decimal digits within 64 bits, or bytes after the
 // last count.
 bool ParseStatRecord(std::string_view line, StatRecord& record);
 

@@ -40,6 +40,21 @@ TEST(StatRecordTest, TheRunsRecordIsAppendedAfterTheEarlierOnes) {
       "0\x08"
       "0\x0B"
       "0\r\n";
+  RunCounters big;
+  big.points_old = 2147483658;  // 2^31 + 10
+  big.points_new = int64_t{1} << 40;
+  big.new_count = 4294967296;  // 2^32
+  const std::string big_line =
+      "12/19/00\x01"
+      "0\x02"
+      "0\x03"
+      "2147483658\x04"
+      "1099511627776\x05"
+      "0\x06"
+      "4294967296\x07"
+      "0\x08"
+      "0\x0B"
+      "0\r\n";
   struct Case {
     const char* what;
     std::string before;
@@ -56,6 +71,7 @@ TEST(StatRecordTest, TheRunsRecordIsAppendedAfterTheEarlierOnes) {
        kExampleLine + "\r\n" + one_node_line},
       {"over a byte 26 at the end", "earlier\r\n\x1A", "12/19/00",
        ExampleCounters(), "earlier\r\n" + kExampleLine + "\r\n"},
+      {"counts past 31 bits, in full", "", "12/19/00", big, big_line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,8 +94,8 @@ TEST(StatRecordTest, ParsesARecordBack) {
     EXPECT_EQ(record.values[i], want.values[i]) << i;
   }
   ASSERT_TRUE(
-      ParseStatRecord("03.09.00\x01-2147483648\x02"
-                      "2147483647\x03"
+      ParseStatRecord("03.09.00\x01-9223372036854775808\x02"
+                      "9223372036854775807\x03"
                       "0\x04"
                       "0\x05"
                       "0\x06"
@@ -89,8 +105,8 @@ TEST(StatRecordTest, ParsesARecordBack) {
                       "0",
                       record));
   EXPECT_EQ(record.date_text.view(), "03.09.00");
-  EXPECT_EQ(record.values[kStatNodesOld], INT32_MIN);
-  EXPECT_EQ(record.values[kStatNodesNew], INT32_MAX);
+  EXPECT_EQ(record.values[kStatNodesOld], INT64_MIN);
+  EXPECT_EQ(record.values[kStatNodesNew], INT64_MAX);
 }
 
 TEST(StatRecordTest, RejectsMalformedLines) {
@@ -113,7 +129,10 @@ TEST(StatRecordTest, RejectsMalformedLines) {
       "12/19/00\x01 120" + kExampleLine.substr(12),
       "12/19/00\x01-" + kExampleLine.substr(12),
       "12/19/00\x01"
-      "2147483648" +
+      "9223372036854775808" +
+          kExampleLine.substr(12),
+      "12/19/00\x01"
+      "-9223372036854775809" +
           kExampleLine.substr(12),
       "12/19/00\x01"
       "99999999999999999999" +

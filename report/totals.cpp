@@ -6,7 +6,7 @@ namespace quill {
 namespace {
 
 void WriteOldNewLine(TextFile& report, std::string_view label,
-                     int32_t old_value, int32_t new_value) {
+                     int64_t old_value, int64_t new_value) {
   WriteText(report, label);
   WriteInteger(report, old_value);
   WriteText(report, kOldNewSeparator);
@@ -14,7 +14,7 @@ void WriteOldNewLine(TextFile& report, std::string_view label,
   WriteLineEnd(report);
 }
 
-void WriteCountLine(TextFile& report, std::string_view label, int32_t value) {
+void WriteCountLine(TextFile& report, std::string_view label, int64_t value) {
   WriteText(report, label);
   WriteInteger(report, value);
   WriteLineEnd(report);

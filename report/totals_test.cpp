@@ -48,6 +48,18 @@ TEST_F(TotalsTest, WritesTheTotals) {
                         "7\r\n" + "\r\n" + kClosing);
 }
 
+TEST_F(TotalsTest, CountsPastThirtyOneBitsAreWrittenInFull) {
+  RunCounters c;
+  c.points_old = 2147483658;  // 2^31 + 10
+  c.points_new = int64_t{1} << 40;
+  c.new_count = 4294967296;  // 2^32
+  EXPECT_EQ(Run(c), "\r\n" + kTotals + kNodes + "0/0\r\n" + kPoints +
+                        "2147483658/1099511627776\r\n" + kRealPoints +
+                        "0/0\r\n" + kDeleted + "0\r\n" + kNew +
+                        "4294967296\r\n" + kChanged + "0\r\n" + "\r\n" +
+                        kClosing);
+}
+
 TEST_F(TotalsTest, ARunWithoutChangesEndsWithTheNoChangesLine) {
   RunCounters c;
   c.nodes_old = 2;

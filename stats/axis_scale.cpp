@@ -33,6 +33,8 @@ int64_t RoundStep(int64_t span, int max_ticks) {
 
 AxisScale FitScale(int64_t min, int64_t max, int max_ticks) {
   max_ticks = std::max(max_ticks, 1);
+  min = std::clamp(min, -kMaxAxisValue, kMaxAxisValue);
+  max = std::clamp(max, -kMaxAxisValue, kMaxAxisValue);
   AxisScale scale;
   if (min == max) {
     // A flat line: one step on either side, the step a round share of the

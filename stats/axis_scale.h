@@ -6,6 +6,9 @@
 
 namespace quill {
 
+// The largest magnitude an axis reaches.
+inline constexpr int64_t kMaxAxisValue = 1'000'000'000'000'000;
+
 // An axis from `low` to `high` with a tick every `step`; high > low always.
 struct AxisScale {
   int64_t low = 0;
@@ -18,6 +21,8 @@ struct AxisScale {
 // spans the values in at most `max_ticks` (at least 1) steps; its ends fall
 // on ticks, a step beyond the values where a value would touch an end, but
 // never below 0 when no value is negative. Equal values stand in the middle.
+// Counts beyond +-kMaxAxisValue are taken as that value, so that no step or
+// end overflows.
 AxisScale FitScale(int64_t min, int64_t max, int max_ticks);
 
 }  // namespace quill

@@ -33,6 +33,11 @@ TEST(AxisScaleTest, FittedToTheDataWithRoundSteps) {
       {-7, -3, 4, -8, -2, 1},
       {0, 7, 0, 0, 10, 10},  // a tick count below 1 counts as 1
       {INT32_MIN, INT32_MAX, 4, -4000000000, 4000000000, 2000000000},
+      // Beyond what an axis reaches: taken as its largest value.
+      {INT64_MIN, INT64_MAX, 4, -1500000000000000, 1500000000000000,
+       500000000000000},
+      {INT64_MAX, INT64_MAX, 4, 980000000000000, 1020000000000000,
+       20000000000000},
   };
   for (const Case& c : cases) {
     const AxisScale scale = FitScale(c.min, c.max, c.max_ticks);

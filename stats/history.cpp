@@ -43,21 +43,15 @@ std::string Diagnose(std::string_view line) {
              CountName(field);
     }
     rest.remove_prefix(1);
-    size_t i = (!rest.empty() && rest[0] == '-') ? 1 : 0;
-    size_t first_digit = i;
-    int64_t magnitude = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
-      // Held at 2^31 + 1 once past the range, so it cannot overflow.
-      magnitude =
-          std::min<int64_t>(magnitude * 10 + (rest[i] - '0'), 2147483649ll);
-      ++i;
+    int64_t value = 0;
+    switch (TakeStatCount(rest, value)) {
+      case CountEnd::kRead:
+        break;
+      case CountEnd::kNotANumber:
+        return CountName(field) + " is not a number";
+      case CountEnd::kTooLarge:
+        return CountName(field) + " does not fit in 64 bits";
     }
-    if (i == first_digit) return CountName(field) + " is not a number";
-    const bool negative = first_digit == 1;
-    if (magnitude > (negative ? 2147483648ll : 2147483647ll)) {
-      return CountName(field) + " does not fit in 32 bits";
-    }
-    rest.remove_prefix(i);
   }
   if (!rest.empty()) {
     return ByteName(rest[0]) + " after " + CountName(kStatFieldCount - 1);

@@ -145,12 +145,12 @@ TEST(StatHistoryTest, SaysWhyALineIsNoRecord) {
        "the nodes_new count is not a number"},
       {Edit("120", "-"), "the nodes_old count is not a number"},
       {Edit("120", "+120"), "the nodes_old count is not a number"},
-      {Edit("900", "2147483648"),
-       "the real_points_old count does not fit in 32 bits"},
-      {Edit("900", "-2147483649"),
-       "the real_points_old count does not fit in 32 bits"},
+      {Edit("900", "9223372036854775808"),
+       "the real_points_old count does not fit in 64 bits"},
+      {Edit("900", "-9223372036854775809"),
+       "the real_points_old count does not fit in 64 bits"},
       {Edit("900", "99999999999999999999999"),
-       "the real_points_old count does not fit in 32 bits"},
+       "the real_points_old count does not fit in 64 bits"},
       {kGood + "\x0B"
                "1",
        "byte 11 after the changed count"},
@@ -164,8 +164,11 @@ TEST(StatHistoryTest, SaysWhyALineIsNoRecord) {
   }
   StatRecord record;
   std::string reason;
-  EXPECT_TRUE(ReadStatLine(Edit("900", "-2147483648"), record, reason));
-  EXPECT_EQ(record.values[kStatRealPointsOld], INT32_MIN);
+  EXPECT_TRUE(ReadStatLine(Edit("900", "2147483658"), record, reason));
+  EXPECT_EQ(record.values[kStatRealPointsOld], 2147483658);
+  EXPECT_TRUE(
+      ReadStatLine(Edit("900", "-9223372036854775808"), record, reason));
+  EXPECT_EQ(record.values[kStatRealPointsOld], INT64_MIN);
 }
 
 TEST(StatHistoryTest, AMalformedLineNeverStopsTheRest) {

@@ -25,10 +25,16 @@ std::string OldNew(const StatRecord& record, StatField old_field,
 // The change of the new list's points against the record before.
 std::string PointsChange(const StatRecord* before, const StatRecord& record) {
   if (before == nullptr) return "-";
-  const int64_t change = int64_t{record.values[kStatPointsNew]} -
-                         int64_t{before->values[kStatPointsNew]};
-  std::string text = std::to_string(change);
-  if (change > 0) text.insert(0, 1, '+');
+  // The difference of two 64-bit counts, as a sign and a magnitude that
+  // cannot overflow.
+  const int64_t now = record.values[kStatPointsNew];
+  const int64_t then = before->values[kStatPointsNew];
+  const bool fewer = now < then;
+  const uint64_t magnitude =
+      fewer ? static_cast<uint64_t>(then) - static_cast<uint64_t>(now)
+            : static_cast<uint64_t>(now) - static_cast<uint64_t>(then);
+  std::string text = std::to_string(magnitude);
+  if (magnitude != 0) text.insert(0, 1, fewer ? '-' : '+');
   return text;
 }
 

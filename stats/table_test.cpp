@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "stats/test_records.h"
@@ -38,6 +39,19 @@ TEST(StatTableTest, ColumnsWidenForLongCells) {
             "        0    0        0            -\n"
             "Tuesday, 2.1.2001    1/2             5/2147483647          3/4"
             "        0    0        0  +4294967295\n");
+}
+
+TEST(StatTableTest, SixtyFourBitCountsAndTheirChangeStandInFull) {
+  const std::vector<StatRecord> records = {
+      MakeRecord("1", {0, 0, 0, INT64_MIN, 0, 0, 0, 0, 0}),
+      MakeRecord("2", {0, 0, 0, INT64_MAX, 0, 0, 0, 0, 0}),
+      MakeRecord("3", {0, 0, 0, INT64_MIN, 0, 0, 0, 0, 0}),
+  };
+  const std::string table = FormatStatTable(records);
+  EXPECT_NE(table.find("0/-9223372036854775808"), std::string::npos);
+  EXPECT_NE(table.find("0/9223372036854775807"), std::string::npos);
+  EXPECT_NE(table.find(" +18446744073709551615\n"), std::string::npos);
+  EXPECT_NE(table.find(" -18446744073709551615\n"), std::string::npos);
 }
 
 TEST(StatTableTest, NoRecordsGiveTheHeaderAlone) {

@@ -12,7 +12,7 @@ namespace quill {
 // A record from its counts in the order of the file: nodes, points,
 // deleted, new, real points, changed (each old/new where there are two).
 inline StatRecord MakeRecord(std::string_view date,
-                             const std::vector<int32_t>& values) {
+                             const std::vector<int64_t>& values) {
   StatRecord record;
   Assign(record.date_text, date);
   for (int i = 0; i < kStatFieldCount; ++i) record.values[i] = values[i];
