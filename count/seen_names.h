@@ -10,16 +10,28 @@
 
 namespace quill {
 
-// Open addressing with linear probing over a power-of-two table of keys,
+// Open addressing with linear probing over a power-of-two table of slots,
 // at most three quarters full while it is small and half full once it is
-// large. It grows twofold, or fourfold once it is larger than a processor's
-// own cache. A slot belongs to the current block when its generation byte
-// (byte 31 of the key) is the set's; a new block only moves the generation on,
-// so emptying costs nothing. A table grown large for one block is given back at
-// the next.
+// large; a slot holds the top half of a name's hash and the place of its key
+// in `keys`, where the block's keys stand in the order they came. The table
+// grows twofold, or fourfold once it is larger than a processor's own cache,
+// and is placed again from the keys. A slot belongs to the current block when
+// its generation byte is the set's; a new block only moves the generation on,
+// so emptying costs nothing. A table grown large for one block is given back
+// at the next; the keys' memory is kept for the blocks that follow.
+struct SeenNameSlot {
+  uint32_t hash = 0;  // the top 32 bits of the name's NameKeyHash
+  uint32_t mark = 0;  // generation << 24 | the key's place in `keys`
+};
+
+// Pieces of the block's keys: piece 0 holds keys 0 to 1023, piece p > 0
+// the keys from 1024 << (p - 1) to twice that, so none is ever moved.
+inline constexpr int kSeenNameKeyPieces = 15;
+
 struct SeenNames {
-  std::vector<NameKey> slots;
-  int shift = 64;          // 64 minus log2 of the slots: the top bits place
+  std::vector<SeenNameSlot> slots;
+  std::vector<NameKey> keys[kSeenNameKeyPieces];  // each reserved to its size
+  int shift = 32;          // 32 minus log2 of the slots: the top bits place
   int32_t count = 0;       // names stored in the current block
   uint8_t generation = 0;  // the current block's mark, 1 to 255
   // The memory for a table was refused: the set takes no more names, and

@@ -76,7 +76,7 @@ TEST(SeenNamesTest, ATableRefusedItsMemoryKeepsWhatItHoldsAndTakesNoMore) {
   }
   ASSERT_TRUE(seen.refused);
   EXPECT_EQ(seen.count, added);
-  EXPECT_LT(seen.slots.size() * sizeof(NameKey), size_t{1} << 20);
+  EXPECT_LT(seen.slots.size() * sizeof(SeenNameSlot), size_t{1} << 20);
   // What it held it still finds; a new name is never stored.
   for (int i = 0; i < added; ++i) {
     NameKey key = MakeNameKey("SYSOP" + std::to_string(i));

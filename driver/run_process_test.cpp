@@ -197,12 +197,13 @@ constexpr bool kSanitized =
 TEST(RunProcessTest, UnderAnAddressSpaceLimitMemoryRefusedIsACleanStop) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs the address space";
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
-  // One net of 1,500 nodes of 100 points, each with a sysop of its own:
-  // each count's table of names grows to 32 MiB, which none of these limits
-  // leaves room for, whether the counts run on threads of their own or,
-  // with no room for a thread's stack, on the run's thread.
+  // One net of 5,400 nodes of 100 points, each with a sysop of its own:
+  // each count's set of names grows to 64 MiB (32 MiB of keys, 32 MiB of
+  // slots), which none of these limits leaves room for, whether the counts
+  // run on threads of their own or, with no room for a thread's stack, on
+  // the run's thread.
   std::string list;
-  for (int node = 1000; node < 2500; ++node) {
+  for (int node = 1000; node < 6400; ++node) {
     list += "Boss,2:5020/" + std::to_string(node) + "\r\n";
     for (int p = 1; p <= 100; ++p) {
       list += "Point," + std::to_string(p) + ",A,T,S" + std::to_string(node) +
