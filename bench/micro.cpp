@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ void BM_CountWithNotPointNames(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i) {
     not_points.push_back(quill::MakeStr<30>("NOBODY_" + std::to_string(i)));
   }
-  quill::IoContext io;
+  quill::IoContext io{quill::SystemFiles()};
   quill::TextFile list{io};
   quill::SeenNames seen;
   for (auto _ : state) {
@@ -186,5 +187,36 @@ BENCHMARK(BM_CountWithNotPointNames)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One net block of as many distinct names as the argument, in a set made
+// new for each round, as a counting thread meets it in its list (each
+// name's slot asked for eight names ahead): the growth of the table and the
+// first touch of its memory included.
+void BM_SeenNamesOneBlock(benchmark::State& state) {
+  constexpr size_t kAhead = 8;
+  std::vector<quill::NameKey> keys;
+  std::vector<uint64_t> hashes;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    keys.push_back(quill::MakeNameKey("Sergey_Ivanov_" + std::to_string(i)));
+    hashes.push_back(quill::NameKeyHash(keys.back()));
+  }
+  for (auto _ : state) {
+    auto seen = std::make_unique<quill::SeenNames>();
+    quill::ResetSeenNames(*seen);
+    int64_t found = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i + kAhead < keys.size()) {
+        quill::PrefetchSeenName(*seen, hashes[i + kAhead]);
+      }
+      found += quill::FindOrAddKey(*seen, keys[i], hashes[i]);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SeenNamesOneBlock)
+    ->Arg(4000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

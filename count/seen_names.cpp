@@ -132,8 +132,9 @@ bool NewTable(SeenNames& seen, size_t slot_count) {
 // Walks the probe run of `top` to the slot of `key` (marked with generation
 // 0; `found`) or to the first slot free in the current generation, and gives
 // its index.
-size_t Probe(const SeenNames& seen, const NameKey& key, uint32_t top,
-             bool& found) {
+[[gnu::always_inline]] inline size_t Probe(const SeenNames& seen,
+                                           const NameKey& key, uint32_t top,
+                                           bool& found) {
   const size_t mask = seen.slots.size() - 1;
   size_t i = SlotOf(seen, top);
   for (;;) {
