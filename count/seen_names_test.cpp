@@ -64,32 +64,37 @@ TEST(SeenNamesTest, ALookupFindsWhatWasAddedAndAddsNothing) {
 
 TEST(SeenNamesTest, ATableRefusedItsMemoryKeepsWhatItHoldsAndTakesNoMore) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
-  SeenNames seen;
-  ResetSeenNames(seen);
-  int added = 0;
-  {
-    // Tables of 1 MiB and more (32,768 slots) are refused.
-    RefusedAllocations refused(1 << 20);
-    for (int i = 0; i < 100000 && !seen.refused; ++i) {
-      if (!FindOrAddName(seen, "SYSOP" + std::to_string(i))) ++added;
-    }
-  }
-  ASSERT_TRUE(seen.refused);
-  EXPECT_EQ(seen.count, added);
-  EXPECT_LT(seen.slots.size() * sizeof(SeenNameSlot), size_t{1} << 20);
-  // What it held it still finds; a new name is never stored.
-  for (int i = 0; i < added; ++i) {
-    NameKey key = MakeNameKey("SYSOP" + std::to_string(i));
-    ASSERT_TRUE(HasKey(seen, key, NameKeyHash(key))) << i;
-  }
-  EXPECT_TRUE(FindOrAddName(seen, "SOMEONE_ELSE"));
-  EXPECT_EQ(seen.count, added);
-  // A new table refused: the one it has serves the next block.
-  {
-    RefusedAllocations refused(1);
+  // From 1 MiB on, the piece for the 32,769th key is refused; from 2 MiB on,
+  // the table the 32,769th name grows to (262,144 slots).
+  for (size_t limit : {size_t{1} << 20, size_t{2} << 20}) {
+    SCOPED_TRACE(limit);
+    SeenNames seen;
     ResetSeenNames(seen);
+    int added = 0;
+    {
+      RefusedAllocations refused(limit);
+      for (int i = 0; i < 100000 && !seen.refused; ++i) {
+        if (!FindOrAddName(seen, "SYSOP" + std::to_string(i))) ++added;
+      }
+    }
+    ASSERT_TRUE(seen.refused);
+    EXPECT_EQ(seen.count, added);
+    EXPECT_EQ(added, 32768 + (limit >> 21));
+    EXPECT_LT(seen.slots.size() * sizeof(SeenNameSlot), limit);
+    // What it held it still finds; a new name is never stored.
+    for (int i = 0; i < added; ++i) {
+      NameKey key = MakeNameKey("SYSOP" + std::to_string(i));
+      ASSERT_TRUE(HasKey(seen, key, NameKeyHash(key))) << i;
+    }
+    EXPECT_TRUE(FindOrAddName(seen, "SOMEONE_ELSE"));
+    EXPECT_EQ(seen.count, added);
+    // A new table refused: the one it has serves the next block.
+    {
+      RefusedAllocations refused(1);
+      ResetSeenNames(seen);
+    }
+    EXPECT_FALSE(seen.slots.empty());
   }
-  EXPECT_FALSE(seen.slots.empty());
   SeenNames fresh;
   {
     RefusedAllocations refused(1);
