@@ -86,19 +86,10 @@ int32_t FirstLineOf(const NodePoints& points, int32_t number) {
 }
 
 void AddPoint(NodePoints& points, int32_t number, int32_t line) {
-  if (points.ascending && (points.run_count == 0 ||
-                           number > points.run[points.run_count - 1].number)) {
-    AddAscendingPoint(points, number, line);
-  } else {
-    AddPointSlowly(points, number, line);
-  }
-}
-
-void AddPointSlowly(NodePoints& points, int32_t number, int32_t line) {
   const bool in_order =
       points.run_count == 0 || number > points.run[points.run_count - 1].number;
   if (points.ascending && in_order) {
-    // The run is full: it grows.
+    // A full run grows.
     if (points.run_count == points.run.size()) {
       points.run.resize(std::max(kFirstRun, points.run.size() * 2));
       points.run_room = points.run.size();

@@ -52,10 +52,6 @@ int32_t FirstLineOf(const NodePoints& points, int32_t number);
 // number may stand anywhere in the node's order.
 void AddPoint(NodePoints& points, int32_t number, int32_t line);
 
-// The rare steps of AddAscendingPoint: a run that is full, or a node that
-// is no longer ascending.
-void AddPointSlowly(NodePoints& points, int32_t number, int32_t line);
-
 // AddPoint of a number greater than every number the node has had: the
 // step of every point line of a sorted list.
 inline void AddAscendingPoint(NodePoints& points, int32_t number,
@@ -64,7 +60,8 @@ inline void AddAscendingPoint(NodePoints& points, int32_t number,
     points.run[points.run_count++] = {number, line};
     return;
   }
-  AddPointSlowly(points, number, line);
+  // The rare steps: a run that is full, or a node no longer ascending.
+  AddPoint(points, number, line);
 }
 
 }  // namespace quill

@@ -90,9 +90,10 @@ AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop,
   const bool new_made = in_step && FinishNewList(state, beside, old_held);
   if (!old_held) return NotHeld(state.old_list);
   result.new_list =
-      new_made ? beside.result
-               : OpenCanonicalEdition(state.new_list, state.new_edition,
-                                      state.new_canonical, kMaxHeldSize);
+      new_made
+          ? beside.result
+          : OpenCanonicalEdition(state.new_list, state.new_edition,
+                                 state.new_canonical, kMaxHeldSize, !one_file);
   if (result.new_list.end != HoldEnd::kHeld) {
     CloseCanonicalPair(state);
     return NotHeld(state.new_list);

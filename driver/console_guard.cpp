@@ -34,8 +34,8 @@ void ReleaseConsole(TextFile& console) {
 }
 
 int GuardStandardOutputs(RunState& state, bool unknown_input) {
-  const bool output = IsRefused(state, 1, unknown_input);
-  const bool errors = IsRefused(state, 2, unknown_input);
+  const bool output = IsRefused(state, kStandardOutput, unknown_input);
+  const bool errors = IsRefused(state, kStandardError, unknown_input);
   if (errors) MuteNotes(true);
   if (output) {
     MuteFailureReport(true);
@@ -45,11 +45,12 @@ int GuardStandardOutputs(RunState& state, bool unknown_input) {
   } else {
     ReleaseConsole(state.console);
   }
-  return output ? 1 : errors ? 2 : 0;
+  return output ? kStandardOutput : errors ? kStandardError : 0;
 }
 
 void NoteOutputIsInput(FileSystem& files, int handle) {
-  WriteNote(files, handle == 1 ? "standard output" : "standard error", 0,
+  WriteNote(files,
+            handle == kStandardOutput ? "standard output" : "standard error", 0,
             "one of the files this run reads or keeps its statistics in; "
             "quill writes nothing into it");
 }

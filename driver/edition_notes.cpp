@@ -1,6 +1,7 @@
 #include "driver/edition_notes.h"
 
 #include "platform/diagnostics.h"
+#include "platform/file_id.h"
 #include "platform/file_system.h"
 
 namespace quill {
@@ -43,10 +44,10 @@ void NoteUnended(FileSystem& files, const EditionFacts& edition) {
 
 bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list) {
   if (old_list.handle < 0 || new_list.handle < 0) return false;
-  FileStatus old_status, new_status;
-  if (old_list.files->StatHandle(old_list.handle, old_status) != 0 ||
-      new_list.files->StatHandle(new_list.handle, new_status) != 0 ||
-      !SameFile(old_status.id, new_status.id)) {
+  FileId old_id, new_id;
+  if (HandleFileId(*old_list.files, old_list.handle, old_id) != 0 ||
+      HandleFileId(*new_list.files, new_list.handle, new_id) != 0 ||
+      !SameFile(old_id, new_id)) {
     return false;
   }
   Note note;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "driver/test_run.h"
 #include "platform/memory_files.h"
+#include "platform/test_one_processor.h"
 
 namespace quill {
 namespace {
@@ -38,6 +40,7 @@ struct NotesCase {
   std::string stderr_text;
   NewList new_list_is = NewList::kOwnFile;
   bool any_order = false;
+  bool one_processor = false;  // the run on one processor: no thread beside
 };
 
 void PrintTo(const NotesCase& c, std::ostream* os) { *os << c.name; }
@@ -78,6 +81,20 @@ const std::string kCut =
     ": the last line has no line end; the file may be cut: fetch it again "
     "if so, or else end its last line with CR LF\n";
 
+// The notes on kFiveTwice named under both keywords, with ANYORDER: those
+// of the old list alone.
+std::string OneFileUnderAnyOrder() {
+  return "quill: NEW.PNT: NEWPOINTLIST names the same file as OLDPOINTLIST "
+         "OLD.PNT, so the report shows no change; name the previous edition "
+         "in OLDPOINTLIST\n"
+         "quill: OLD.PNT:4: point 5 listed twice in node 2:5020/1, first on "
+         "line 2\n"
+         "quill: OLD.PNT" +
+         kTwiceConsequence +
+         "quill: OLD.PNT: 0 nodes and 1 points not in order; compared in "
+         "canonical order\n";
+}
+
 class EditionNotesTest : public ::testing::TestWithParam<NotesCase> {};
 
 // The notes of a whole run; the run completes as always, with its record.
@@ -101,7 +118,10 @@ TEST_P(EditionNotesTest, SaysWhatIsWrongWithAnEdition) {
             "OLDPOINTLIST OLD.PNT\r\nNEWPOINTLIST " + new_name +
                 "\r\nOUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n" +
                 (c.any_order ? "ANYORDER\r\n" : "") + "COMPLETE.\r\n");
+  std::optional<OneProcessor> held;
+  if (c.one_processor) held.emplace();
   const int code = RunOn(files, {});
+  held.reset();
   const std::string& notes = files.standard_error;
   EXPECT_EQ(code, kExitComplete) << files.standard_output;
   EXPECT_EQ(notes, c.stderr_text);
@@ -149,16 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PointConsequence("OLD.PNT") + "quill: OLD.PNT" + kCut,
                   NewList::kHardLink},
         NotesCase{"OneFileUnderAnyOrderItsNotesOnce", kFiveTwice, "",
-                  "quill: NEW.PNT: NEWPOINTLIST names the same file as "
-                  "OLDPOINTLIST OLD.PNT, so the report shows no change; name "
-                  "the previous edition in OLDPOINTLIST\n"
-                  "quill: OLD.PNT:4: point 5 listed twice in node 2:5020/1, "
-                  "first on line 2\n"
-                  "quill: OLD.PNT" +
-                      kTwiceConsequence +
-                      "quill: OLD.PNT: 0 nodes and 1 points not in order; "
-                      "compared in canonical order\n",
-                  NewList::kHardLink, true},
+                  OneFileUnderAnyOrder(), NewList::kHardLink, true},
+        // No thread beside the run: the lists are held one after the other.
+        NotesCase{"OneFileUnderAnyOrderOnOneProcessorItsNotesOnce", kFiveTwice,
+                  "", OneFileUnderAnyOrder(), NewList::kHardLink, true, true},
         NotesCase{"TwiceApartInTheStreamingRun", Nodes(1), kFiveTwice,
                   "quill: NEW.PNT:3: point 3 out of order in node 2:5020/1\n"
                   "quill: NEW.PNT:4: point 5 listed twice in node 2:5020/1, "

@@ -505,12 +505,13 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
-  // Without a statistics file, the report is what the run leaves.
-  if (!state.stat_file_configured) SetRunComplete(true);
   if (state.stat_file_configured) {
     if (int32_t code = AppendRecord(state); code != 0) {
       return StopUnwritten(state, state.stat_file_name.view(), code);
     }
+  } else {
+    // Without a statistics file, the report is what the run leaves.
+    SetRunComplete(true);
   }
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   WriteElapsed(state);

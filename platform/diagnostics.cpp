@@ -39,16 +39,12 @@ thread_local std::string* t_held_notes = nullptr;
 // Set while standard error is one of the run's inputs.
 bool g_notes_muted = false;
 
-// Writes the `left` bytes at `p` to the standard error of `files`, in as
+// Writes the `size` bytes at `p` to the standard error of `files`, in as
 // many writes as it takes; nothing while notes are muted.
-void WriteToStandardError(FileSystem& files, const char* p, size_t left) {
+void WriteToStandardError(FileSystem& files, const char* p, size_t size) {
   if (g_notes_muted) return;
-  while (left > 0) {
-    int64_t n = files.Write(kStandardError, p, left);
-    if (n <= 0) return;  // nowhere to tell
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  // A failure has nowhere to be told.
+  WriteAll(files, kStandardError, std::string_view(p, size));
 }
 
 }  // namespace

@@ -3,23 +3,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/fixed_str.h"
+
 namespace quill {
 namespace {
 
 bool Exists(FileSystem& files, const std::string& path) {
   FileStatus status;
   return files.StatPath(path, status) == 0;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {

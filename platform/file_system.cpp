@@ -167,4 +167,14 @@ FileSystem& SystemFiles() {
   return files;
 }
 
+int32_t WriteAll(FileSystem& files, int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int64_t put = files.Write(handle, bytes.data(), bytes.size());
+    if (put < 0) return static_cast<int32_t>(-put);
+    if (put == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return 0;
+}
+
 }  // namespace quill

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quill {
@@ -107,5 +108,9 @@ class FileSystem {
 
 // The real file system of this process.
 FileSystem& SystemFiles();
+
+// Writes all of `bytes` to `handle`, in as many writes as it takes: 0, or
+// the error code of the write that failed (EIO for one that took nothing).
+int32_t WriteAll(FileSystem& files, int handle, std::string_view bytes);
 
 }  // namespace quill

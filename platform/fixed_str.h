@@ -83,6 +83,10 @@ inline char UpperCaseByte(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// True when `a` and `b` are equal with the case of their ASCII letters
+// ignored; every other byte must match as it is.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // UpperCaseAscii applied to every byte of `s`, in place.
 template <int N>
 void UpperCaseAscii(FixedStr<N>& s) {

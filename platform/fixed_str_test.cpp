@@ -75,5 +75,22 @@ TEST(FixedStrTest, UpperCaseAndRemoveSpaces) {
   EXPECT_EQ(t.view(), "ab\tc");
 }
 
+TEST(FixedStrTest, EqualIgnoringAsciiCaseFoldsLettersOnly) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  } cases[] = {
+      {"Point", "pOINT", true},
+      {"", "", true},
+      {"Hold", "Hol", false},
+      // '@' and '`', '[' and '{' lie 32 apart as the letters do.
+      {"@[", "`{", false},
+      {"\xC0", "\xE0", false},  // no folding outside ASCII
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EqualIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace quill

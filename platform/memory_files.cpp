@@ -17,7 +17,6 @@ struct MemoryFiles::Node {
   int32_t read_error = 0;
   int64_t good_write_bytes = -1;  // writes past this fail with `write_error`
   int32_t write_error = 0;
-  int32_t list_error = 0;  // a directory: listing it fails with this
   // After this many more reads the file holds `later_bytes`, written at
   // `later_modified`; -1: it never changes by itself.
   int32_t reads_to_change = -1;
@@ -203,11 +202,6 @@ void MemoryFiles::FailStandardOutput(int32_t error) {
   output_error_ = error;
 }
 
-void MemoryFiles::FailListing(std::string_view dir, int32_t error) {
-  std::lock_guard<std::mutex> hold(mutex_);
-  if (NodePtr node = Find(Normal(dir))) node->list_error = error;
-}
-
 void MemoryFiles::ChangeAfterReads(std::string_view path, int32_t reads,
                                    std::string_view bytes, int64_t modified) {
   std::lock_guard<std::mutex> hold(mutex_);
@@ -264,14 +258,13 @@ int32_t MemoryFiles::ListDirectory(const std::string& dir,
   std::lock_guard<std::mutex> hold(mutex_);
   std::string normal = Normal(dir);
   if (auto failing = failing_listings_.find(normal);
-      failing != failing_listings_.end() && failing->second.times > 0) {
-    --failing->second.times;
+      failing != failing_listings_.end() && failing->second.times != 0) {
+    if (failing->second.times > 0) --failing->second.times;
     return failing->second.error;
   }
   NodePtr node = Find(normal);
   if (!node) return ENOENT;
   if (!node->directory) return ENOTDIR;
-  if (node->list_error != 0) return node->list_error;
   for (const auto& [name, entry] : nodes_) {
     if (ParentOf(name) != normal) continue;
     size_t slash = name.rfind('/');

@@ -55,8 +55,6 @@ class MemoryFiles final : public FileSystem {
   // Makes every write to standard output fail with `error`, as on a full
   // disk or a pipe whose reader is gone.
   void FailStandardOutput(int32_t error);
-  // Makes every listing of the directory `dir` fail with `error`.
-  void FailListing(std::string_view dir, int32_t error);
   // Lets `reads` more reads of `path` (through any handle) see the bytes it
   // holds; from the next one on it holds `bytes`, last written at
   // `modified`, as if another program had written it meanwhile.
@@ -65,8 +63,9 @@ class MemoryFiles final : public FileSystem {
   // Lets all files together grow to `bytes` at most: a write past it is cut
   // short there and the next one fails with ENOSPC, as on a full disk.
   void SetCapacity(int64_t bytes);
-  // Makes the next `times` listings of directory `dir` fail with `error`.
-  void FailListing(std::string_view dir, int32_t error, int times);
+  // Makes the next `times` listings of directory `dir` fail with `error`;
+  // every listing of it when `times` is left out.
+  void FailListing(std::string_view dir, int32_t error, int times = -1);
   // Makes every Open of `path` from now on open the file `other` instead,
   // as a link pointed elsewhere between a lookup of the name and its
   // opening would; a lookup of `path` itself still finds what it names.
@@ -108,7 +107,7 @@ class MemoryFiles final : public FileSystem {
   int64_t Transfer(OpenFile& open, char* bytes, size_t n, int64_t offset);
   int32_t RemoveName(const std::string& normal);
 
-  // A listing that fails: its error and how many times more.
+  // A listing that fails: its error and how many times more (-1: always).
   struct FailingListing {
     int32_t error = 0;
     int times = 0;

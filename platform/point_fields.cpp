@@ -1,5 +1,7 @@
 #include "platform/point_fields.h"
 
+#include "platform/fixed_str.h"
+
 namespace quill {
 namespace {
 
@@ -8,17 +10,6 @@ size_t FirstComma(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && line[i] != ',') ++i;
   return i;
-}
-
-// `field` equals `word`, a lower-case word, with ASCII case ignored.
-bool SameWord(std::string_view field, std::string_view word) {
-  if (field.size() != word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    const char c = field[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    if (lower != word[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -30,10 +21,10 @@ std::string_view KeywordField(std::string_view line) {
 PointKeyword KeywordOf(std::string_view line) {
   const std::string_view field = KeywordField(line);
   if (field.empty()) return PointKeyword::kEmpty;
-  if (SameWord(field, "point")) return PointKeyword::kPoint;
-  if (SameWord(field, "pvt")) return PointKeyword::kPvt;
-  if (SameWord(field, "hold")) return PointKeyword::kHold;
-  if (SameWord(field, "down")) return PointKeyword::kDown;
+  if (EqualIgnoringAsciiCase(field, "point")) return PointKeyword::kPoint;
+  if (EqualIgnoringAsciiCase(field, "pvt")) return PointKeyword::kPvt;
+  if (EqualIgnoringAsciiCase(field, "hold")) return PointKeyword::kHold;
+  if (EqualIgnoringAsciiCase(field, "down")) return PointKeyword::kDown;
   return PointKeyword::kOther;
 }
 

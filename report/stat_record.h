@@ -8,7 +8,6 @@
 #include "platform/file_system.h"
 #include "platform/fixed_str.h"
 #include "platform/record_append.h"
-#include "platform/text_file.h"
 #include "report/run_counters.h"
 
 namespace quill {
@@ -49,7 +48,7 @@ StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters);
 
 // Appends the record of a run dated `date_text` to the statistics file open
-// open as `stat_handle` (see AppendRecord); 0 or the error code.
+// as `stat_handle` (see AppendRecord); 0 or the error code.
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
                          const RunCounters& counters,

@@ -6,6 +6,7 @@
 
 #include "platform/memory_files.h"
 #include "platform/record_append.h"
+#include "platform/text_file.h"
 #include "report/test_example_record.h"
 
 namespace quill {

@@ -1,6 +1,5 @@
 #include "stats/run_stats.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,17 +44,6 @@ constexpr const char kUsage[] =
 std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// Writes `text` to `handle`: 0, or the error code of the write that failed.
-int32_t WriteAll(FileSystem& files, int handle, std::string_view text) {
-  while (!text.empty()) {
-    const int64_t put = files.Write(handle, text.data(), text.size());
-    if (put < 0) return static_cast<int32_t>(-put);
-    if (put == 0) return EIO;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-  return 0;
 }
 
 // A message on standard error, which has nowhere to tell of its own
