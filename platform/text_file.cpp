@@ -35,6 +35,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.files = file.io->files;
   file.handle = -1;
   file.source = {};
+  file.sink = {};
   file.unread = {};
   file.pass_on = false;
   file.write_failed = false;
@@ -45,6 +46,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.positional = false;
   file.own_handle = false;
   file.offset = 0;
+  file.end_offset = INT64_MAX;
   file.buffer_offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
@@ -77,7 +79,9 @@ void PassOn(TextFile& file) {
   size_t left = file.discard ? 0 : static_cast<size_t>(file.fill);
   file.fill = 0;
   while (left > 0) {
-    int64_t n = file.files->Write(file.handle, p, left);
+    int64_t n = file.sink.drain != nullptr
+                    ? file.sink.drain(file.sink.context, p, left)
+                    : file.files->Write(file.handle, p, left);
     if (n < 0) {
       WriteFailed(file, static_cast<int32_t>(-n));
       return;
@@ -95,13 +99,18 @@ bool Refill(TextFile& file) {
   file.buffer_offset += file.fill;
   file.pos = 0;
   file.fill = 0;
+  const int64_t left = file.end_offset - file.offset;
   const int64_t n =
       file.source.fill != nullptr
           ? file.source.fill(file.source.context, file.buffer, kTextBufferSize)
-      : file.positional
-          ? file.files->ReadAt(file.handle, file.buffer, kTextBufferSize,
-                               file.offset)
-          : file.files->Read(file.handle, file.buffer, kTextBufferSize);
+      : !file.positional
+          ? file.files->Read(file.handle, file.buffer, kTextBufferSize)
+      : left <= 0 ? 0
+                  : file.files->ReadAt(file.handle, file.buffer,
+                                       left < kTextBufferSize
+                                           ? static_cast<size_t>(left)
+                                           : kTextBufferSize,
+                                       file.offset);
   if (n > 0) {
     file.offset += n;
     const void* eof =
@@ -263,6 +272,12 @@ void OpenForReadingFrom(TextFile& file, ByteSource source,
   file.state = FileState::kReading;
 }
 
+void OpenForWritingTo(TextFile& file, ByteSink sink, std::string_view name) {
+  BeginOpen(file, name);
+  file.sink = sink;
+  file.state = FileState::kWriting;
+}
+
 namespace {
 
 // The ByteSource of OpenForReadingBytes: the file's unread bytes.
@@ -333,6 +348,14 @@ bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy) {
   copy.handle = handle;
   copy.own_handle = true;
   return true;
+}
+
+void ReadBetween(TextFile& file, int64_t begin, int64_t end) {
+  file.offset = begin;
+  file.end_offset = end;
+  file.buffer_offset = begin;
+  file.pos = 0;
+  file.fill = 0;
 }
 
 void WatchLines(TextFile& file, LineHook hook, void* context) {

@@ -34,6 +34,13 @@ struct ByteSource {
   void* context = nullptr;
 };
 
+// Where a file opened for writing to memory passes its bytes on: `drain`
+// takes `n` bytes and gives how many it took, or minus an error code.
+struct ByteSink {
+  int64_t (*drain)(void* context, const char* bytes, size_t n) = nullptr;
+  void* context = nullptr;
+};
+
 // What the files of one thread of a run share: the file system they are
 // opened on, and the pending error, the code of the last failed text-file
 // operation (0 when none is pending), which silences every read and write
@@ -69,6 +76,7 @@ struct TextFile {
   FileSystem* files;  // never null: where `handle` is open
   int handle = -1;
   ByteSource source;        // reading: the bytes come from here when set
+  ByteSink sink;            // writing: the bytes go there when set
   std::string_view unread;  // the bytes of OpenForReadingBytes not yet read
   // Keeps its own failures: a failed write never becomes the pending error,
   // and a pending error never silences it (the console). Kept over openings.
@@ -90,6 +98,8 @@ struct TextFile {
   bool positional = false;
   bool own_handle = false;  // positional, through a duplicate it closes
   int64_t offset = 0;
+  // Positional: no byte at or past this offset is read (see ReadBetween).
+  int64_t end_offset = INT64_MAX;
   int64_t buffer_offset = 0;  // reading: how many bytes came before the buffer
   LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
@@ -111,6 +121,10 @@ void OpenForReadingFrom(TextFile& file, ByteSource source,
 // kept for messages.
 void OpenForReadingBytes(TextFile& file, std::string_view bytes,
                          std::string_view name);
+// Opens `file` for writing into `sink` in place of a file of the system:
+// its buffer holds the bytes until it is full or passed on; `name` is kept
+// for messages.
+void OpenForWritingTo(TextFile& file, ByteSink sink, std::string_view name);
 // Creates or empties `name` for writing; the empty name takes standard
 // output with the pass-on flag.
 void CreateForWriting(TextFile& file, std::string_view name);
@@ -131,6 +145,10 @@ bool ReadAgainFromStart(const TextFile& source, TextFile& copy);
 // and closing it closes: the copy can be read on another thread, whatever
 // becomes of `source`. False also when no handle is left.
 bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy);
+// Makes the positional `file` read from byte `begin` of its file and end
+// before byte `end`, as if the file held those bytes alone: a line cut by
+// `end` is the last line. Offsets stay the file's own (NextByteOffset).
+void ReadBetween(TextFile& file, int64_t begin, int64_t end);
 // Has `hook` called with `context` for every line ReadLine takes from
 // `file` from now on, until the file is opened again.
 void WatchLines(TextFile& file, LineHook hook, void* context);
