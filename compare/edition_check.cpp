@@ -53,6 +53,7 @@ constexpr std::string_view kMoreOf[kKindCount] = {
 // Counts `problem`; true when its line is still to be shown.
 bool Count(EditionCheck& check, Problem problem) {
   ++check.counts.of[static_cast<int>(problem)];
+  if (check.silent) return false;
   if (check.order_noted && IsOutOfOrder(problem)) return false;
   return KindCount(check, CapOf(problem)) <= kNotesPerKind;
 }
@@ -65,7 +66,7 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
           order == 0 ? Problem::kNodeTwice : Problem::kNodeOutOfOrder;
       if (Count(check, problem)) {
         Note note;
-        BeginNote(note, check.name.view(), check.line_number);
+        BeginNote(note, check.name.view(), check.line_base + check.line_number);
         if (order == 0) {
           AddText(note, "node listed twice: ");
           AddText(note, NodeAddress(line));
@@ -77,7 +78,7 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
           AddText(note, NodeAddress(check.boss_line.view()));
           AddText(note, " on line ");
         }
-        AddNumber(note, check.boss_line_number);
+        AddNumber(note, check.line_base + check.boss_line_number);
         WriteNote(*check.files, note);
       }
     }
@@ -95,7 +96,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
   if (KeywordOf(line) == PointKeyword::kOther) {
     if (Count(check, Problem::kNotPointLine)) {
       Note note;
-      BeginNote(note, check.name.view(), check.line_number);
+      BeginNote(note, check.name.view(), check.line_base + check.line_number);
       AddText(note, "not a Point line; its number reads as ");
       AddNumber(note, number);
       WriteNote(*check.files, note);
@@ -111,14 +112,14 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
   if ((twice || out_of_order) &&
       Count(check, twice ? Problem::kPointTwice : Problem::kPointOutOfOrder)) {
     Note note;
-    BeginNote(note, check.name.view(), check.line_number);
+    BeginNote(note, check.name.view(), check.line_base + check.line_number);
     AddText(note, "point ");
     AddNumber(note, number);
     AddText(note, twice ? " listed twice in node " : " out of order in node ");
     AddText(note, NodeAddress(check.boss_line.view()));
     if (twice) {
       AddText(note, ", first on line ");
-      AddNumber(note, first_line);
+      AddNumber(note, check.line_base + first_line);
     }
     WriteNote(*check.files, note);
   }
@@ -145,8 +146,8 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
                        LineKind kind, int32_t number, bool cut) {
   ++check.line_number;
   if (cut && Count(check, Problem::kLineCut)) {
-    WriteNote(*check.files, check.name.view(), check.line_number,
-              "line cut to 255 bytes");
+    WriteNote(*check.files, check.name.view(),
+              check.line_base + check.line_number, "line cut to 255 bytes");
   }
   switch (kind) {
     case LineKind::kComment:

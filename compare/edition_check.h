@@ -54,6 +54,10 @@ struct EditionCheck {
   // The list is compared in canonical order (ANYORDER): nodes and points out
   // of order are only counted, and one note at the end sums them up.
   bool order_noted = false;
+  // The check of one range of the list, read ahead of its turn: problems are
+  // counted, never shown (see compare/ranged_compare.h).
+  bool silent = false;
+  int32_t line_base = 0;  // the lines before the first one checked
 };
 
 // Starts the check of the list named `name`, before its first line, with

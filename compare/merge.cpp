@@ -1,5 +1,6 @@
 #include "compare/merge.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "compare/line_model.h"
@@ -21,8 +22,13 @@ struct ListSide {
   bool boss_pending = false;  // boss_line is read but its node not handled
   int64_t entries = 0;        // one-sided entries written for this list
   LineKind kind = LineKind::kComment;  // of `line`
-  int32_t number = 0;    // PointNumber of `line` when it is a point line
-  EditionCheck check{};  // of every line read
+  int32_t number = 0;   // PointNumber of `line` when it is a point line
+  EditionCheck& check;  // of every line read
+  // A merge of ranges: where the list's range ends; null when at the list's
+  // own end.
+  const RangeEnd* range_end = nullptr;
+  bool ranged = false;    // a merge of ranges: no line is read past the end
+  bool stand_in = false;  // boss_line is the next range's, not yet read
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -35,6 +41,7 @@ struct MergeState {
   bool header_written = false;  // the shared node's header is out
   int64_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
+  MergeRange* range = nullptr;  // a merge of ranges, until the ends lift
 };
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
@@ -45,6 +52,14 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
+  // Past a range's end the single pass reads the next range's Boss line,
+  // which ends a node as the empty line does, but checks it there.
+  if (side.ranged && Exhausted(side)) {
+    side.line = {};
+    side.kind = LineKind::kComment;
+    side.number = 0;
+    return;
+  }
   ReadLine(side.file, side.line);
   const std::string_view line = side.line.view();
   side.kind = KindOf(line);
@@ -261,20 +276,82 @@ bool CompareSharedNode(MergeState& st) {
   return true;
 }
 
+// A merge of ranges goes on past the ranges' ends, if go_past says so, to
+// the lists' own ends as the single pass; false when it stops.
+bool GoPastRanges(MergeState& st) {
+  MergeRange& range = *st.range;
+  if (!range.go_past(range.context)) {
+    range.stopped = true;
+    return false;
+  }
+  for (ListSide* side : {&st.old_side, &st.new_side}) {
+    if (side->stand_in) side->boss_pending = false;
+    side->stand_in = false;
+    side->ranged = false;
+    side->range_end = nullptr;
+    side->file.end_offset = INT64_MAX;
+  }
+  range.went_past = true;
+  st.range = nullptr;
+  return true;
+}
+
+// True when the side's list ended before its range's end: a byte 26, a
+// failed read.
+bool EndedEarly(ListSide& side) {
+  return side.range_end != nullptr && Exhausted(side) &&
+         (side.file.io->pending_error != 0 ||
+          NextByteOffset(side.file) != side.range_end->end);
+}
+
+// What the merge of ranges does next.
+enum class RangeStep : uint8_t { kGoOn, kDone, kStopped };
+
+// A side read to its range's end stands in the next range's first Boss line
+// as its pending one, not to be handled in this range; when both do (or a
+// list is at its own end), the ranges are done. A list that ended early asks to
+// go on as the single pass.
+RangeStep MeetRangeEnds(MergeState& st) {
+  if (EndedEarly(st.old_side) || EndedEarly(st.new_side)) {
+    return GoPastRanges(st) ? RangeStep::kGoOn : RangeStep::kStopped;
+  }
+  for (ListSide* side : {&st.old_side, &st.new_side}) {
+    if (side->range_end == nullptr || side->boss_pending || !Exhausted(*side))
+      continue;
+    Assign(side->boss_line, side->range_end->next_boss);
+    side->boss_pending = true;
+    side->stand_in = true;
+  }
+  // A list at its own end is done with the range too: the single pass would
+  // report the rest of the other, and the next range does.
+  auto finished = [](ListSide& side) {
+    return side.stand_in || (side.range_end == nullptr && Done(side));
+  };
+  const bool done = finished(st.old_side) && finished(st.new_side);
+  return done ? RangeStep::kDone : RangeStep::kGoOn;
+}
+
 // Walks both lists to their ends: each cycle seeks both lists to their next
 // Boss lines and handles at most one node, the one with the smaller Boss
 // line, or both when they are equal; once one list is exhausted,
-// ReportRestOfList reports the other and ends the comparison.
+// ReportRestOfList reports the other and ends the comparison. A merge of
+// ranges ends where both ranges do, unless a node past a range's end comes
+// first.
 void MergeLists(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
   for (;;) {
-    if (Done(old_side)) {
-      ReportRestOfList(st, new_side, StopForm::kLong);
-      return;
+    if (st.range != nullptr) {
+      RangeStep step = MeetRangeEnds(st);
+      if (step != RangeStep::kGoOn) return;
     }
-    if (Done(new_side)) {
-      ReportRestOfList(st, old_side, StopForm::kShort);
+    if (Done(old_side) || Done(new_side)) {
+      ListSide& rest = Done(old_side) ? new_side : old_side;
+      ReportRestOfList(st, rest,
+                       &rest == &new_side ? StopForm::kLong : StopForm::kShort);
+      if (st.range != nullptr && EndedEarly(rest) && GoPastRanges(st)) {
+        continue;
+      }
       return;
     }
     SeekBossLine(old_side);
@@ -282,6 +359,11 @@ void MergeLists(MergeState& st) {
     SeekBossLine(new_side);
     if (Done(new_side)) continue;
     int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
+    if ((order >= 0 && new_side.stand_in) ||
+        (order <= 0 && old_side.stand_in)) {
+      if (!GoPastRanges(st)) return;
+      continue;
+    }
     bool handled = order > 0   ? ReportOneSidedNode(st, new_side)
                    : order < 0 ? ReportOneSidedNode(st, old_side)
                                : CompareSharedNode(st);
@@ -291,33 +373,63 @@ void MergeLists(MergeState& st) {
 
 }  // namespace
 
+ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
+                            TextFile& report, EditionCheck& old_check,
+                            EditionCheck& new_check, MergeRange* range) {
+  SysopLookup no_sysop;
+  const bool ranged = range != nullptr;
+  MergeState st{
+      .old_side = {.file = old_list,
+                   .prefix = kDeletedPrefix,
+                   .check = old_check,
+                   .range_end = ranged ? range->old_end : nullptr,
+                   .ranged = ranged},
+      .new_side = {.file = new_list,
+                   .prefix = kNewPrefix,
+                   .check = new_check,
+                   .range_end = ranged ? range->new_end : nullptr,
+                   .ranged = ranged},
+      .report = report,
+      .sysop = no_sysop,
+      .range = range,
+  };
+  MergeLists(st);
+  ChangeCounts counts;
+  counts.new_count = st.new_side.entries;
+  counts.deleted_count = st.old_side.entries;
+  counts.changed_count = st.changed;
+  return counts;
+}
+
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
                            LineChecks checks) {
+  EditionCheck old_check;
+  EditionCheck new_check;
   MergeState st{
-      .old_side = {.file = old_list, .prefix = kDeletedPrefix},
-      .new_side = {.file = new_list, .prefix = kNewPrefix},
+      .old_side = {.file = old_list,
+                   .prefix = kDeletedPrefix,
+                   .check = old_check},
+      .new_side = {.file = new_list, .prefix = kNewPrefix, .check = new_check},
       .report = report,
       .sysop = sysop,
   };
   if (checks != LineChecks::kNone) {
-    StartEditionCheck(st.old_side.check, *old_list.io->files,
-                      old_list.name.view());
+    StartEditionCheck(old_check, *old_list.io->files, old_list.name.view());
   }
   if (checks == LineChecks::kBoth) {
-    StartEditionCheck(st.new_side.check, *new_list.io->files,
-                      new_list.name.view());
+    StartEditionCheck(new_check, *new_list.io->files, new_list.name.view());
   }
   MergeLists(st);
-  FinishEditionCheck(st.old_side.check);
-  FinishEditionCheck(st.new_side.check);
+  FinishEditionCheck(old_check);
+  FinishEditionCheck(new_check);
   CompareResult result;
   result.end = st.end;
   result.counts.new_count = st.new_side.entries;
   result.counts.deleted_count = st.old_side.entries;
   result.counts.changed_count = st.changed;
-  result.old_problems = st.old_side.check.counts;
-  result.new_problems = st.new_side.check.counts;
+  result.old_problems = old_check.counts;
+  result.new_problems = new_check.counts;
   return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "compare/edition_check.h"
 #include "compare/node_header.h"
@@ -49,5 +50,36 @@ enum class LineChecks : uint8_t {
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
                            LineChecks checks = LineChecks::kBoth);
+
+// The end of one list's range in a merge of ranges: the byte the range ends
+// before, and the list's Boss line there, which starts the next range.
+struct RangeEnd {
+  int64_t end = 0;
+  std::string_view next_boss;
+};
+
+// How a merge of one range of each list meets the ranges' ends (see
+// compare/ranged_compare.h). A list whose end is null is merged to its own
+// end.
+struct MergeRange {
+  const RangeEnd* old_end = nullptr;
+  const RangeEnd* new_end = nullptr;
+  // Asked when the single pass would read on past a range's end (a node of
+  // the next range comes first) or a list ended before its range's end:
+  // true lifts the ends, and the merge goes on to the lists' own ends;
+  // false stops it there.
+  bool (*go_past)(void* context) = nullptr;
+  void* context = nullptr;
+  bool stopped = false;    // go_past said no
+  bool went_past = false;  // the ends were lifted
+};
+
+// The merge of CompareLists over lists that stand at a node's Boss line (or
+// at their first byte), with the checks as they are and no sysop list: one
+// range of each list, or with `range` null the rest of both. The checks are
+// not finished.
+ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
+                            TextFile& report, EditionCheck& old_check,
+                            EditionCheck& new_check, MergeRange* range);
 
 }  // namespace quill

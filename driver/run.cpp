@@ -11,6 +11,7 @@
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
+#include "compare/ranged_compare.h"
 #include "count/background_count.h"
 #include "count/count_pass.h"
 #include "count/seen_names.h"
@@ -29,6 +30,7 @@
 #include "platform/process.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
+#include "platform/worker.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
 #include "report/stat_record.h"
@@ -288,6 +290,21 @@ Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   return StopRun(state, StopKind::kCannotRead, file.name.view());
 }
 
+// Compares large lists in ranges on several processors: two regular lists
+// in the order of the file, checked both and without a sysop list, on a
+// machine of at least three processors. False for every other pair, which
+// the single pass compares.
+bool CompareLargeInRanges(RunState& state, CompareResult& result) {
+  if (state.any_order || state.sysop_list_configured) return false;
+  const int cores = UsableCores();
+  if (cores < 3) return false;
+  RangeOptions options;
+  options.ranges = cores - 1 < 6 ? cores - 1 : 6;
+  options.min_bytes = 2 << 20;
+  return CompareInRanges(state.old_list, state.new_list, state.report, options,
+                         result);
+}
+
 // Compares the lists; with `one_file` (both lists one file) the checks
 // read the old one only, whose notes the new one's would repeat.
 Stop Compare(RunState& state, bool one_file) {
@@ -309,8 +326,10 @@ Stop Compare(RunState& state, bool one_file) {
   const LineChecks checks = state.any_order ? LineChecks::kNone
                             : one_file      ? LineChecks::kOldList
                                             : LineChecks::kBoth;
-  CompareResult result =
-      CompareLists(*old_list, *new_list, state.report, sysop, checks);
+  CompareResult result;
+  if (checks != LineChecks::kBoth || !CompareLargeInRanges(state, result)) {
+    result = CompareLists(*old_list, *new_list, state.report, sysop, checks);
+  }
   if (state.any_order) CloseCanonicalPair(state);
   // A failed read or write leaves an error pending that ends the lists
   // early; that, not what follows, is the cause.

@@ -1,0 +1,45 @@
+// Where a comparison in ranges cuts both lists: at Boss lines, the same
+// node boundaries in each, found by positioned reads without moving the
+// lists.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed_str.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+// The most ranges a pair of lists is cut into.
+inline constexpr int kMaxRanges = 16;
+
+// The ranges of both lists: range i of a list runs from its begin[i] to its
+// begin[i + 1]; begin[0] is 0 and begin[count] the list's size. Every other
+// begin of the new list is a Boss line's first byte, first[i] that line;
+// the old list's begin[i] is its first Boss line not smaller (byte-wise)
+// than the new list's first[i], or its size when it has none.
+struct RangePlan {
+  int count = 0;
+  int64_t old_begin[kMaxRanges + 1] = {};
+  int64_t new_begin[kMaxRanges + 1] = {};
+  Str255 old_first[kMaxRanges + 1];  // empty where old_begin is the end
+  Str255 new_first[kMaxRanges + 1];
+};
+
+// Cuts the lists, of `old_size` and `new_size` bytes, into at most `ranges`
+// ranges of the new list's bytes, each at least `min_bytes` long. False
+// (with `plan` of one range or none) when they cannot be cut: a failed
+// read, no Boss line where a cut should be. A byte 26 is passed over: the
+// range that holds it ends its list there.
+bool PlanRanges(const TextFile& old_list, int64_t old_size,
+                const TextFile& new_list, int64_t new_size, int ranges,
+                int64_t min_bytes, RangePlan& plan);
+
+// The first byte at or after `from` that begins a Boss line (a 'B' at the
+// start or right after a CR or LF), or `size` when none does; -1 on a
+// failed read. The line, as the line reader takes it (up to its line end or
+// a byte 26, at most 255 bytes), goes to `line`.
+int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
+                     Str255& line);
+
+}  // namespace quill

@@ -1,0 +1,46 @@
+// The comparison in ranges: both lists cut at the same node boundaries
+// (compare/range_split.h) and the ranges merged at once on threads of their
+// own, every byte of the report, the notes and the counts as the single
+// pass gives them.
+//
+// The run's thread merges the first range into the report itself. Each
+// later range is merged ahead of its turn into a buffer of the report's
+// size, its lines checked but its problems only counted; when the buffer is
+// full, when its merge would need a line past its range, or when it ends,
+// it waits for its turn. Its turn comes when every range before it has
+// ended as the single pass would have: then it shows what the single pass
+// had shown from its first line only if its checks met no problem and its
+// first Boss lines follow the last ones before it in order; it then takes
+// the checks' line numbers and counts from the ranges before, writes its
+// buffer through and merges on, showing notes as the single pass. At a line
+// past its range (lists out of order) or a list ended early (byte 26, a
+// failed read) the range in its turn merges on to the lists' ends, and the
+// later ranges are dropped. A range that cannot take its turn is merged
+// again by the run's thread from its first line to the lists' ends, the
+// later ranges dropped.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/merge.h"
+#include "platform/text_file.h"
+
+namespace quill {
+
+// How a comparison in ranges cuts the lists.
+struct RangeOptions {
+  int ranges = 6;               // at most
+  int64_t min_bytes = 1 << 20;  // of the new list, per range
+  int* merged_ahead = nullptr;  // when set: the later ranges taken
+};
+
+// CompareLists with LineChecks::kBoth and no sysop list, in ranges, for two
+// regular lists of which nothing is read yet; their reads then go by
+// positioned reads of their own handles. False, with nothing read and
+// nothing written, when the lists are not to be cut (too small, not
+// regular, no Boss line where a cut should be, no memory); the single
+// pass is for them.
+bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
+                     const RangeOptions& options, CompareResult& result);
+
+}  // namespace quill
