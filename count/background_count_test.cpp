@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -99,7 +100,8 @@ TEST_F(BackgroundCountTest, CountsAsThisThreadWouldWhileTheListsAreRead) {
   }
   EXPECT_EQ(lines, 1 + 40 * 302);
   const CountJob& job = FinishBackgroundCount(count, 0);
-  EXPECT_GT(job.split.pieces, 1);
+  // Cut in chunks where two threads or more can be had.
+  EXPECT_EQ(job.split.pieces > 1, UsableCores() > 2);
   const ListCounts here = CountedHere(text, not_points);
   EXPECT_EQ(job.counts.nodes, 40);
   EXPECT_EQ(job.counts.points, 40 * 300);
@@ -119,7 +121,8 @@ TEST_F(BackgroundCountTest, NoMoreThreadsThanChunks) {
   BackgroundCount count;
   const TextFile* const lists[] = {&list_, &list_};
   ASSERT_TRUE(StartBackgroundCount(count, lists, {}));
-  EXPECT_EQ(count.threads.size(), 2u);
+  EXPECT_EQ(static_cast<int>(count.threads.size()),
+            std::min(2, UsableCores() - 1));
   EXPECT_EQ(FinishBackgroundCount(count, 1).counts.nodes, 2);
   EXPECT_EQ(FinishBackgroundCount(count, 0).counts.points, 4);
 }
@@ -244,7 +247,7 @@ TEST_F(BackgroundCountTest, AReadFailureIsTheJobsOwnUnlessAByte26CameFirst) {
     const TextFile* const lists[] = {&list_};
     ASSERT_TRUE(StartBackgroundCount(count, lists, {}, kSmallChunks));
     const CountJob& job = FinishBackgroundCount(count, 0);
-    EXPECT_GT(job.split.pieces, 1);
+    EXPECT_EQ(job.split.pieces > 1, UsableCores() > 2);
     EXPECT_TRUE(job.list.read_failed);
     EXPECT_EQ(job.list.failure, EIO);
     // The caller's pending error is its own.

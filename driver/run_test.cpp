@@ -312,6 +312,44 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   }
 }
 
+TEST(RunWithThreadsTest, ListsCutInChunksCountAsOnOneProcessor) {
+  // 40 nets of 50 nodes of 90 points, 11 MB a list: on more than two
+  // processors each list is counted in chunks on several threads.
+  const std::string old_list = BigList(40, 90, 0);
+  const std::string new_list = BigList(40, 90, 1);
+  std::string records[2];
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    MemoryFiles files;
+    files.Put("OLD.PNT", old_list);
+    files.Put("NEW.PNT", new_list);
+    std::optional<OneProcessor> held;
+    if (one) {
+      held.emplace();
+      ASSERT_TRUE(held->held);
+    }
+    int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
+    held.reset();
+    EXPECT_EQ(code, kExitComplete) << files.standard_output;
+    const std::string record = files.Get("STATS.DAT");
+    ASSERT_GT(record.size(), 8u);
+    records[one] = record.substr(8);
+  }
+  EXPECT_EQ(records[0], records[1]);
+  // 2000 nodes and 180,000 points in each list, 13 names in each of 40 nets.
+  EXPECT_NE(records[0].find("\x01"
+                            "2000\x02"
+                            "2000\x03"
+                            "180000\x04"
+                            "180000\x05"
+                            "0\x06"
+                            "0\x07"
+                            "520\x08"
+                            "520\x0b"),
+            std::string::npos)
+      << records[0];
+}
+
 // One run in memory whose standard error is caught in `errors`.
 int RunCatchingErrors(MemoryFiles& files, const std::string& config,
                       std::string& errors) {
