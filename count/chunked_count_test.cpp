@@ -92,6 +92,13 @@ class ChunkedCountTest : public ::testing::Test {
   bool single_failed_ = false;
 };
 
+// A name of `letter` and the digits of `number`.
+std::string Name(char letter, unsigned number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 // A point line of `name`.
 std::string Point(int number, const std::string& name,
                   const char* end = "\r\n") {
@@ -178,7 +185,7 @@ TEST_F(ChunkedCountTest, OneNetBlockIsOneChunk) {
   std::string text = ";\r\n";
   for (int node = 1; node < 40; ++node) {
     text += "Boss,2:5020/" + std::to_string(node) + "\r\n" + Point(1, "Ann") +
-            Point(2, "S" + std::to_string(node));
+            Point(2, Name('S', node));
   }
   Open(text);
   EXPECT_EQ(ExpectSameEveryWay({}, 8), 1);
@@ -213,7 +220,7 @@ TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
           }
           break;
         default:
-          text += Point(1, "N" + std::to_string(random() % 6), end);
+          text += Point(1, Name('N', random() % 6), end);
       }
       if (random() % 150 == 0) text += '\x1a';
     }
