@@ -28,6 +28,10 @@ struct ChunkSplit {
 struct ChunkRange {
   int64_t begin = 0;
   int64_t end = 0;
+  // A read failed while its ends were looked for, with this code: at its
+  // begin, the chunk is a failed read of the list; else at `end`, and the
+  // chunk is one if it reads up to there.
+  int32_t failure = 0;
   bool empty() const { return begin >= end; }
 };
 

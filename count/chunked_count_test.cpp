@@ -191,39 +191,47 @@ TEST_F(ChunkedCountTest, OneNetBlockIsOneChunk) {
   EXPECT_EQ(ExpectSameEveryWay({}, 8), 1);
 }
 
-TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
-  std::mt19937 random(26);
+// A random list of up to `most` lines: Boss lines of a few nets in any
+// order, some without ':' or '/', some past 255 bytes; points of a few
+// names; comments; every kind of line end; now and then a byte 26.
+std::string RandomList(std::mt19937& random, int most) {
   const char* const kEnds[] = {"\r\n", "\r", "\n", "\r\n"};
   const char* const kBoss[] = {"Boss,2:1/",  "Boss,2:2/", "Boss,3:1/",
                                "Boss,2:10/", "Boss,1/",   "Boss,2:1",
                                "Boss,2:2/",  "Boss,2:1/"};
+  std::string text;
+  const int lines = 1 + static_cast<int>(random() % most);
+  for (int i = 0; i < lines; ++i) {
+    const char* end = kEnds[random() % 4];
+    switch (random() % 10) {
+      case 0:
+      case 1:
+        text += kBoss[random() % 8] + std::to_string(random() % 5) + end;
+        break;
+      case 2:
+        text += ";comment" + std::string(end);
+        break;
+      case 3:
+        if (random() % 8 == 0) {
+          text +=
+              "Boss," + std::string(250 + random() % 10, 'q') + ":1/1" + end;
+        } else {
+          text += "Hold,4,S,T,N" + std::to_string(random() % 6) + ",x" + end;
+        }
+        break;
+      default:
+        text += Point(1, Name('N', random() % 6), end);
+    }
+    if (random() % 150 == 0) text += '\x1a';
+  }
+  return text;
+}
+
+TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
+  std::mt19937 random(26);
   const std::vector<Str30> not_points = {MakeStr<30>("N3")};
   for (int round = 0; round < 300; ++round) {
-    std::string text;
-    const int lines = 1 + static_cast<int>(random() % 120);
-    for (int i = 0; i < lines; ++i) {
-      const char* end = kEnds[random() % 4];
-      switch (random() % 10) {
-        case 0:
-        case 1:
-          text += kBoss[random() % 8] + std::to_string(random() % 5) + end;
-          break;
-        case 2:
-          text += ";comment" + std::string(end);
-          break;
-        case 3:
-          if (random() % 8 == 0) {
-            text +=
-                "Boss," + std::string(250 + random() % 10, 'q') + ":1/1" + end;
-          } else {
-            text += "Hold,4,S,T,N" + std::to_string(random() % 6) + ",x" + end;
-          }
-          break;
-        default:
-          text += Point(1, Name('N', random() % 6), end);
-      }
-      if (random() % 150 == 0) text += '\x1a';
-    }
+    const std::string text = RandomList(random, 120);
     Open(text);
     const ListCounts single = Single(not_points);
     const ChunkSplit split{1 + static_cast<int>(random() % 20),
@@ -234,6 +242,34 @@ TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
     const ChunkTotal total = Chunked(split, not_points);
     ASSERT_EQ(total.counts.nodes, single.nodes);
     ASSERT_EQ(total.counts.points, single.points);
+    ASSERT_EQ(total.counts.real_points, single.real_points);
+  }
+}
+
+TEST_F(ChunkedCountTest, RandomReadFailuresFailAsTheSinglePass) {
+  // Reads past a random byte fail: the chunks fail where the single pass
+  // does, also where a boundary was being looked for, and not past a byte
+  // 26 that ended the list before.
+  std::mt19937 random(2626);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomList(random, 80);
+    Open(text);
+    const int64_t good = static_cast<int64_t>(random() % (text.size() + 2));
+    files_.FailReadsAfter("list.pnt", good, EIO);
+    const ListCounts single = Single();
+    const ChunkSplit split{1 + static_cast<int>(random() % 20),
+                           1 + static_cast<int64_t>(random() % 400)};
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", reads past " << good << " fail, "
+                 << split.pieces << " pieces, walk " << split.walk_bytes << ": "
+                 << text);
+    const ChunkTotal total = Chunked(split);
+    ASSERT_EQ(total.read_failed, single_failed_);
+    if (single_failed_) {
+      EXPECT_EQ(total.failure, EIO);
+      continue;
+    }
+    ASSERT_EQ(total.counts.nodes, single.nodes);
     ASSERT_EQ(total.counts.real_points, single.real_points);
   }
 }
