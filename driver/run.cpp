@@ -339,8 +339,7 @@ Stop Compare(RunState& state, bool one_file) {
 // pool of counting threads while the comparison runs, through a descriptor
 // of its own; when no thread can be had, it is read again from its first
 // byte after the comparison. A FIFO or a device is counted line by line as the
-// comparison reads it. Destroying a ListCount stops its thread and waits for
-// it, so no stop leaves a thread behind.
+// comparison reads it.
 struct ListCount {
   enum class Way { kBeside, kAgain, kAsRead };
   TextFile* list = nullptr;
@@ -486,7 +485,7 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (Stop stop = WriteHead(state)) return *stop;
   if (Stop stop = OpenStatFile(state)) return *stop;
   // Every return from here on stops the counting threads and waits for
-  // them (see ListCount).
+  // them: destroying `beside` does.
   BackgroundCount beside;  // counts the regular lists beside the comparison
   ListCount old_count, new_count;
   old_count.list = &state.old_list;

@@ -277,7 +277,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
-  // each is counted on a thread of its own while it runs.
+  // they are counted on threads of their own while it runs.
   const int threads = ThreadsAtRest();
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
