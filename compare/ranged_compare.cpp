@@ -75,9 +75,10 @@ bool FollowsInOrder(const EditionCheck& check, const Str255& first,
 
 enum class Outcome : uint8_t {
   kRunning,
-  kDone,       // ended where its ranges do, as the single pass
-  kRanToEnd,   // merged on to the lists' ends, or ended the comparison
-  kMergeAgain  // could not take its turn: merged again by the run's thread
+  kDone,        // ended where its ranges do, as the single pass
+  kRanToEnd,    // merged on to the lists' ends, or ended the comparison
+  kMergeAgain,  // could not take its turn: merged again by the run's thread
+  kOutOfMemory  // memory refused in its turn
 };
 
 // What the run's thread and the ranges' threads share, under `mutex`.
@@ -161,9 +162,17 @@ bool GoPastRange(void* context) {
 // The range's thread: merges, waits for its turn, writes the rest of its
 // bytes through and hands its outcome to the run's thread.
 void RunRange(RangeJob& job) {
-  job.counts = MergeListRange(job.old_list, job.new_list, job.report,
-                              job.old_check, job.new_check, &job.range);
   Outcome outcome = Outcome::kMergeAgain;
+  try {
+    job.counts = MergeListRange(job.old_list, job.new_list, job.report,
+                                job.old_check, job.new_check, &job.range);
+  } catch (const std::bad_alloc&) {
+    // The checks' memory for a node's points, refused: the run's thread
+    // merges the range again and meets it there, or, once bytes of the
+    // range are out, stops as the single pass.
+    job.range.stopped = true;
+    if (job.in_turn) outcome = Outcome::kOutOfMemory;
+  }
   if (!job.range.stopped && TakeTurn(job)) {
     if (job.old_list.read_failed || job.new_list.read_failed) {
       // The bytes before the failure, as the single pass had put them.
@@ -231,8 +240,6 @@ bool StartRange(RangeJob& job, TextFile& old_list, TextFile& new_list,
   job.range.go_past = GoPastRange;
   job.range.context = &job;
   OpenForWritingTo(job.report, {DrainRange, &job}, "");
-  StartEditionCheck(job.old_check, *old_list.files, old_list.name.view());
-  StartEditionCheck(job.new_check, *new_list.files, new_list.name.view());
   job.old_check.silent = true;
   job.new_check.silent = true;
   return StartWorker(job.thread, [&job](std::stop_token) { RunRange(job); });
@@ -293,6 +300,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   }
   Shared shared;
   shared.report = &report;
+  EditionCheck old_check;
+  EditionCheck new_check;
   std::vector<std::unique_ptr<RangeJob>> jobs;
   try {
     jobs.resize(static_cast<size_t>(plan->count));
@@ -300,7 +309,13 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       jobs[i] = std::make_unique<RangeJob>(*old_list.io->files);
       jobs[i]->shared = &shared;
       jobs[i]->index = i;
+      StartEditionCheck(jobs[i]->old_check, *old_list.files,
+                        old_list.name.view());
+      StartEditionCheck(jobs[i]->new_check, *new_list.files,
+                        new_list.name.view());
     }
+    StartEditionCheck(old_check, *old_list.files, old_list.name.view());
+    StartEditionCheck(new_check, *new_list.files, new_list.name.view());
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -313,10 +328,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   }
 
   // The first range, on the run's thread, into the report.
-  EditionCheck old_check;
-  EditionCheck new_check;
-  StartEditionCheck(old_check, *old_list.files, old_list.name.view());
-  StartEditionCheck(new_check, *new_list.files, new_list.name.view());
   const bool old_whole = plan->old_begin[1] == old_size;
   ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan->old_begin[1]);
   ReadOwnBetween(new_list, 0, plan->new_begin[1]);
@@ -343,6 +354,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       again = i;
       break;
     }
+    if (job.outcome == Outcome::kOutOfMemory) throw std::bad_alloc();
     AddCounts(counts, job.counts);
     if (options.merged_ahead != nullptr) ++*options.merged_ahead;
     carry = job.after;
