@@ -68,49 +68,68 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
   return size;
 }
 
+namespace {
+
+// The old list's first Boss line not smaller than `line`, from `low` on:
+// the least offset from which the next Boss line is not smaller, found by
+// halving (for a sorted list; any other list gets some Boss line, which the
+// merge then proves or not). -1 on a failed read.
+int64_t LowerBound(const TextFile& list, int64_t size, int64_t low,
+                   std::string_view line, Str255& found) {
+  int64_t high = size;
+  while (low < high) {
+    const int64_t mid = low + (high - low) / 2;
+    const int64_t next = NextBossLine(list, size, mid, found);
+    if (next < 0) return -1;
+    if (next >= size || Compare(found.view(), line) >= 0) {
+      high = mid;
+    } else {
+      low = next + 1;
+    }
+  }
+  return NextBossLine(list, size, low, found);
+}
+
+}  // namespace
+
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
-                const TextFile& new_list, int64_t new_size, int ranges,
-                int64_t min_bytes, RangePlan& plan) {
-  plan = RangePlan{};
-  if (ranges > kMaxRanges) ranges = kMaxRanges;
-  if (min_bytes < 1) min_bytes = 1;
-  if (ranges > new_size / min_bytes)
-    ranges = static_cast<int>(new_size / min_bytes);
-  int count = 1;
-  for (int i = 1; i < ranges; ++i) {
+                const TextFile& new_list, int64_t new_size, int64_t range_bytes,
+                int max_ranges, RangePlan& plan) {
+  if (range_bytes < 1) range_bytes = 1;
+  int64_t ranges = new_size / range_bytes;
+  if (ranges > max_ranges) ranges = max_ranges;
+  if (ranges < 1) ranges = 1;
+  plan.count = 1;
+  plan.old_begin.assign(1, 0);
+  plan.new_begin.assign(1, 0);
+  plan.old_first.assign(1, Str255{});
+  plan.new_first.assign(1, Str255{});
+  plan.old_begin.reserve(static_cast<size_t>(ranges) + 1);
+  plan.new_begin.reserve(static_cast<size_t>(ranges) + 1);
+  plan.old_first.reserve(static_cast<size_t>(ranges) + 1);
+  plan.new_first.reserve(static_cast<size_t>(ranges) + 1);
+  for (int64_t i = 1; i < ranges; ++i) {
     const int64_t target = new_size / ranges * i;
-    if (target <= plan.new_begin[count - 1]) continue;
+    if (target <= plan.new_begin.back()) continue;
     Str255 line;
     const int64_t at = NextBossLine(new_list, new_size, target, line);
     if (at < 0) return false;
     if (at >= new_size) break;
-    // The old list's first Boss line not smaller than `line`: the least
-    // offset from which the next Boss line is not smaller, found by halving.
-    int64_t low = plan.old_begin[count - 1];
-    int64_t high = old_size;
     Str255 old_line;
-    while (low < high) {
-      const int64_t mid = low + (high - low) / 2;
-      const int64_t next = NextBossLine(old_list, old_size, mid, old_line);
-      if (next < 0) return false;
-      if (next >= old_size || Compare(old_line.view(), line.view()) >= 0) {
-        high = mid;
-      } else {
-        low = next + 1;
-      }
-    }
-    const int64_t old_at = NextBossLine(old_list, old_size, low, old_line);
+    const int64_t old_at = LowerBound(old_list, old_size, plan.old_begin.back(),
+                                      line.view(), old_line);
     if (old_at < 0) return false;
-    plan.new_begin[count] = at;
-    plan.new_first[count] = line;
-    plan.old_begin[count] = old_at;
-    if (old_at < old_size) plan.old_first[count] = old_line;
-    ++count;
+    plan.new_begin.push_back(at);
+    plan.new_first.push_back(line);
+    plan.old_begin.push_back(old_at);
+    plan.old_first.push_back(old_at < old_size ? old_line : Str255{});
   }
-  plan.count = count;
-  plan.old_begin[count] = old_size;
-  plan.new_begin[count] = new_size;
-  return count > 1;
+  plan.count = static_cast<int>(plan.new_begin.size());
+  plan.old_begin.push_back(old_size);
+  plan.new_begin.push_back(new_size);
+  plan.old_first.push_back(Str255{});
+  plan.new_first.push_back(Str255{});
+  return plan.count > 1;
 }
 
 }  // namespace quill

@@ -4,14 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
 
 namespace quill {
-
-// The most ranges a pair of lists is cut into.
-inline constexpr int kMaxRanges = 16;
 
 // The ranges of both lists: range i of a list runs from its begin[i] to its
 // begin[i + 1]; begin[0] is 0 and begin[count] the list's size. Every other
@@ -20,20 +18,20 @@ inline constexpr int kMaxRanges = 16;
 // than the new list's first[i], or its size when it has none.
 struct RangePlan {
   int count = 0;
-  int64_t old_begin[kMaxRanges + 1] = {};
-  int64_t new_begin[kMaxRanges + 1] = {};
-  Str255 old_first[kMaxRanges + 1];  // empty where old_begin is the end
-  Str255 new_first[kMaxRanges + 1];
+  std::vector<int64_t> old_begin;
+  std::vector<int64_t> new_begin;
+  std::vector<Str255> old_first;  // empty where old_begin is the end
+  std::vector<Str255> new_first;
 };
 
-// Cuts the lists, of `old_size` and `new_size` bytes, into at most `ranges`
-// ranges of the new list's bytes, each at least `min_bytes` long. False
-// (with `plan` of one range or none) when they cannot be cut: a failed
-// read, no Boss line where a cut should be. A byte 26 is passed over: the
-// range that holds it ends its list there.
+// Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about
+// `range_bytes` of the new list, at most `max_ranges`. False (with `plan` of
+// one range) when they cannot be cut: a failed read, no Boss line where a
+// cut should be. The plan's memory is allocated here. A byte 26 is passed over:
+// the range that holds it ends its list there.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
-                const TextFile& new_list, int64_t new_size, int ranges,
-                int64_t min_bytes, RangePlan& plan);
+                const TextFile& new_list, int64_t new_size, int64_t range_bytes,
+                int max_ranges, RangePlan& plan);
 
 // The first byte at or after `from` that begins a Boss line (a 'B' at the
 // start or right after a CR or LF), or `size` when none does; -1 on a

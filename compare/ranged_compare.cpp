@@ -75,80 +75,91 @@ bool FollowsInOrder(const EditionCheck& check, const Str255& first,
 
 enum class Outcome : uint8_t {
   kRunning,
-  kDone,        // ended where its ranges do, as the single pass
-  kRanToEnd,    // merged on to the lists' ends, or ended the comparison
-  kMergeAgain,  // could not take its turn: merged again by the run's thread
-  kOutOfMemory  // memory refused in its turn
+  kDone,         // ended where its ranges do, as the single pass
+  kRanToEnd,     // merged on to the lists' ends, or ended the comparison
+  kMergeAgain,   // could not take its turn: merged again by the run's thread
+  kOutOfMemory,  // memory refused in its turn
+};
+
+// What a range's merge hands the run's thread.
+struct RangeResult {
+  Outcome outcome = Outcome::kRunning;
+  ChangeCounts counts;
+  Carry after;
+  bool old_unended = false;
+  bool new_unended = false;
+  int32_t old_failure = 0;  // of a failed read of the list
+  int32_t new_failure = 0;
 };
 
 // What the run's thread and the ranges' threads share, under `mutex`.
 struct Shared {
   std::mutex mutex;
   std::condition_variable changed;
+  const RangePlan* plan = nullptr;
+  int next = 1;            // the range the next free thread takes
   int turn = 0;            // the range whose turn it is
   bool cancelled = false;  // every range not yet in its turn is dropped
   Carry carry;             // the checks before range `turn`
   TextFile* report = nullptr;
+  std::vector<RangeResult> results;  // of each range
 };
 
-// One range merged on a thread of its own.
-struct RangeJob {
-  explicit RangeJob(FileSystem& files)
+// A thread that merges ranges, one after another, and what it reads them
+// with.
+struct RangeWorker {
+  explicit RangeWorker(FileSystem& files)
       : io(files), old_list(io), new_list(io), report(io) {}
   Shared* shared = nullptr;
-  int index = 0;
   IoContext io;
   TextFile old_list;
   TextFile new_list;
   TextFile report;  // its buffer holds the range's bytes until its turn
+  // The range at hand.
+  int index = 0;
   EditionCheck old_check;
   EditionCheck new_check;
-  const Str255* old_first = nullptr;  // the range's first Boss lines
-  const Str255* new_first = nullptr;
   RangeEnd old_end;
   RangeEnd new_end;
   MergeRange range;
   bool in_turn = false;  // took its turn: its bytes go to the report
   bool refused = false;  // its turn was refused or the ranges cancelled
-  // Set by its thread, read under the mutex.
-  Outcome outcome = Outcome::kRunning;
-  ChangeCounts counts;
-  Carry after;
   std::jthread thread;
 };
 
 // Waits for the range's turn; then takes it when its lines so far show
 // what the single pass had shown: true, with the checks carried on. False
 // when the ranges are cancelled or it cannot take its turn.
-bool TakeTurn(RangeJob& job) {
-  if (job.in_turn) return true;
-  if (job.refused) return false;
-  Shared& shared = *job.shared;
+bool TakeTurn(RangeWorker& w) {
+  if (w.in_turn) return true;
+  if (w.refused) return false;
+  Shared& shared = *w.shared;
   std::unique_lock lock(shared.mutex);
   shared.changed.wait(
-      lock, [&] { return shared.cancelled || shared.turn == job.index; });
+      lock, [&] { return shared.cancelled || shared.turn == w.index; });
   const Carry& carry = shared.carry;
-  if (shared.cancelled || job.io.pending_error != 0 ||
-      !NoProblem(job.old_check) || !NoProblem(job.new_check) ||
-      !FollowsInOrder(job.old_check, *job.old_first, carry.old_list) ||
-      !FollowsInOrder(job.new_check, *job.new_first, carry.new_list)) {
-    job.refused = true;
+  const RangePlan& plan = *shared.plan;
+  if (shared.cancelled || w.io.pending_error != 0 || !NoProblem(w.old_check) ||
+      !NoProblem(w.new_check) ||
+      !FollowsInOrder(w.old_check, plan.old_first[w.index], carry.old_list) ||
+      !FollowsInOrder(w.new_check, plan.new_first[w.index], carry.new_list)) {
+    w.refused = true;
     return false;
   }
-  TakeCarry(job.old_check, carry.old_list);
-  TakeCarry(job.new_check, carry.new_list);
+  TakeCarry(w.old_check, carry.old_list);
+  TakeCarry(w.new_check, carry.new_list);
   // From now on each write goes through at once, so that a report that
   // fails stops the merge where it stops the single pass.
-  job.report.pass_on = true;
-  job.in_turn = true;
+  w.report.pass_on = true;
+  w.in_turn = true;
   return true;
 }
 
 // The ByteSink of a range's report: in its turn, the report's.
 int64_t DrainRange(void* context, const char* bytes, size_t n) {
-  RangeJob& job = *static_cast<RangeJob*>(context);
-  if (!TakeTurn(job)) return -ECANCELED;
-  TextFile& report = *job.shared->report;
+  RangeWorker& w = *static_cast<RangeWorker*>(context);
+  if (!TakeTurn(w)) return -ECANCELED;
+  TextFile& report = *w.shared->report;
   WriteText(report, std::string_view(bytes, n));
   if (report.io->pending_error != 0) return -EIO;
   return static_cast<int64_t>(n);
@@ -156,48 +167,97 @@ int64_t DrainRange(void* context, const char* bytes, size_t n) {
 
 // The go_past of a range: only in its turn.
 bool GoPastRange(void* context) {
-  return TakeTurn(*static_cast<RangeJob*>(context));
+  return TakeTurn(*static_cast<RangeWorker*>(context));
 }
 
-// The range's thread: merges, waits for its turn, writes the rest of its
-// bytes through and hands its outcome to the run's thread.
-void RunRange(RangeJob& job) {
-  Outcome outcome = Outcome::kMergeAgain;
+// Makes the worker's readers, report and checks ready for range `i`.
+void SetUpRange(RangeWorker& w, int i) {
+  const RangePlan& plan = *w.shared->plan;
+  const bool old_last = plan.old_begin[i + 1] == plan.old_begin[plan.count];
+  const bool new_last = i + 1 == plan.count;
+  ReadBetween(w.old_list, plan.old_begin[i],
+              old_last ? INT64_MAX : plan.old_begin[i + 1]);
+  ReadBetween(w.new_list, plan.new_begin[i],
+              new_last ? INT64_MAX : plan.new_begin[i + 1]);
+  w.old_end = {plan.old_begin[i + 1], plan.old_first[i + 1].view()};
+  w.new_end = {plan.new_begin[i + 1], plan.new_first[i + 1].view()};
+  w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
+                       .new_end = new_last ? nullptr : &w.new_end,
+                       .go_past = GoPastRange,
+                       .context = &w};
+  w.index = i;
+  w.in_turn = false;
+  w.refused = false;
+  OpenForWritingTo(w.report, {DrainRange, &w}, "");
+  StartEditionCheck(w.old_check, *w.old_list.files, w.old_list.name.view());
+  StartEditionCheck(w.new_check, *w.new_list.files, w.new_list.name.view());
+  w.old_check.silent = true;
+  w.new_check.silent = true;
+}
+
+// Merges range `i`, waits for its turn, writes the rest of its bytes
+// through; its result.
+RangeResult MergeRangeInTurn(RangeWorker& w, int i) {
+  RangeResult result;
+  result.outcome = Outcome::kMergeAgain;
   try {
-    job.counts = MergeListRange(job.old_list, job.new_list, job.report,
-                                job.old_check, job.new_check, &job.range);
+    SetUpRange(w, i);
+    result.counts = MergeListRange(w.old_list, w.new_list, w.report,
+                                   w.old_check, w.new_check, &w.range);
   } catch (const std::bad_alloc&) {
     // The checks' memory for a node's points, refused: the run's thread
     // merges the range again and meets it there, or, once bytes of the
     // range are out, stops as the single pass.
-    job.range.stopped = true;
-    if (job.in_turn) outcome = Outcome::kOutOfMemory;
+    if (w.in_turn) result.outcome = Outcome::kOutOfMemory;
+    return result;
   }
-  if (!job.range.stopped && TakeTurn(job)) {
-    if (job.old_list.read_failed || job.new_list.read_failed) {
-      // The bytes before the failure, as the single pass had put them.
-      WriteText(*job.shared->report,
-                std::string_view(job.report.buffer,
-                                 static_cast<size_t>(job.report.fill)));
-    } else if (job.io.pending_error == 0) {
-      FlushTextFile(job.report);
-    }
-    outcome = job.range.went_past || job.io.pending_error != 0
-                  ? Outcome::kRanToEnd
-                  : Outcome::kDone;
+  if (w.range.stopped || !TakeTurn(w)) return result;
+  if (w.old_list.read_failed || w.new_list.read_failed) {
+    // The bytes before the failure, as the single pass had put them.
+    WriteText(
+        *w.shared->report,
+        std::string_view(w.report.buffer, static_cast<size_t>(w.report.fill)));
+  } else if (w.io.pending_error == 0) {
+    FlushTextFile(w.report);
   }
-  Shared& shared = *job.shared;
-  std::lock_guard lock(shared.mutex);
-  job.after.old_list = CarryOf(job.old_check);
-  job.after.new_list = CarryOf(job.new_check);
-  job.outcome = outcome;
-  shared.changed.notify_all();
+  result.outcome = w.range.went_past || w.io.pending_error != 0
+                       ? Outcome::kRanToEnd
+                       : Outcome::kDone;
+  result.after = {CarryOf(w.old_check), CarryOf(w.new_check)};
+  result.old_unended = w.old_list.unended;
+  result.new_unended = w.new_list.unended;
+  result.old_failure = w.old_list.read_failed ? w.old_list.failure : 0;
+  result.new_failure = w.new_list.read_failed ? w.new_list.failure : 0;
+  return result;
 }
 
-// Takes a list's failure and its unended last line from a range's reader.
-void TakeListState(TextFile& list, const TextFile& range_list) {
-  if (range_list.unended) list.unended = true;
-  if (range_list.read_failed) MarkReadFailed(list, range_list.failure);
+// A worker's thread: takes the next range, merges it in its turn, hands
+// its result over, until no range is left, the ranges are cancelled or a
+// range ended the comparison.
+void RunWorker(RangeWorker& w) {
+  Shared& shared = *w.shared;
+  for (;;) {
+    int i;
+    {
+      std::lock_guard lock(shared.mutex);
+      if (shared.cancelled || shared.next >= shared.plan->count) return;
+      i = shared.next++;
+    }
+    RangeResult result = MergeRangeInTurn(w, i);
+    const bool go_on = result.outcome == Outcome::kDone;
+    {
+      std::lock_guard lock(shared.mutex);
+      shared.results[static_cast<size_t>(i)] = result;
+    }
+    shared.changed.notify_all();
+    if (!go_on) return;
+  }
+}
+
+// Takes a list's failure and its unended last line from a range's result.
+void TakeListState(TextFile& list, bool unended, int32_t failure) {
+  if (unended) list.unended = true;
+  if (failure != 0) MarkReadFailed(list, failure);
 }
 
 void AddCounts(ChangeCounts& sum, const ChangeCounts& counts) {
@@ -217,49 +277,21 @@ void PutAt(EditionCheck& check, const ListCarry& carry) {
   check.point_seen = false;
 }
 
-// Sets up range `i` of `plan` on a thread of its own; false when it cannot
-// be, and the run's thread merges it.
-bool StartRange(RangeJob& job, TextFile& old_list, TextFile& new_list,
-                const RangePlan& plan, int i) {
-  if (!ReadAgainOnOwnHandle(old_list, job.old_list) ||
-      !ReadAgainOnOwnHandle(new_list, job.new_list)) {
-    return false;
-  }
-  const bool old_last = plan.old_begin[i + 1] == plan.old_begin[plan.count];
-  const bool new_last = i + 1 == plan.count;
-  ReadBetween(job.old_list, plan.old_begin[i],
-              old_last ? INT64_MAX : plan.old_begin[i + 1]);
-  ReadBetween(job.new_list, plan.new_begin[i],
-              new_last ? INT64_MAX : plan.new_begin[i + 1]);
-  job.old_end = {plan.old_begin[i + 1], plan.old_first[i + 1].view()};
-  job.new_end = {plan.new_begin[i + 1], plan.new_first[i + 1].view()};
-  job.old_first = &plan.old_first[i];
-  job.new_first = &plan.new_first[i];
-  job.range.old_end = old_last ? nullptr : &job.old_end;
-  job.range.new_end = new_last ? nullptr : &job.new_end;
-  job.range.go_past = GoPastRange;
-  job.range.context = &job;
-  OpenForWritingTo(job.report, {DrainRange, &job}, "");
-  job.old_check.silent = true;
-  job.new_check.silent = true;
-  return StartWorker(job.thread, [&job](std::stop_token) { RunRange(job); });
-}
-
 bool AlwaysGoPast(void*) { return true; }
 
 // Every range not in its turn is dropped, and each thread waited for, on
 // every way out.
 struct CancelOnExit {
   Shared& shared;
-  std::vector<std::unique_ptr<RangeJob>>& jobs;
+  std::vector<std::unique_ptr<RangeWorker>>& workers;
   ~CancelOnExit() {
     {
       std::lock_guard lock(shared.mutex);
       shared.cancelled = true;
     }
     shared.changed.notify_all();
-    for (auto& job : jobs) {
-      if (job && job->thread.joinable()) job->thread.join();
+    for (auto& w : workers) {
+      if (w->thread.joinable()) w->thread.join();
     }
   }
 };
@@ -289,50 +321,58 @@ void ReadOwnBetween(TextFile& list, int64_t begin, int64_t end) {
 
 bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
                      const RangeOptions& options, CompareResult& result) {
-  if (!Unread(old_list) || !Unread(new_list)) return false;
+  if (!Unread(old_list) || !Unread(new_list) || options.threads < 1) {
+    return false;
+  }
   const int64_t old_size = SizeOf(old_list);
   const int64_t new_size = SizeOf(new_list);
   if (old_size < 0 || new_size < 0) return false;
-  auto plan = std::unique_ptr<RangePlan>(new (std::nothrow) RangePlan);
-  if (!plan || !PlanRanges(old_list, old_size, new_list, new_size,
-                           options.ranges, options.min_bytes, *plan)) {
-    return false;
-  }
   Shared shared;
   shared.report = &report;
+  RangePlan plan;
   EditionCheck old_check;
   EditionCheck new_check;
-  std::vector<std::unique_ptr<RangeJob>> jobs;
+  std::vector<std::unique_ptr<RangeWorker>> workers;
   try {
-    jobs.resize(static_cast<size_t>(plan->count));
-    for (int i = 1; i < plan->count; ++i) {
-      jobs[i] = std::make_unique<RangeJob>(*old_list.io->files);
-      jobs[i]->shared = &shared;
-      jobs[i]->index = i;
-      StartEditionCheck(jobs[i]->old_check, *old_list.files,
-                        old_list.name.view());
-      StartEditionCheck(jobs[i]->new_check, *new_list.files,
-                        new_list.name.view());
+    if (!PlanRanges(old_list, old_size, new_list, new_size, options.range_bytes,
+                    options.max_ranges, plan)) {
+      return false;
+    }
+    shared.plan = &plan;
+    shared.results.resize(static_cast<size_t>(plan.count));
+    const int threads =
+        options.threads < plan.count - 1 ? options.threads : plan.count - 1;
+    for (int t = 0; t < threads; ++t) {
+      auto w = std::make_unique<RangeWorker>(*old_list.io->files);
+      w->shared = &shared;
+      if (!ReadAgainOnOwnHandle(old_list, w->old_list) ||
+          !ReadAgainOnOwnHandle(new_list, w->new_list)) {
+        return false;
+      }
+      workers.push_back(std::move(w));
     }
     StartEditionCheck(old_check, *old_list.files, old_list.name.view());
     StartEditionCheck(new_check, *new_list.files, new_list.name.view());
   } catch (const std::bad_alloc&) {
     return false;
   }
-  CancelOnExit cancel_on_exit{shared, jobs};
-  if (options.merged_ahead != nullptr) *options.merged_ahead = 0;
-  for (int i = 1; i < plan->count; ++i) {
-    if (!StartRange(*jobs[i], old_list, new_list, *plan, i)) {
-      jobs[i]->outcome = Outcome::kMergeAgain;
+  CancelOnExit cancel_on_exit{shared, workers};
+  int started = 0;
+  for (auto& w : workers) {
+    RangeWorker* worker = w.get();
+    if (StartWorker(w->thread,
+                    [worker](std::stop_token) { RunWorker(*worker); })) {
+      ++started;
     }
   }
+  if (options.merged_ahead != nullptr) *options.merged_ahead = 0;
 
   // The first range, on the run's thread, into the report.
-  const bool old_whole = plan->old_begin[1] == old_size;
-  ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan->old_begin[1]);
-  ReadOwnBetween(new_list, 0, plan->new_begin[1]);
-  const RangeEnd old_end{plan->old_begin[1], plan->old_first[1].view()};
-  const RangeEnd new_end{plan->new_begin[1], plan->new_first[1].view()};
+  const bool old_whole = plan.old_begin[1] == old_size;
+  ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
+  ReadOwnBetween(new_list, 0, plan.new_begin[1]);
+  const RangeEnd old_end{plan.old_begin[1], plan.old_first[1].view()};
+  const RangeEnd new_end{plan.new_begin[1], plan.new_first[1].view()};
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};
@@ -342,25 +382,30 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   bool ended = first.went_past || old_list.io->pending_error != 0;
 
   // The later ranges in turn.
-  int again = 0;  // the range the run's thread merges again from, if any
-  for (int i = 1; i < plan->count && !ended; ++i) {
-    RangeJob& job = *jobs[i];
+  int again = started == 0 ? 1 : 0;  // merged again from here, if not 0
+  for (int i = 1; i < plan.count && !ended && again == 0; ++i) {
     std::unique_lock lock(shared.mutex);
+    RangeResult& done = shared.results[static_cast<size_t>(i)];
     shared.carry = carry;
     shared.turn = i;
     shared.changed.notify_all();
-    shared.changed.wait(lock, [&] { return job.outcome != Outcome::kRunning; });
-    if (job.outcome == Outcome::kMergeAgain) {
-      again = i;
-      break;
+    shared.changed.wait(lock,
+                        [&] { return done.outcome != Outcome::kRunning; });
+    switch (done.outcome) {
+      case Outcome::kMergeAgain:
+        again = i;
+        continue;
+      case Outcome::kOutOfMemory:
+        throw std::bad_alloc();
+      default:
+        break;
     }
-    if (job.outcome == Outcome::kOutOfMemory) throw std::bad_alloc();
-    AddCounts(counts, job.counts);
+    AddCounts(counts, done.counts);
     if (options.merged_ahead != nullptr) ++*options.merged_ahead;
-    carry = job.after;
-    TakeListState(old_list, job.old_list);
-    TakeListState(new_list, job.new_list);
-    ended = job.outcome == Outcome::kRanToEnd;
+    carry = done.after;
+    TakeListState(old_list, done.old_unended, done.old_failure);
+    TakeListState(new_list, done.new_unended, done.new_failure);
+    ended = done.outcome == Outcome::kRanToEnd;
   }
   if (again > 0) {
     {
@@ -368,8 +413,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       shared.cancelled = true;
     }
     shared.changed.notify_all();
-    ReadBetween(old_list, plan->old_begin[again], INT64_MAX);
-    ReadBetween(new_list, plan->new_begin[again], INT64_MAX);
+    ReadBetween(old_list, plan.old_begin[again], INT64_MAX);
+    ReadBetween(new_list, plan.new_begin[again], INT64_MAX);
     PutAt(old_check, carry.old_list);
     PutAt(new_check, carry.new_list);
     AddCounts(counts, MergeListRange(old_list, new_list, report, old_check,

@@ -3,16 +3,16 @@
 // own, every byte of the report, the notes and the counts as the single
 // pass gives them.
 //
-// The run's thread merges the first range into the report itself. Each
-// later range is merged ahead of its turn into a buffer of the report's
-// size, its lines checked but its problems only counted; when the buffer is
-// full, when its merge would need a line past its range, or when it ends,
-// it waits for its turn. Its turn comes when every range before it has
-// ended as the single pass would have: then it shows what the single pass
-// had shown from its first line only if its checks met no problem and its
-// first Boss lines follow the last ones before it in order; it then takes
-// the checks' line numbers and counts from the ranges before, writes its
-// buffer through and merges on, showing notes as the single pass. At a line
+// The run's thread merges the first range into the report itself. The
+// later ones are taken in order by a few threads, each merged ahead of its
+// turn into a buffer of the report's size, its lines checked but its problems
+// only counted; when the buffer is full, when its merge would need a line past
+// its range, or when it ends, it waits for its turn. Its turn comes when every
+// range before it has ended as the single pass would have: then it shows what
+// the single pass had shown from its first line only if its checks met no
+// problem and its first Boss lines follow the last ones before it in order; it
+// then takes the checks' line numbers and counts from the ranges before, writes
+// its buffer through and merges on, showing notes as the single pass. At a line
 // past its range (lists out of order) or a list ended early (byte 26, a
 // failed read) the range in its turn merges on to the lists' ends, and the
 // later ranges are dropped. A range that cannot take its turn is merged
@@ -27,10 +27,12 @@
 
 namespace quill {
 
-// How a comparison in ranges cuts the lists.
+// How a comparison in ranges cuts the lists, and how many threads merge
+// them.
 struct RangeOptions {
-  int ranges = 6;               // at most
-  int64_t min_bytes = 1 << 20;  // of the new list, per range
+  int threads = 4;                // besides the run's own
+  int64_t range_bytes = 1 << 20;  // of the new list, about, per range
+  int max_ranges = 4096;
   int* merged_ahead = nullptr;  // when set: the later ranges taken
 };
 

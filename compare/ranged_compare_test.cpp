@@ -261,10 +261,10 @@ std::string Bytes(std::mt19937& rng, const std::vector<Node>& nodes, int ends,
   return text;
 }
 
-// One random pair compared both ways with ranges of about `min_bytes`.
+// One random pair compared both ways with ranges of about `range_bytes`.
 void CheckPair(uint32_t seed, const Disorder& old_disorder,
                const Disorder& new_disorder, int nodes, int points,
-               int64_t min_bytes) {
+               int64_t range_bytes) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   std::vector<Node> old_nodes = MakeNodes(rng, nodes, points);
@@ -277,8 +277,8 @@ void CheckPair(uint32_t seed, const Disorder& old_disorder,
   const std::string new_bytes = Bytes(rng, new_nodes, end_form(rng),
                                       coin(rng) == 1, new_disorder.eof_byte);
   RangeOptions options;
-  options.ranges = kMaxRanges;
-  options.min_bytes = min_bytes;
+  options.threads = 1 + static_cast<int>(seed % 4);
+  options.range_bytes = range_bytes;
   ExpectSame(SinglePass(old_bytes, new_bytes),
              InRanges(old_bytes, new_bytes, options));
 }
@@ -345,9 +345,9 @@ TEST(RangedCompareTest, AnOldListWithoutTheLaterNodes) {
   RangePlan plan;
   ASSERT_TRUE(PlanRanges(pair.old_list, static_cast<int64_t>(old_bytes.size()),
                          pair.new_list, static_cast<int64_t>(new_bytes.size()),
-                         8, 100, plan));
+                         100, 8, plan));
   EXPECT_EQ(plan.old_begin[1], static_cast<int64_t>(old_bytes.size()));
-  RangeOptions options{.ranges = 8, .min_bytes = 100};
+  RangeOptions options{.threads = 3, .range_bytes = 100};
   ExpectSame(SinglePass(old_bytes, new_bytes),
              InRanges(old_bytes, new_bytes, options));
 }
@@ -361,7 +361,7 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
   std::vector<Node> new_nodes = Edit(rng, old_nodes, 40);
   const std::string old_bytes = Bytes(rng, old_nodes, 0, false, false);
   const std::string new_bytes = Bytes(rng, new_nodes, 0, false, false);
-  RangeOptions options{.ranges = 8, .min_bytes = 1000};
+  RangeOptions options{.threads = 3, .range_bytes = 1000};
   const int64_t report_size =
       static_cast<int64_t>(SinglePass(old_bytes, new_bytes).report.size());
   ASSERT_GT(report_size, 3 * kTextBufferSize);

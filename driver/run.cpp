@@ -299,8 +299,11 @@ bool CompareLargeInRanges(RunState& state, CompareResult& result) {
   const int cores = UsableCores();
   if (cores < 3) return false;
   RangeOptions options;
-  options.ranges = cores - 1 < 6 ? cores - 1 : 6;
-  options.min_bytes = 2 << 20;
+  // Three threads beside the run's: a fourth adds its buffers to the peak
+  // memory for little time. A range of 2 MiB holds about 60 KiB of the
+  // report of a usual edition, which its buffer takes.
+  options.threads = cores - 1 < 3 ? cores - 1 : 3;
+  options.range_bytes = 2 << 20;
   return CompareInRanges(state.old_list, state.new_list, state.report, options,
                          result);
 }
