@@ -102,8 +102,8 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   plan.count = 1;
   plan.old_begin.assign(1, 0);
   plan.new_begin.assign(1, 0);
-  plan.old_first.assign(1, Str255{});
-  plan.new_first.assign(1, Str255{});
+  plan.old_first.assign(1, std::string());
+  plan.new_first.assign(1, std::string());
   plan.old_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.new_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.old_first.reserve(static_cast<size_t>(ranges) + 1);
@@ -120,15 +120,16 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
                                       line.view(), old_line);
     if (old_at < 0) return false;
     plan.new_begin.push_back(at);
-    plan.new_first.push_back(line);
+    plan.new_first.emplace_back(line.view());
     plan.old_begin.push_back(old_at);
-    plan.old_first.push_back(old_at < old_size ? old_line : Str255{});
+    plan.old_first.emplace_back(old_at < old_size ? old_line.view()
+                                                  : std::string_view());
   }
   plan.count = static_cast<int>(plan.new_begin.size());
   plan.old_begin.push_back(old_size);
   plan.new_begin.push_back(new_size);
-  plan.old_first.push_back(Str255{});
-  plan.new_first.push_back(Str255{});
+  plan.old_first.emplace_back();
+  plan.new_first.emplace_back();
   return plan.count > 1;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/fixed_str.h"
@@ -20,8 +21,8 @@ struct RangePlan {
   int count = 0;
   std::vector<int64_t> old_begin;
   std::vector<int64_t> new_begin;
-  std::vector<Str255> old_first;  // empty where old_begin is the end
-  std::vector<Str255> new_first;
+  std::vector<std::string> old_first;  // empty where old_begin is the end
+  std::vector<std::string> new_first;
 };
 
 // Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about

@@ -67,10 +67,10 @@ bool NoProblem(const EditionCheck& check) {
 // Whether the range's first Boss line `first`, already checked as the
 // range's first, follows the carry's last one in order, as the single
 // pass's check wants it.
-bool FollowsInOrder(const EditionCheck& check, const Str255& first,
+bool FollowsInOrder(const EditionCheck& check, std::string_view first,
                     const ListCarry& carry) {
   if (check.line_number == 0 || carry.boss_line_number == 0) return true;
-  return Compare(first.view(), carry.boss_line.view()) > 0;
+  return Compare(first, carry.boss_line.view()) > 0;
 }
 
 enum class Outcome : uint8_t {
@@ -81,9 +81,8 @@ enum class Outcome : uint8_t {
   kOutOfMemory,  // memory refused in its turn
 };
 
-// What a range's merge hands the run's thread.
+// What a range's merge hands the run's thread in its turn.
 struct RangeResult {
-  Outcome outcome = Outcome::kRunning;
   ChangeCounts counts;
   Carry after;
   bool old_unended = false;
@@ -102,7 +101,8 @@ struct Shared {
   bool cancelled = false;  // every range not yet in its turn is dropped
   Carry carry;             // the checks before range `turn`
   TextFile* report = nullptr;
-  std::vector<RangeResult> results;  // of each range
+  std::vector<Outcome> outcomes;  // of each range
+  RangeResult in_turn;            // of the range in its turn, once ended
 };
 
 // A thread that merges ranges, one after another, and what it reads them
@@ -179,8 +179,8 @@ void SetUpRange(RangeWorker& w, int i) {
               old_last ? INT64_MAX : plan.old_begin[i + 1]);
   ReadBetween(w.new_list, plan.new_begin[i],
               new_last ? INT64_MAX : plan.new_begin[i + 1]);
-  w.old_end = {plan.old_begin[i + 1], plan.old_first[i + 1].view()};
-  w.new_end = {plan.new_begin[i + 1], plan.new_first[i + 1].view()};
+  w.old_end = {plan.old_begin[i + 1], plan.old_first[i + 1]};
+  w.new_end = {plan.new_begin[i + 1], plan.new_first[i + 1]};
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
@@ -197,9 +197,7 @@ void SetUpRange(RangeWorker& w, int i) {
 
 // Merges range `i`, waits for its turn, writes the rest of its bytes
 // through; its result.
-RangeResult MergeRangeInTurn(RangeWorker& w, int i) {
-  RangeResult result;
-  result.outcome = Outcome::kMergeAgain;
+Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   try {
     SetUpRange(w, i);
     result.counts = MergeListRange(w.old_list, w.new_list, w.report,
@@ -208,10 +206,9 @@ RangeResult MergeRangeInTurn(RangeWorker& w, int i) {
     // The checks' memory for a node's points, refused: the run's thread
     // merges the range again and meets it there, or, once bytes of the
     // range are out, stops as the single pass.
-    if (w.in_turn) result.outcome = Outcome::kOutOfMemory;
-    return result;
+    return w.in_turn ? Outcome::kOutOfMemory : Outcome::kMergeAgain;
   }
-  if (w.range.stopped || !TakeTurn(w)) return result;
+  if (w.range.stopped || !TakeTurn(w)) return Outcome::kMergeAgain;
   if (w.old_list.read_failed || w.new_list.read_failed) {
     // The bytes before the failure, as the single pass had put them.
     WriteText(
@@ -220,15 +217,13 @@ RangeResult MergeRangeInTurn(RangeWorker& w, int i) {
   } else if (w.io.pending_error == 0) {
     FlushTextFile(w.report);
   }
-  result.outcome = w.range.went_past || w.io.pending_error != 0
-                       ? Outcome::kRanToEnd
-                       : Outcome::kDone;
   result.after = {CarryOf(w.old_check), CarryOf(w.new_check)};
   result.old_unended = w.old_list.unended;
   result.new_unended = w.new_list.unended;
   result.old_failure = w.old_list.read_failed ? w.old_list.failure : 0;
   result.new_failure = w.new_list.read_failed ? w.new_list.failure : 0;
-  return result;
+  return w.range.went_past || w.io.pending_error != 0 ? Outcome::kRanToEnd
+                                                      : Outcome::kDone;
 }
 
 // A worker's thread: takes the next range, merges it in its turn, hands
@@ -243,11 +238,14 @@ void RunWorker(RangeWorker& w) {
       if (shared.cancelled || shared.next >= shared.plan->count) return;
       i = shared.next++;
     }
-    RangeResult result = MergeRangeInTurn(w, i);
-    const bool go_on = result.outcome == Outcome::kDone;
+    RangeResult result;
+    const Outcome outcome = MergeRangeInTurn(w, i, result);
+    const bool go_on = outcome == Outcome::kDone;
     {
       std::lock_guard lock(shared.mutex);
-      shared.results[static_cast<size_t>(i)] = result;
+      // Only a range in its turn has a result; the others are merged again.
+      if (outcome != Outcome::kMergeAgain) shared.in_turn = result;
+      shared.outcomes[static_cast<size_t>(i)] = outcome;
     }
     shared.changed.notify_all();
     if (!go_on) return;
@@ -339,7 +337,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       return false;
     }
     shared.plan = &plan;
-    shared.results.resize(static_cast<size_t>(plan.count));
+    shared.outcomes.assign(static_cast<size_t>(plan.count), Outcome::kRunning);
     const int threads =
         options.threads < plan.count - 1 ? options.threads : plan.count - 1;
     for (int t = 0; t < threads; ++t) {
@@ -371,8 +369,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   const bool old_whole = plan.old_begin[1] == old_size;
   ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
   ReadOwnBetween(new_list, 0, plan.new_begin[1]);
-  const RangeEnd old_end{plan.old_begin[1], plan.old_first[1].view()};
-  const RangeEnd new_end{plan.new_begin[1], plan.new_first[1].view()};
+  const RangeEnd old_end{plan.old_begin[1], plan.old_first[1]};
+  const RangeEnd new_end{plan.new_begin[1], plan.new_first[1]};
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};
@@ -385,13 +383,13 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   int again = started == 0 ? 1 : 0;  // merged again from here, if not 0
   for (int i = 1; i < plan.count && !ended && again == 0; ++i) {
     std::unique_lock lock(shared.mutex);
-    RangeResult& done = shared.results[static_cast<size_t>(i)];
+    const Outcome& outcome = shared.outcomes[static_cast<size_t>(i)];
+    const RangeResult& done = shared.in_turn;
     shared.carry = carry;
     shared.turn = i;
     shared.changed.notify_all();
-    shared.changed.wait(lock,
-                        [&] { return done.outcome != Outcome::kRunning; });
-    switch (done.outcome) {
+    shared.changed.wait(lock, [&] { return outcome != Outcome::kRunning; });
+    switch (outcome) {
       case Outcome::kMergeAgain:
         again = i;
         continue;
@@ -405,7 +403,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
     carry = done.after;
     TakeListState(old_list, done.old_unended, done.old_failure);
     TakeListState(new_list, done.new_unended, done.new_failure);
-    ended = done.outcome == Outcome::kRanToEnd;
+    ended = outcome == Outcome::kRanToEnd;
   }
   if (again > 0) {
     {
