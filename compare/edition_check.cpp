@@ -1,5 +1,7 @@
 #include "compare/edition_check.h"
 
+#include <utility>
+
 #include "platform/diagnostics.h"
 
 namespace quill {
@@ -134,7 +136,11 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
 
 void StartEditionCheck(EditionCheck& check, FileSystem& files,
                        std::string_view name, bool order_noted) {
+  // The points' memory of an earlier start is kept: a range's thread starts
+  // its checks again for each range without allocating.
+  NodePoints points = std::move(check.points);
   check = EditionCheck{};
+  check.points = std::move(points);
   check.files = &files;
   StartNodePoints(check.points);
   Assign(check.name, name);
