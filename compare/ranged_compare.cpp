@@ -303,8 +303,9 @@ int64_t SizeOf(const TextFile& file) {
 
 bool Unread(const TextFile& file) {
   return file.state == FileState::kReading && !file.positional &&
-         file.source.fill == nullptr && file.buffer_offset == 0 &&
-         file.fill == 0 && file.io->pending_error == 0;
+         file.source.fill == nullptr && file.line_hook == nullptr &&
+         file.buffer_offset == 0 && file.fill == 0 &&
+         file.io->pending_error == 0;
 }
 
 // Makes the run's list read by positioned reads of its own handle, from

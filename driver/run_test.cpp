@@ -278,7 +278,7 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
   // they are counted on threads of their own while it runs, the larger ones
-  // (11 MB) cut into chunks.
+  // (11 MB) cut into chunks and compared in ranges.
   struct Case {
     int nets, points;
     std::string record;  // after the date
@@ -313,6 +313,9 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   for (const Case& c : cases) {
     const std::string old_list = BigList(c.nets, c.points, 0);
     const std::string new_list = BigList(c.nets, c.points, 1);
+    // The report's blocks and totals and the notes: compared in ranges on
+    // every processor (the larger lists), by the single pass on one.
+    std::string blocks[2], notes[2];
     for (bool one : {false, true}) {
       SCOPED_TRACE(std::to_string(c.nets) + " nets" +
                    (one ? ", one processor" : ", every processor"));
@@ -332,7 +335,13 @@ TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
       const std::string record = files.Get("STATS.DAT");
       ASSERT_GT(record.size(), 8u);
       EXPECT_EQ(record.substr(8), c.record);
+      const std::string report = files.Get("REPORT.TXT");
+      ASSERT_NE(report.find("\r\nBoss,"), std::string::npos);
+      blocks[one] = report.substr(report.find("\r\nBoss,"));
+      notes[one] = files.standard_error;
     }
+    EXPECT_EQ(blocks[0], blocks[1]);
+    EXPECT_EQ(notes[0], notes[1]);
   }
 }
 
