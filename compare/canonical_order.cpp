@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string_view>
 
@@ -97,8 +98,15 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
     }
     for (const CanonicalBlock& block : edition.blocks) {
       if (block.points_in_order) continue;
-      std::sort(edition.points.begin() + block.begin,
-                edition.points.begin() + block.end);
+      const auto begin = edition.points.begin() + block.begin;
+      const auto end = edition.points.begin() + block.end;
+      // Points kept in reverse need no sort: the keys differ, so keys that
+      // descend are numbers that descend.
+      if (std::is_sorted(begin, end, std::greater<>())) {
+        std::reverse(begin, end);
+      } else {
+        std::sort(begin, end);
+      }
     }
     if (!blocks_in_order) {
       const HeldLines& lines = edition.lines;
@@ -115,19 +123,47 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
   return true;
 }
 
-// Makes the window hold the point lines of `block`; false when the file
-// could not be read again. A block that begins shortly past the window
-// reads ahead, as blocks in file order do.
-bool LoadBlock(CanonicalEdition& e, const CanonicalBlock& block) {
+// The most bytes one read of the file may take to bring in the point lines
+// of several blocks at once, and how many blocks a read looks ahead at.
+constexpr int64_t kReadSpan = static_cast<int64_t>(kWindowReadAhead);
+constexpr size_t kReadPlanBlocks = 512;
+
+// Makes the window hold the point lines of the block numbered `index` in
+// canonical order; false when the file could not be read again. A read
+// covers, with it, as many of the blocks that come next in canonical order
+// as fit into kReadSpan bytes of the file while their own bytes are at
+// least half of what is read: blocks in file order are read in spans of
+// whole blocks, the blocks of a net kept in numeric order (1, 10, 11, ...,
+// 2, 20, ...) all at once, and a block far from those after it alone, so
+// that no byte is read more than twice.
+bool LoadBlock(CanonicalEdition& e, size_t index) {
+  const CanonicalBlock& block = e.blocks[index];
   if (!Rereading(e) || block.end == block.begin) return true;
-  constexpr int64_t kNear = 4096;
+  int64_t low = block.first_byte;
+  int64_t high = block.past_end;
+  int64_t used = high - low;
+  int64_t read_low = low;
+  int64_t read_high = high;
   const int64_t window_end =
       e.window.start + static_cast<int64_t>(e.window.size);
-  const bool follows =
-      block.first_byte >= window_end && block.first_byte - window_end < kNear;
-  return LoadSpan(e.window, block.first_byte,
-                  static_cast<size_t>(block.past_end - block.first_byte),
-                  follows || e.window.size == 0 ? kWindowReadAhead : 0);
+  const bool held = low >= e.window.start && high <= window_end;
+  const size_t last = std::min(e.blocks.size(), index + kReadPlanBlocks);
+  for (size_t i = index + 1; !held && i < last; ++i) {
+    const CanonicalBlock& next = e.blocks[i];
+    if (next.end == next.begin) continue;
+    const int64_t next_low = std::min(low, next.first_byte);
+    const int64_t next_high = std::max(high, next.past_end);
+    if (next_high - next_low > kReadSpan) break;
+    low = next_low;
+    high = next_high;
+    used += next.past_end - next.first_byte;
+    if (2 * used >= high - low) {
+      read_low = low;
+      read_high = high;
+    }
+  }
+  return LoadSpan(e.window, read_low, static_cast<size_t>(read_high - read_low),
+                  0);
 }
 
 // The point line numbered `index` among the point lines.
@@ -147,7 +183,7 @@ bool NextLine(CanonicalEdition& e, std::string_view& line) {
   if (e.next_block == e.blocks.size()) return false;
   const CanonicalBlock& block = e.blocks[e.next_block];
   if (e.at_boss) {
-    if (!LoadBlock(e, block)) return false;
+    if (!LoadBlock(e, e.next_block)) return false;
     e.at_boss = false;
     e.next_point = block.begin;
     line = HeldLine(e.lines, block.boss);

@@ -48,6 +48,7 @@ struct EditionCheck {
   bool point_seen = false;       // the node has had a point line
   int32_t point_number = 0;      // the number of the node's last point line
   int32_t point_max = 0;         // the greatest number the node has had
+  int32_t point_min = 0;         // and the smallest
   NodePoints points;             // every number the node has had
   ProblemCounts counts;
   bool active = false;  // started: its lines are checked
