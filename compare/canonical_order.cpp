@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "compare/line_model.h"
@@ -65,6 +66,27 @@ bool PlacePoint(CanonicalEdition& edition, std::string_view text, int64_t at,
   return true;
 }
 
+// The point lines placed before the room for all of them is guessed.
+constexpr size_t kPointsBeforeGuess = 4096;
+
+// Makes room for the point lines of a file of `size` bytes, guessed from
+// the first ones, which took the bytes before `at`, with an eighth more, so
+// that the keys and places need not be moved as they grow, nor live twice
+// meanwhile; only the pages written take memory. When the guess is short
+// they grow as before; when the memory cannot be had, too.
+void GuessPointRoom(CanonicalEdition& edition, int64_t size, int64_t at) {
+  if (size <= 0 || at <= 0 || at >= size) return;
+  const double per_byte = static_cast<double>(edition.points.size()) / at;
+  const auto guess =
+      static_cast<size_t>(per_byte * static_cast<double>(size) * 1.125) + 1;
+  try {
+    edition.points.reserve(guess);
+    edition.point_lines.reserve(guess);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 // Reads the list as it is and cuts it into heading, blocks and points, line
 // by line, each line checked as the comparison checks the lines it reads;
 // false when it cannot be held. Comment lines inside the blocks are
@@ -73,6 +95,7 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
                  EditionCheck& check) {
   OpenLineWindow(list, edition.window);
   if (!StartHolding(list, limit, edition.lines)) return false;
+  const int64_t size = SizeOnDisk(list);
   bool blocks_in_order = true;
   try {
     Str255 line;
@@ -91,6 +114,9 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
         edition.heading = static_cast<uint32_t>(LineCount(edition.lines));
       } else if (kind == LineKind::kPoint) {
         held = PlacePoint(edition, text, at, number);
+        if (edition.points.size() == kPointsBeforeGuess) {
+          GuessPointRoom(edition, size, at);
+        }
       } else {
         held = PassLine(edition.lines, text.size());
       }
