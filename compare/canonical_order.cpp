@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -15,11 +14,18 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kClosingLine = ";";
 
-// The sort key of a point line: see CanonicalEdition::points.
+// The sort key of a point line: see CanonicalPoint::key.
 uint64_t PointKey(int32_t number, size_t line) {
   // The sign bit flipped, so that unsigned order is signed order.
   const uint32_t high = static_cast<uint32_t>(number) ^ 0x80000000u;
   return static_cast<uint64_t>(high) << 32 | static_cast<uint32_t>(line);
+}
+
+bool KeyBelow(const CanonicalPoint& a, const CanonicalPoint& b) {
+  return a.key < b.key;
+}
+bool KeyAbove(const CanonicalPoint& a, const CanonicalPoint& b) {
+  return a.key > b.key;
 }
 
 bool Rereading(const CanonicalEdition& edition) {
@@ -53,14 +59,13 @@ bool PlacePoint(CanonicalEdition& edition, std::string_view text, int64_t at,
     if (!HoldLine(edition.lines, text)) return false;
   }
   CanonicalBlock& block = edition.blocks.back();
-  const uint64_t key = PointKey(number, edition.point_lines.size());
+  const uint64_t key = PointKey(number, edition.points.size());
   if (block.end == block.begin) {
     block.first_byte = at;
-  } else if (key < edition.points.back()) {
+  } else if (key < edition.points.back().key) {
     block.points_in_order = false;
   }
-  edition.point_lines.push_back(line);
-  edition.points.push_back(key);
+  edition.points.push_back({key, line});
   ++block.end;
   block.past_end = at + static_cast<int64_t>(text.size());
   return true;
@@ -81,7 +86,6 @@ void GuessPointRoom(CanonicalEdition& edition, int64_t size, int64_t at) {
       static_cast<size_t>(per_byte * static_cast<double>(size) * 1.125) + 1;
   try {
     edition.points.reserve(guess);
-    edition.point_lines.reserve(guess);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -128,10 +132,10 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
       const auto end = edition.points.begin() + block.end;
       // Points kept in reverse need no sort: the keys differ, so keys that
       // descend are numbers that descend.
-      if (std::is_sorted(begin, end, std::greater<>())) {
+      if (std::is_sorted(begin, end, KeyAbove)) {
         std::reverse(begin, end);
       } else {
-        std::sort(begin, end);
+        std::sort(begin, end, KeyBelow);
       }
     }
     if (!blocks_in_order) {
@@ -192,11 +196,24 @@ bool LoadBlock(CanonicalEdition& e, size_t index) {
                   0);
 }
 
-// The point line numbered `index` among the point lines.
-std::string_view PointLine(const CanonicalEdition& e, uint32_t index) {
-  const uint64_t line = e.point_lines[index];
+// The point line whose CanonicalPoint::line is `line`.
+std::string_view PointLine(const CanonicalEdition& e, uint64_t line) {
   return Rereading(e) ? WindowLine(e.window, line)
                       : HeldLine(e.lines, static_cast<size_t>(line));
+}
+
+// Asks for the memory of `block`, the block to give after the current one,
+// before it is needed: blocks in canonical order lie anywhere among the
+// points, so that each block's first points would otherwise wait for
+// memory, while the current block is given.
+void PrefetchBlock(const CanonicalEdition& e, const CanonicalBlock& block) {
+  constexpr uint32_t kPointsAhead = 64;  // 1 KiB
+  constexpr uint32_t kPerCacheLine = 64 / sizeof(CanonicalPoint);
+  const uint32_t end = std::min(block.end, block.begin + kPointsAhead);
+  for (uint32_t i = block.begin; i < end; i += kPerCacheLine) {
+    __builtin_prefetch(&e.points[i]);
+  }
+  __builtin_prefetch(&e.lines.starts[block.boss]);
 }
 
 // The next line of the canonical layout; false after the last, or when
@@ -210,12 +227,14 @@ bool NextLine(CanonicalEdition& e, std::string_view& line) {
   const CanonicalBlock& block = e.blocks[e.next_block];
   if (e.at_boss) {
     if (!LoadBlock(e, e.next_block)) return false;
+    if (e.next_block + 1 < e.blocks.size()) {
+      PrefetchBlock(e, e.blocks[e.next_block + 1]);
+    }
     e.at_boss = false;
     e.next_point = block.begin;
     line = HeldLine(e.lines, block.boss);
   } else if (e.next_point < block.end) {
-    // The low half of a point's key is its number among the point lines.
-    line = PointLine(e, static_cast<uint32_t>(e.points[e.next_point++]));
+    line = PointLine(e, e.points[e.next_point++].line);
   } else {
     line = kClosingLine;
     e.at_boss = true;
