@@ -123,7 +123,8 @@ void AddPoint(NodePoints& points, int32_t number, int32_t line) {
   PutInTable(points, number, line);
 }
 
-void AddDescendingPoint(NodePoints& points, int32_t number, int32_t line) {
+void AddDescendingPointRarely(NodePoints& points, int32_t number,
+                              int32_t line) {
   // A run of one number goes down from its second on.
   if (points.ascending && points.run_count == 1 && !points.descending) {
     points.descending = true;

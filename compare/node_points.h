@@ -54,10 +54,22 @@ int32_t FirstLineOf(const NodePoints& points, int32_t number);
 // number may stand anywhere in the node's order.
 void AddPoint(NodePoints& points, int32_t number, int32_t line);
 
+// AddDescendingPoint for the rare steps: a run of one that turns down, a
+// run that is full, a node no longer a run.
+void AddDescendingPointRarely(NodePoints& points, int32_t number, int32_t line);
+
 // AddPoint of a number smaller than every number the node has had, which
 // has had one at least: the step of a node whose points are kept in
 // reverse, which then stays a run.
-void AddDescendingPoint(NodePoints& points, int32_t number, int32_t line);
+inline void AddDescendingPoint(NodePoints& points, int32_t number,
+                               int32_t line) {
+  if (points.ascending && points.descending &&
+      points.run_count < points.run.size()) {
+    points.run[points.run_count++] = {number, line};
+    return;
+  }
+  AddDescendingPointRarely(points, number, line);
+}
 
 // AddPoint of a number greater than every number the node has had: the
 // step of every point line of a sorted list.
