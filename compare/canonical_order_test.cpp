@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "compare/merge.h"
 #include "compare/test_files.h"
@@ -220,6 +222,54 @@ TEST(CanonicalOrderTest, AListCutShortAfterItWasReadFailsToRead) {
   EXPECT_TRUE(list.read_failed);
   EXPECT_EQ(list.failure, EIO);
   EXPECT_EQ(disk.io.pending_error, EIO);
+}
+
+// A list of `nets` nets of `nodes` nodes with `points` points each, in
+// numeric order of nets and nodes and with the points of each node in
+// reverse when `kept` (as keepers keep such lists), or in canonical order.
+std::string NetsOfNodes(int nets, int nodes, int points, bool kept) {
+  std::vector<std::string> blocks;
+  for (int net = 1; net <= nets; ++net) {
+    for (int node = 1; node <= nodes; ++node) {
+      std::string block = "Boss,2:" + std::to_string(net * 7) + "/" +
+                          std::to_string(node) + "\r\n";
+      for (int i = 1; i <= points; ++i) {
+        const int point = kept ? points + 1 - i : i;
+        block += "Point," + std::to_string(point) +
+                 ",Station,Town,Sysop_Name,-Unpublished-,33600,XA\r\n";
+      }
+      blocks.push_back(block + ";\r\n");
+    }
+  }
+  // Byte-wise, by Boss line: the text before the first CR.
+  if (!kept) std::sort(blocks.begin(), blocks.end());
+  std::string list = ";List\r\n";
+  for (const std::string& block : blocks) list += block;
+  return list;
+}
+
+// Read again block by block in canonical order, a list kept in numeric
+// order is read in spans of several blocks, and no byte is read more than
+// twice; a list already in canonical order is read once.
+TEST(CanonicalOrderTest, ReadsEachListAgainAtMostTwice) {
+  const std::string canonical = NetsOfNodes(30, 40, 20, false);
+  for (bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "numeric order" : "canonical order");
+    const std::string edition = NetsOfNodes(30, 40, 20, kept);
+    ASSERT_GT(edition.size(), 4 * kWindowReadAhead);
+    MemoryDisk disk;
+    TextFile list{disk.io}, reader{disk.io};
+    OpenWith(disk, list, "list.pnt", edition);
+    CanonicalEdition held;
+    ASSERT_EQ(OpenCanonicalEdition(list, held, reader, kMaxHeldSize).end,
+              HoldEnd::kHeld);
+    const int64_t before = disk.files.BytesReadAt();
+    EXPECT_EQ(ReadAll(reader), canonical);
+    const int64_t read = disk.files.BytesReadAt() - before;
+    const auto size = static_cast<int64_t>(edition.size());
+    EXPECT_LE(read, kept ? 2 * size : size);
+    CloseTextFile(reader);
+  }
 }
 
 struct PairCase {
