@@ -243,19 +243,63 @@ bool NextLine(CanonicalEdition& e, std::string_view& line) {
   return true;
 }
 
+constexpr int kLongestLine = 255 + static_cast<int>(kLineEnd.size());
+
+// Writes `line` and its CR LF at `out`; the bytes written.
+int PutLine(char* out, std::string_view line) {
+  // An empty line of a list without bytes has no data to copy.
+  if (!line.empty()) std::memcpy(out, line.data(), line.size());
+  std::memcpy(out + line.size(), kLineEnd.data(), kLineEnd.size());
+  return static_cast<int>(line.size() + kLineEnd.size());
+}
+
+// The point lines of the current block from the next on, each with its CR
+// LF, while `room` has a longest line to spare before each; the bytes
+// written. Lines read again that follow one another in the file, each
+// ended there by CR LF, stand in the window as they are given, and go in
+// one copy.
+int PutPoints(CanonicalEdition& e, char* out, int room) {
+  if (e.at_boss || e.next_block == e.blocks.size()) return 0;
+  const CanonicalBlock& block = e.blocks[e.next_block];
+  int filled = 0;
+  while (e.next_point < block.end && room - filled >= kLongestLine) {
+    const uint64_t place = e.points[e.next_point++].line;
+    if (!Rereading(e)) {
+      filled +=
+          PutLine(out + filled, HeldLine(e.lines, static_cast<size_t>(place)));
+      continue;
+    }
+    const char* window = e.window.bytes.get();
+    const int64_t start = e.window.start;
+    const int64_t first = PlaceOffset(place);
+    int64_t end = first + static_cast<int64_t>(PlaceLength(place));
+    while (e.next_point < block.end) {
+      const uint64_t next = e.points[e.next_point].line;
+      const int64_t at = PlaceOffset(next);
+      if (at != end + 2 || window[end - start] != '\r' ||
+          window[end + 1 - start] != '\n' ||
+          room - filled - (at - first) < kLongestLine) {
+        break;
+      }
+      end = at + static_cast<int64_t>(PlaceLength(next));
+      ++e.next_point;
+    }
+    filled += PutLine(out + filled, {window + (first - start),
+                                     static_cast<size_t>(end - first)});
+  }
+  return filled;
+}
+
 // The ByteSource of a canonical edition: as many whole lines, each with its
 // CR LF, as the room takes.
 int FillCanonical(void* context, char* buffer, int room) {
   auto& edition = *static_cast<CanonicalEdition*>(context);
-  constexpr int kLongestLine = 255 + static_cast<int>(kLineEnd.size());
   int filled = 0;
   std::string_view line;
-  while (room - filled >= kLongestLine && NextLine(edition, line)) {
-    // An empty line of a list without bytes has no data to copy.
-    if (!line.empty()) std::memcpy(buffer + filled, line.data(), line.size());
-    filled += static_cast<int>(line.size());
-    std::memcpy(buffer + filled, kLineEnd.data(), kLineEnd.size());
-    filled += static_cast<int>(kLineEnd.size());
+  for (;;) {
+    filled += PutPoints(edition, buffer + filled, room - filled);
+    if (room - filled < kLongestLine || !NextLine(edition, line)) break;
+    filled += PutLine(buffer + filled, line);
   }
   return filled;
 }
