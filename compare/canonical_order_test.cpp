@@ -272,6 +272,19 @@ TEST(CanonicalOrderTest, ReadsEachListAgainAtMostTwice) {
   }
 }
 
+// Point lines in canonical order go into the canonical text together
+// where they end by CR LF one right after the other, and one by one where
+// they end by a CR alone, an LF or another line between them.
+TEST(CanonicalOrderTest, EveryLineEndBecomesCrLf) {
+  const Canonical out = MakeCanonical(
+      "Boss,2:5020/1\r\nPoint,1,A\rPoint,2,B\r\rPoint,3,C\r\nPoint,4,D\r\n"
+      "Point,5,E\nPoint,6,F\r\n;\r\n");
+  ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+  EXPECT_EQ(out.bytes,
+            Crlf({"Boss,2:5020/1", "Point,1,A", "Point,2,B", "Point,3,C",
+                  "Point,4,D", "Point,5,E", "Point,6,F", ";"}));
+}
+
 struct PairCase {
   const char* name;
   std::string old_list;
