@@ -20,7 +20,8 @@ namespace {
 struct Canonical {
   std::string bytes;
   CanonicalResult result;
-  std::string notes;  // what standard error got
+  std::string notes;       // what standard error got
+  int64_t read_again = 0;  // the bytes read again at offsets for `bytes`
 };
 
 // The bytes of an open file from where it stands, each line ended by CR LF.
@@ -56,7 +57,9 @@ Canonical MakeCanonical(const std::string& bytes, uint64_t limit = kMaxHeldSize,
   out.result = OpenCanonicalEdition(list, edition, canonical, limit);
   if (out.result.end == HoldEnd::kHeld) {
     EXPECT_EQ(canonical.state, FileState::kReading);
+    const int64_t before = disk.files.BytesReadAt();
     out.bytes = ReadAll(canonical);
+    out.read_again = disk.files.BytesReadAt() - before;
     CloseTextFile(canonical);
   } else {
     EXPECT_EQ(canonical.state, FileState::kClosed);
@@ -257,18 +260,11 @@ TEST(CanonicalOrderTest, ReadsEachListAgainAtMostTwice) {
     SCOPED_TRACE(kept ? "numeric order" : "canonical order");
     const std::string edition = NetsOfNodes(30, 40, 20, kept);
     ASSERT_GT(edition.size(), 4 * kWindowReadAhead);
-    MemoryDisk disk;
-    TextFile list{disk.io}, reader{disk.io};
-    OpenWith(disk, list, "list.pnt", edition);
-    CanonicalEdition held;
-    ASSERT_EQ(OpenCanonicalEdition(list, held, reader, kMaxHeldSize).end,
-              HoldEnd::kHeld);
-    const int64_t before = disk.files.BytesReadAt();
-    EXPECT_EQ(ReadAll(reader), canonical);
-    const int64_t read = disk.files.BytesReadAt() - before;
+    const Canonical out = MakeCanonical(edition);
+    ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+    EXPECT_EQ(out.bytes, canonical);
     const auto size = static_cast<int64_t>(edition.size());
-    EXPECT_LE(read, kept ? 2 * size : size);
-    CloseTextFile(reader);
+    EXPECT_LE(out.read_again, kept ? 2 * size : size);
   }
 }
 
