@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "compare/line_model.h"
 
@@ -14,31 +16,58 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kClosingLine = ";";
 
-// The sort key of a point line: see CanonicalPoint::key.
-uint64_t PointKey(int32_t number, size_t line) {
+// The sort key of a point line: its PointNumber, sign bit flipped, in the
+// high half and its number among its block's point lines in the low half.
+// Sorted, the numbers ascend and equal numbers keep their file order.
+uint64_t PointKey(int32_t number, uint32_t index) {
   // The sign bit flipped, so that unsigned order is signed order.
   const uint32_t high = static_cast<uint32_t>(number) ^ 0x80000000u;
-  return static_cast<uint64_t>(high) << 32 | static_cast<uint32_t>(line);
+  return static_cast<uint64_t>(high) << 32 | index;
 }
 
-bool KeyBelow(const CanonicalPoint& a, const CanonicalPoint& b) {
-  return a.key < b.key;
-}
-bool KeyAbove(const CanonicalPoint& a, const CanonicalPoint& b) {
-  return a.key > b.key;
+// The block being placed: the keys of its points so far, and room to move
+// its lines into canonical order when it closes.
+struct OpenBlock {
+  std::vector<uint64_t> keys;
+  std::vector<uint64_t> lines;
+};
+
+// Puts the point lines of the last block into canonical order when they
+// were not, while they are fresh in the caches. Points kept in reverse need
+// no sort: the keys differ, so keys that descend are numbers that descend.
+void CloseBlock(CanonicalEdition& edition, OpenBlock& open) {
+  if (edition.blocks.empty()) return;
+  const CanonicalBlock& block = edition.blocks.back();
+  if (!block.points_in_order) {
+    const auto begin = edition.points.begin() + block.begin;
+    const auto end = edition.points.begin() + block.end;
+    if (std::is_sorted(open.keys.begin(), open.keys.end(), std::greater<>())) {
+      std::reverse(begin, end);
+    } else {
+      std::sort(open.keys.begin(), open.keys.end());
+      open.lines.assign(begin, end);
+      for (size_t i = 0; i < open.keys.size(); ++i) {
+        begin[static_cast<ptrdiff_t>(i)] =
+            open.lines[static_cast<uint32_t>(open.keys[i])];
+      }
+    }
+  }
+  open.keys.clear();
 }
 
 bool Rereading(const CanonicalEdition& edition) {
   return edition.window.file != nullptr;
 }
 
-// Holds `text`, a Boss line, as the Boss line of a new block, its first
-// byte `at` in the file; false when the blocks are no longer in order.
-bool PlaceBoss(CanonicalEdition& edition, std::string_view text, int64_t at,
-               bool& held) {
+// Closes the last block and holds `text`, a Boss line, as the Boss line of
+// a new block, its first byte `at` in the file; false when the blocks are
+// no longer in order.
+bool PlaceBoss(CanonicalEdition& edition, OpenBlock& open,
+               std::string_view text, int64_t at, bool& held) {
   const auto index = static_cast<uint32_t>(LineCount(edition.lines));
   held = HoldLine(edition.lines, text);
   if (!held) return true;
+  CloseBlock(edition, open);
   const auto begin = static_cast<uint32_t>(edition.points.size());
   edition.blocks.push_back({index, begin, begin, true, at, at});
   const size_t count = edition.blocks.size();
@@ -49,8 +78,8 @@ bool PlaceBoss(CanonicalEdition& edition, std::string_view text, int64_t at,
 
 // Places `text`, a point line of PointNumber `number` whose first byte is
 // `at` in the file, in the current block; false when it cannot be held.
-bool PlacePoint(CanonicalEdition& edition, std::string_view text, int64_t at,
-                int32_t number) {
+bool PlacePoint(CanonicalEdition& edition, OpenBlock& open,
+                std::string_view text, int64_t at, int32_t number) {
   uint64_t line = LinePlace(at, text.size());
   if (Rereading(edition)) {
     if (!PassLine(edition.lines, text.size())) return false;
@@ -59,13 +88,14 @@ bool PlacePoint(CanonicalEdition& edition, std::string_view text, int64_t at,
     if (!HoldLine(edition.lines, text)) return false;
   }
   CanonicalBlock& block = edition.blocks.back();
-  const uint64_t key = PointKey(number, edition.points.size());
+  const uint64_t key = PointKey(number, block.end - block.begin);
   if (block.end == block.begin) {
     block.first_byte = at;
-  } else if (key < edition.points.back().key) {
+  } else if (key < open.keys.back()) {
     block.points_in_order = false;
   }
-  edition.points.push_back({key, line});
+  open.keys.push_back(key);
+  edition.points.push_back(line);
   ++block.end;
   block.past_end = at + static_cast<int64_t>(text.size());
   return true;
@@ -76,7 +106,7 @@ constexpr size_t kPointsBeforeGuess = 4096;
 
 // Makes room for the point lines of a file of `size` bytes, guessed from
 // the first ones, which took the bytes before `at`, with an eighth more, so
-// that the keys and places need not be moved as they grow, nor live twice
+// that the places need not be moved as they grow, nor live twice
 // meanwhile; only the pages written take memory. When the guess is short
 // they grow as before; when the memory cannot be had, too.
 void GuessPointRoom(CanonicalEdition& edition, int64_t size, int64_t at) {
@@ -101,6 +131,7 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
   if (!StartHolding(list, limit, edition.lines)) return false;
   const int64_t size = SizeOnDisk(list);
   bool blocks_in_order = true;
+  OpenBlock open;
   try {
     Str255 line;
     while (!AtEndOfFile(list)) {
@@ -112,12 +143,12 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
       CheckLine(check, text, kind, number, list.line_cut);
       bool held = true;
       if (kind == LineKind::kBoss) {
-        blocks_in_order &= PlaceBoss(edition, text, at, held);
+        blocks_in_order &= PlaceBoss(edition, open, text, at, held);
       } else if (edition.blocks.empty()) {
         held = HoldLine(edition.lines, text);
         edition.heading = static_cast<uint32_t>(LineCount(edition.lines));
       } else if (kind == LineKind::kPoint) {
-        held = PlacePoint(edition, text, at, number);
+        held = PlacePoint(edition, open, text, at, number);
         if (edition.points.size() == kPointsBeforeGuess) {
           GuessPointRoom(edition, size, at);
         }
@@ -126,18 +157,7 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
       }
       if (!held) return false;
     }
-    for (const CanonicalBlock& block : edition.blocks) {
-      if (block.points_in_order) continue;
-      const auto begin = edition.points.begin() + block.begin;
-      const auto end = edition.points.begin() + block.end;
-      // Points kept in reverse need no sort: the keys differ, so keys that
-      // descend are numbers that descend.
-      if (std::is_sorted(begin, end, KeyAbove)) {
-        std::reverse(begin, end);
-      } else {
-        std::sort(begin, end, KeyBelow);
-      }
-    }
+    CloseBlock(edition, open);
     if (!blocks_in_order) {
       const HeldLines& lines = edition.lines;
       std::stable_sort(
@@ -196,7 +216,7 @@ bool LoadBlock(CanonicalEdition& e, size_t index) {
                   0);
 }
 
-// The point line whose CanonicalPoint::line is `line`.
+// The point line whose entry in CanonicalEdition::points is `line`.
 std::string_view PointLine(const CanonicalEdition& e, uint64_t line) {
   return Rereading(e) ? WindowLine(e.window, line)
                       : HeldLine(e.lines, static_cast<size_t>(line));
@@ -208,7 +228,7 @@ std::string_view PointLine(const CanonicalEdition& e, uint64_t line) {
 // memory, while the current block is given.
 void PrefetchBlock(const CanonicalEdition& e, const CanonicalBlock& block) {
   constexpr uint32_t kPointsAhead = 64;  // 1 KiB
-  constexpr uint32_t kPerCacheLine = 64 / sizeof(CanonicalPoint);
+  constexpr uint32_t kPerCacheLine = 64 / sizeof(uint64_t);
   const uint32_t end = std::min(block.end, block.begin + kPointsAhead);
   for (uint32_t i = block.begin; i < end; i += kPerCacheLine) {
     __builtin_prefetch(&e.points[i]);
@@ -234,7 +254,7 @@ bool NextLine(CanonicalEdition& e, std::string_view& line) {
     e.next_point = block.begin;
     line = HeldLine(e.lines, block.boss);
   } else if (e.next_point < block.end) {
-    line = PointLine(e, e.points[e.next_point++].line);
+    line = PointLine(e, e.points[e.next_point++]);
   } else {
     line = kClosingLine;
     e.at_boss = true;
@@ -263,7 +283,7 @@ int PutPoints(CanonicalEdition& e, char* out, int room) {
   const CanonicalBlock& block = e.blocks[e.next_block];
   int filled = 0;
   while (e.next_point < block.end && room - filled >= kLongestLine) {
-    const uint64_t place = e.points[e.next_point++].line;
+    const uint64_t place = e.points[e.next_point++];
     if (!Rereading(e)) {
       filled +=
           PutLine(out + filled, HeldLine(e.lines, static_cast<size_t>(place)));
@@ -274,7 +294,7 @@ int PutPoints(CanonicalEdition& e, char* out, int room) {
     const int64_t first = PlaceOffset(place);
     int64_t end = first + static_cast<int64_t>(PlaceLength(place));
     while (e.next_point < block.end) {
-      const uint64_t next = e.points[e.next_point].line;
+      const uint64_t next = e.points[e.next_point];
       const int64_t at = PlaceOffset(next);
       if (at != end + 2 || window[end - start] != '\r' ||
           window[end + 1 - start] != '\n' ||

@@ -36,16 +36,6 @@ struct CanonicalBlock {
   int64_t past_end = 0;    // past the last byte of its last point line
 };
 
-// One point line of a held edition.
-struct CanonicalPoint {
-  // Its PointNumber, sign bit flipped, in the high half and its number
-  // among the point lines in the low half: sorted, the numbers ascend and
-  // equal numbers keep their file order.
-  uint64_t key = 0;
-  // Its number among the held lines, or, read again, its LinePlace.
-  uint64_t line = 0;
-};
-
 // An edition held in memory in canonical order, and how far a text file
 // reading it has come. The heading and the Boss lines are held; the point
 // lines are held too for a file that cannot be read again, and otherwise
@@ -54,9 +44,10 @@ struct CanonicalEdition {
   HeldLines lines;       // the held lines, by number
   uint32_t heading = 0;  // the lines before the first Boss line
   std::vector<CanonicalBlock> blocks;
-  // The point lines, block by block, each block's in file order until it
-  // is sorted by key.
-  std::vector<CanonicalPoint> points;
+  // Per point line, block by block and in each block in canonical order
+  // (numbers ascending, equal ones in file order), its number among the
+  // held lines, or, read again, its LinePlace.
+  std::vector<uint64_t> points;
   LineWindow window;  // opened when the point lines are read again
   // The next line to give: the heading's lines, then block by block its
   // Boss line (while `at_boss`), its points, its ";".
