@@ -48,6 +48,7 @@ struct EditionCheck {
   bool point_seen = false;       // the node has had a point line
   int32_t point_number = 0;      // the number of the node's last point line
   int32_t point_max = 0;         // the greatest number the node has had
+  int32_t point_min = 0;         // and the smallest
   NodePoints points;             // every number the node has had
   ProblemCounts counts;
   bool active = false;  // started: its lines are checked
@@ -85,6 +86,19 @@ inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
     check.point_number = number;
     check.point_max = number;
     AddAscendingPoint(check.points, number, check.line_number);
+    return;
+  }
+  // In a list compared in canonical order, the common line of a node kept
+  // in reverse: a Point line whose number is smaller than every number of
+  // its node so far, so new to the node and out of order, only counted.
+  if (check.order_noted && kind == LineKind::kPoint && !cut &&
+      check.point_seen && number < check.point_min && line.size() >= 6 &&
+      std::memcmp(line.data(), "Point,", 6) == 0) {
+    ++check.line_number;
+    ++check.counts.of[static_cast<int>(Problem::kPointOutOfOrder)];
+    check.point_number = number;
+    check.point_min = number;
+    AddDescendingPoint(check.points, number, check.line_number);
     return;
   }
   CheckUncommonLine(check, line, kind, number, cut);
