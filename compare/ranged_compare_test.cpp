@@ -352,6 +352,31 @@ TEST(RangedCompareTest, AnOldListWithoutTheLaterNodes) {
              InRanges(old_bytes, new_bytes, options));
 }
 
+// A node far out of place in the old list, at its start or in a middle
+// range: the merge needs a node past a range's end before any check has
+// seen a problem, and the range in its turn merges on to the lists' ends.
+TEST(RangedCompareTest, ANodeOutOfPlaceMergesOnPastTheRanges) {
+  std::string sorted;
+  for (int i = 0; i < 60; ++i) {
+    sorted += Crlf({"Boss,2:5/" + std::to_string(100 + i), "Point,1,A,B,C,D,1",
+                    "Point,2,A,B,C,D," + std::to_string(i % 3), ";"});
+  }
+  const std::string far = Crlf({"Boss,2:9/1", "Point,1,Far,B,C,D,1", ";"});
+  for (size_t at : {size_t{0}, sorted.size() / 2}) {
+    SCOPED_TRACE(at);
+    const size_t block = sorted.find("Boss,", at);
+    std::string old_bytes = sorted;
+    old_bytes.insert(block, far);
+    for (int threads : {1, 3}) {
+      RangeOptions options{.threads = threads, .range_bytes = 300};
+      ExpectSame(SinglePass(old_bytes, sorted),
+                 InRanges(old_bytes, sorted, options));
+      ExpectSame(SinglePass(sorted, old_bytes),
+                 InRanges(sorted, old_bytes, options));
+    }
+  }
+}
+
 // A report that fails to write ends the comparison with the same bytes
 // written and the same notes; a read that fails ends it with the failure noted
 // (a read of the cuts that fails leaves the lists to the single pass).
