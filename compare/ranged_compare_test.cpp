@@ -350,6 +350,11 @@ TEST(RangedCompareTest, AnOldListWithoutTheLaterNodes) {
   RangeOptions options{.threads = 3, .range_bytes = 100};
   ExpectSame(SinglePass(old_bytes, new_bytes),
              InRanges(old_bytes, new_bytes, options));
+  // An old list of a heading only, and an empty one: the rest of the new
+  // list from its first line.
+  for (const std::string& none : {Crlf({";head", ";"}), std::string()}) {
+    ExpectSame(SinglePass(none, new_bytes), InRanges(none, new_bytes, options));
+  }
 }
 
 // A node far out of place in the old list, at its start or in a middle
