@@ -4,6 +4,7 @@
 
 #include "compare/line_model.h"
 #include "platform/fixed_str.h"
+#include "platform/line_view.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -15,8 +16,11 @@ enum class StopForm : uint8_t { kLong, kShort };
 // One of the two lists as the merge walks it.
 struct ListSide {
   TextFile& file;
-  std::string_view prefix;    // of its one-sided entries: "del: " or "new: "
-  Str255 line{};              // the line read last
+  std::string_view prefix;  // of its one-sided entries: "del: " or "new: "
+  // The line read last: a view into the list's buffer, valid until the file
+  // is read again, or of `spare`.
+  std::string_view line{};
+  Str255 spare{};             // the line read last when no view can hold it
   Str255 boss_line{};         // the Boss line of the node to compare next
   bool boss_pending = false;  // boss_line is read but its node not handled
   int64_t entries = 0;        // one-sided entries written for this list
@@ -45,8 +49,8 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
-  ReadLine(side.file, side.line);
-  const std::string_view line = side.line.view();
+  side.line = ReadLineView(side.file, side.spare);
+  const std::string_view line = side.line;
   side.kind = KindOf(line);
   side.number = side.kind == LineKind::kPoint ? PointNumber(line) : 0;
   CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
@@ -65,7 +69,7 @@ void WriteEntry(MergeState& st, std::string_view prefix,
 
 // A one-sided entry for the side's current line, counted.
 void ReportPoint(MergeState& st, ListSide& side) {
-  WriteEntry(st, side.prefix, side.line.view());
+  WriteEntry(st, side.prefix, side.line);
   ++side.entries;
 }
 
@@ -85,7 +89,7 @@ void SeekBossLine(ListSide& side) {
   if (side.boss_pending) return;
   for (;;) {
     if (side.kind == LineKind::kBoss) {
-      side.boss_line = side.line;
+      Assign(side.boss_line, side.line);
       side.boss_pending = true;
       return;
     }
@@ -99,7 +103,7 @@ void SeekBossLine(ListSide& side) {
 // when it is the list's last line.
 void KeepEndingBossLine(ListSide& side) {
   if (side.kind != LineKind::kBoss) return;
-  side.boss_line = side.line;
+  Assign(side.boss_line, side.line);
   side.boss_pending = true;
 }
 
@@ -146,7 +150,7 @@ bool ReportRestOfList(MergeState& st, ListSide& side, StopForm form) {
       case LineKind::kComment:
         break;
       case LineKind::kBoss:
-        if (!WriteHeaderInRest(st, side.line.view(), form)) return false;
+        if (!WriteHeaderInRest(st, side.line, form)) return false;
         break;
       case LineKind::kPoint:
         ReportPoint(st, side);
@@ -172,7 +176,7 @@ bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
 bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
-    std::string_view line = side.line.view();
+    std::string_view line = side.line;
     if (IsPointComment(line)) {
       Advance(side);
       continue;
@@ -195,8 +199,8 @@ enum class StepResult : uint8_t { kNext, kNodeDone, kStopped };
 StepResult StepSharedPoints(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
-  std::string_view old_line = old_side.line.view();
-  std::string_view new_line = new_side.line.view();
+  std::string_view old_line = old_side.line;
+  std::string_view new_line = new_side.line;
   if (IsPointComment(old_line)) {
     Advance(old_side);
     return StepResult::kNext;

@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (n > 0 && std::memcmp(fast, plain, static_cast<size_t>(n)) != 0)) {
     Fail("CopyToLineEnd");
   }
+  if (quill::LineEndWithin(p, limit) != quill::LineEndWithinPlain(p, limit)) {
+    Fail("LineEndWithin");
+  }
   if (quill::FifthCommaField(text) != quill::FifthCommaFieldPlain(text)) {
     Fail("FifthCommaField");
   }

@@ -46,6 +46,8 @@ TEST(ByteScanTest, CopyToLineEndAtEveryPlaceOfTheWindow) {
     char plain[kLimit] = {};
     ASSERT_EQ(CopyToLineEnd(text.data(), kLimit, fast), want);
     ASSERT_EQ(CopyToLineEndPlain(text.data(), kLimit, plain), want);
+    EXPECT_EQ(LineEndWithin(text.data(), kLimit), want);
+    EXPECT_EQ(LineEndWithinPlain(text.data(), kLimit), want);
     if (want > 0) {
       EXPECT_EQ(std::string_view(fast, want), text.substr(0, want));
       EXPECT_EQ(std::string_view(plain, want), text.substr(0, want));
