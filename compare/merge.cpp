@@ -1,5 +1,6 @@
 #include "compare/merge.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "compare/line_model.h"
@@ -49,8 +50,15 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
-  side.line = ReadLineView(side.file, side.spare);
-  const std::string_view line = side.line;
+  const std::string_view line = ReadLineView(side.file, side.spare);
+  side.line = line;
+  // The common line first: "Point," read whole, its number from byte 7.
+  if (IsPointKeywordLine(line) && !side.file.line_cut) {
+    side.kind = LineKind::kPoint;
+    side.number = PointKeywordNumber(line);
+    CheckPointKeywordLine(side.check, line, side.number);
+    return;
+  }
   side.kind = KindOf(line);
   side.number = side.kind == LineKind::kPoint ? PointNumber(line) : 0;
   CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
@@ -201,6 +209,14 @@ StepResult StepSharedPoints(MergeState& st) {
   ListSide& new_side = st.new_side;
   std::string_view old_line = old_side.line;
   std::string_view new_line = new_side.line;
+  // The common step first: two equal point lines, the same point unchanged.
+  if (old_side.kind == LineKind::kPoint && new_side.kind == LineKind::kPoint &&
+      old_line.size() == new_line.size() &&
+      std::memcmp(old_line.data(), new_line.data(), old_line.size()) == 0) {
+    Advance(old_side);
+    Advance(new_side);
+    return StepResult::kNext;
+  }
   if (IsPointComment(old_line)) {
     Advance(old_side);
     return StepResult::kNext;
