@@ -16,6 +16,7 @@
 #include "compare/node_header.h"
 #include "count/count_pass.h"
 #include "count/seen_names.h"
+#include "platform/line_view.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
@@ -123,6 +124,28 @@ void BM_ReadPointlist(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
+
+// The same loop taking each line as a view into the buffer, as the merge
+// does.
+void BM_ReadPointlistViews(benchmark::State& state) {
+  quill::IoContext io{quill::SystemFiles()};
+  quill::TextFile list{io};
+  std::string dir = PairDir();
+  quill::Str255 spare;
+  for (auto _ : state) {
+    io.pending_error = 0;
+    quill::OpenForReading(list, dir + "/OLD.PNT");
+    if (io.pending_error != 0) {
+      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
+      return;
+    }
+    while (!quill::AtEndOfFile(list)) {
+      benchmark::DoNotOptimize(quill::ReadLineView(list, spare).data());
+    }
+    quill::CloseTextFile(list);
+  }
+}
+BENCHMARK(BM_ReadPointlistViews)->Unit(benchmark::kMillisecond);
 
 void BM_CountPointlist(benchmark::State& state) {
   quill::IoContext io{quill::SystemFiles()};
