@@ -101,8 +101,6 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
 
 void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen) {
-  counter.counts = {};
-  Assign(counter.current_net, kStartNet);
   // Without NOTPOINT names the set takes no table: a lookup in it finds
   // nothing.
   counter.not_points = {};
@@ -110,8 +108,7 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
     FindOrAddName(counter.not_points, name.view());
   }
   counter.seen = &seen;
-  seen.refused = false;
-  ResetSeenNames(seen);
+  RestartCounting(counter);
 }
 
 ListCounts CountsOf(const LineCounter& counter) {
@@ -128,10 +125,23 @@ void CountLine(void* counter, const Str255& line) {
   CountAheadLine(lines, current);
 }
 
+void RestartCounting(LineCounter& counter) {
+  counter.counts = {};
+  Assign(counter.current_net, kStartNet);
+  counter.seen->refused = false;
+  ResetSeenNames(*counter.seen);
+}
+
 ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
                           SeenNames& seen, std::stop_token stop) {
   LineCounter counter;
   StartCounting(counter, not_points, seen);
+  return CountLines(list, counter, stop);
+}
+
+ListCounts CountLines(TextFile& list, LineCounter& counter,
+                      std::stop_token stop) {
+  SeenNames& seen = *counter.seen;
   // Each line is read a few lines before it is counted, so that the slot of
   // its sysop name is on its way into the cache while the lines before it
   // count. The reads and end tests come in the same order as without.

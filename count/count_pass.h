@@ -59,6 +59,15 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
 // WatchLines can hand it every line a reader takes.
 void CountLine(void* counter, const Str255& line);
 
+// Makes `counter` count again from a list's first line, as StartCounting
+// does, keeping its NOTPOINT names.
+void RestartCounting(LineCounter& counter);
+
+// CountPointlist with a counter made ready by StartCounting or
+// RestartCounting: counts the lines of `list` from where it stands.
+ListCounts CountLines(TextFile& list, LineCounter& counter,
+                      std::stop_token stop = {});
+
 // What `counter` has counted so far, out_of_memory included.
 ListCounts CountsOf(const LineCounter& counter);
 

@@ -335,26 +335,30 @@ Stop Compare(RunState& state, bool one_file) {
   return {};
 }
 
-// The counting of one list. A regular file is counted on a thread of its
-// own while the comparison runs, through a descriptor of its own; when no
-// thread can be had, it is read again from its first byte after the
-// comparison. A FIFO or a device is counted line by line as the comparison
-// reads it. Destroying a ListCount stops its thread and waits for it, so no
-// stop leaves a thread behind.
+// The counting of one list. A regular file is counted in chunks on the
+// pool of counting threads while the comparison runs, through a descriptor
+// of its own; when no thread can be had, it is read again from its first
+// byte after the comparison. A FIFO or a device is counted line by line as the
+// comparison reads it.
 struct ListCount {
   enum class Way { kBeside, kAgain, kAsRead };
   TextFile* list = nullptr;
   TextFile* copy = nullptr;  // reads a regular list again
   Way way = Way::kAsRead;
-  BackgroundCount beside;  // counts a regular list beside the comparison
-  LineCounter counter;     // counts the others as they are read
+  BackgroundCount* beside = nullptr;  // counts it, as its list `slot`
+  int slot = 0;
+  LineCounter counter;  // counts the others as they are read
   std::unique_ptr<SeenNames> seen = std::make_unique<SeenNames>();
 };
 
-// Makes ready the counting of `count.list` before the comparison reads it.
-void PrepareCount(RunState& state, ListCount& count) {
-  if (StartBackgroundCount(count.beside, *count.list, state.not_point_names)) {
+// Makes ready the counting of `count.list` before the comparison reads it,
+// beside it when `beside` counts its list `slot`.
+void PrepareCount(RunState& state, ListCount& count, BackgroundCount& beside,
+                  int slot) {
+  if (CountsList(beside, slot)) {
     count.way = ListCount::Way::kBeside;
+    count.beside = &beside;
+    count.slot = slot;
   } else if (ReadAgainFromStart(*count.list, *count.copy)) {
     count.way = ListCount::Way::kAgain;
   } else {
@@ -368,7 +372,7 @@ void PrepareCount(RunState& state, ListCount& count) {
 Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
   switch (count.way) {
     case ListCount::Way::kBeside: {
-      const CountJob& job = FinishBackgroundCount(count.beside);
+      const CountJob& job = FinishBackgroundCount(*count.beside, count.slot);
       counts = job.counts;
       return StopOnReadFailure(state, job.list);
     }
@@ -481,14 +485,17 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (Stop stop = WriteHead(state)) return *stop;
   if (Stop stop = OpenStatFile(state)) return *stop;
   // Every return from here on stops the counting threads and waits for
-  // them (see ListCount).
+  // them: destroying `beside` does.
+  BackgroundCount beside;  // counts the regular lists beside the comparison
   ListCount old_count, new_count;
   old_count.list = &state.old_list;
   old_count.copy = &state.old_copy;
   new_count.list = &state.new_list;
   new_count.copy = &state.new_copy;
-  PrepareCount(state, old_count);
-  PrepareCount(state, new_count);
+  const TextFile* const lists[] = {&state.old_list, &state.new_list};
+  StartBackgroundCount(beside, lists, state.not_point_names);
+  PrepareCount(state, old_count, beside, 0);
+  PrepareCount(state, new_count, beside, 1);
   const bool one_file = NoteOneFileTwice(state.old_list, state.new_list);
   if (Stop stop = Compare(state, one_file)) return *stop;
   if (Stop stop = CountLists(state, old_count, new_count)) return *stop;

@@ -277,38 +277,62 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
   // On one processor the lists are read again after the comparison; on more,
-  // each is counted on a thread of its own while it runs.
+  // they are counted on threads of their own while it runs, the larger ones
+  // (11 MB) cut into chunks.
+  struct Case {
+    int nets, points;
+    std::string record;  // after the date
+  } cases[] = {
+      // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
+      // and every point changed.
+      {4, 30,
+       "\x01"
+       "200\x02"
+       "200\x03"
+       "6000\x04"
+       "6000\x05"
+       "0\x06"
+       "0\x07"
+       "52\x08"
+       "52\x0b"
+       "6000\r\n"},
+      // 2000 nodes and 180,000 points, 13 names in each of 40 nets.
+      {40, 90,
+       "\x01"
+       "2000\x02"
+       "2000\x03"
+       "180000\x04"
+       "180000\x05"
+       "0\x06"
+       "0\x07"
+       "520\x08"
+       "520\x0b"
+       "180000\r\n"},
+  };
   const int threads = ThreadsAtRest();
-  for (bool one : {false, true}) {
-    SCOPED_TRACE(one ? "one processor" : "every processor");
-    MemoryFiles files;
-    files.Put("OLD.PNT", BigList(4, 30, 0));
-    files.Put("NEW.PNT", BigList(4, 30, 1));
-    std::optional<OneProcessor> held;
-    if (one) {
-      held.emplace();
-      ASSERT_TRUE(held->held);
+  for (const Case& c : cases) {
+    const std::string old_list = BigList(c.nets, c.points, 0);
+    const std::string new_list = BigList(c.nets, c.points, 1);
+    for (bool one : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.nets) + " nets" +
+                   (one ? ", one processor" : ", every processor"));
+      MemoryFiles files;
+      files.Put("OLD.PNT", old_list);
+      files.Put("NEW.PNT", new_list);
+      std::optional<OneProcessor> held;
+      if (one) {
+        held.emplace();
+        ASSERT_TRUE(held->held);
+      }
+      int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
+      held.reset();
+      EXPECT_EQ(code, kExitComplete) << files.standard_output;
+      EXPECT_TRUE(ThreadsBackTo(threads));
+      EXPECT_EQ(files.OpenHandles(), 0);  // every file it opened is closed
+      const std::string record = files.Get("STATS.DAT");
+      ASSERT_GT(record.size(), 8u);
+      EXPECT_EQ(record.substr(8), c.record);
     }
-    int code = RunInMemory(files, BigConfig("OUTFILE REPORT.TXT\r\n"));
-    held.reset();
-    EXPECT_EQ(code, kExitComplete) << files.standard_output;
-    EXPECT_TRUE(ThreadsBackTo(threads));
-    EXPECT_EQ(files.OpenHandles(), 0);  // every file it opened is closed
-    // 200 nodes and 6000 points in each list, 13 names in each of 4 nets,
-    // and every point changed.
-    const std::string record = files.Get("STATS.DAT");
-    ASSERT_GT(record.size(), 8u);
-    EXPECT_EQ(record.substr(8),
-              "\x01"
-              "200\x02"
-              "200\x03"
-              "6000\x04"
-              "6000\x05"
-              "0\x06"
-              "0\x07"
-              "52\x08"
-              "52\x0b"
-              "6000\r\n");
   }
 }
 

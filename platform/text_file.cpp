@@ -45,6 +45,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.positional = false;
   file.own_handle = false;
   file.offset = 0;
+  file.end_offset = INT64_MAX;
   file.buffer_offset = 0;
   file.line_hook = nullptr;
   file.hook_context = nullptr;
@@ -95,13 +96,18 @@ bool Refill(TextFile& file) {
   file.buffer_offset += file.fill;
   file.pos = 0;
   file.fill = 0;
+  const int64_t left = file.end_offset - file.offset;
   const int64_t n =
       file.source.fill != nullptr
           ? file.source.fill(file.source.context, file.buffer, kTextBufferSize)
-      : file.positional
-          ? file.files->ReadAt(file.handle, file.buffer, kTextBufferSize,
-                               file.offset)
-          : file.files->Read(file.handle, file.buffer, kTextBufferSize);
+      : !file.positional
+          ? file.files->Read(file.handle, file.buffer, kTextBufferSize)
+      : left <= 0 ? 0
+                  : file.files->ReadAt(file.handle, file.buffer,
+                                       left < kTextBufferSize
+                                           ? static_cast<size_t>(left)
+                                           : kTextBufferSize,
+                                       file.offset);
   if (n > 0) {
     file.offset += n;
     const void* eof =
@@ -333,6 +339,14 @@ bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy) {
   copy.handle = handle;
   copy.own_handle = true;
   return true;
+}
+
+void ReadBetween(TextFile& file, int64_t begin, int64_t end) {
+  file.offset = begin;
+  file.end_offset = end;
+  file.buffer_offset = begin;
+  file.pos = 0;
+  file.fill = 0;
 }
 
 void WatchLines(TextFile& file, LineHook hook, void* context) {

@@ -90,6 +90,8 @@ struct TextFile {
   bool positional = false;
   bool own_handle = false;  // positional, through a duplicate it closes
   int64_t offset = 0;
+  // Positional: no byte at or past this offset is read (see ReadBetween).
+  int64_t end_offset = INT64_MAX;
   int64_t buffer_offset = 0;  // reading: how many bytes came before the buffer
   LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
@@ -131,6 +133,10 @@ bool ReadAgainFromStart(const TextFile& source, TextFile& copy);
 // and closing it closes: the copy can be read on another thread, whatever
 // becomes of `source`. False also when no handle is left.
 bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy);
+// Makes the positional `file` read from byte `begin` of its file and end
+// before byte `end`, as if the file held those bytes alone: a line cut by
+// `end` is the last line. Offsets stay the file's own (NextByteOffset).
+void ReadBetween(TextFile& file, int64_t begin, int64_t end);
 // Has `hook` called with `context` for every line ReadLine takes from
 // `file` from now on, until the file is opened again.
 void WatchLines(TextFile& file, LineHook hook, void* context);

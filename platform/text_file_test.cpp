@@ -580,6 +580,45 @@ TEST_F(TextFileOnDiskTest, AFileIsReadAgainThroughItsDescriptorAFifoIsNot) {
   ::close(writer);
 }
 
+// A positional read between two offsets takes the lines of those bytes
+// alone, across refills of the buffer: a CR as the last byte is a line end
+// of its own, a line cut by the end is the last line, and the offsets are
+// the file's.
+TEST_F(TextFileTest, APositionalReadBetweenTwoOffsetsEndsBeforeTheSecond) {
+  const std::string big(kTextBufferSize + 10, 'y');
+  const std::string bytes = "skip\r\nB1\r\n" + big + "\nB2\r\nB3\r\n";
+  OpenIn(bytes);
+  const int64_t begin = 6;                   // "B1"
+  const int64_t cr = bytes.rfind("B3") - 2;  // the CR of "B2"'s CR LF
+  struct Case {
+    int64_t end;
+    std::vector<std::string> lines;
+    int64_t stop;  // NextByteOffset at the end
+  } cases[] = {
+      {cr + 1, {"B1", big.substr(0, 255), "B2"}, cr + 1},
+      {cr, {"B1", big.substr(0, 255), "B2"}, cr},
+      {cr - 1, {"B1", big.substr(0, 255), "B"}, cr - 1},
+      {begin, {}, begin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ASSERT_TRUE(ReadAgainFromStart(file_, other_));
+    ReadBetween(other_, begin, c.end);
+    EXPECT_EQ(NextByteOffset(other_), begin);
+    std::vector<std::string> lines;
+    Str255 line;
+    while (!AtEndOfFile(other_)) {
+      ReadLine(other_, line);
+      lines.emplace_back(line.view());
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(NextByteOffset(other_), c.stop);
+    EXPECT_FALSE(other_.read_failed);
+    CloseTextFile(other_);
+  }
+  CloseTextFile(file_);
+}
+
 TEST_F(TextFileTest, WatchedLinesReachTheHookAsTheyAreRead) {
   std::vector<std::string> seen;
   auto hook = [](void* context, const Str255& line) {
