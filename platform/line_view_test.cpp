@@ -65,7 +65,7 @@ std::vector<Step> StepsOf(TextFile& file, bool view, int* in_buffer = nullptr) {
   std::vector<Step> steps;
   Str255 spare;
   bool past_end = false;
-  while (steps.size() < 5000 && !past_end) {
+  while (steps.size() < 20000 && !past_end) {
     past_end = AtEndOfFile(file);
     std::string line;
     if (view) {
@@ -231,6 +231,14 @@ TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
   ASSERT_TRUE(ReadAgainFromStart(plain_, viewed_));
   const std::vector<Step> viewed = StepsOf(viewed_, true);
   EXPECT_EQ(StepsOf(plain_, false), viewed);
+  // A piece of the file between two offsets, its last line cut by the end.
+  ASSERT_TRUE(ReadAgainFromStart(plain_, viewed_));
+  TextFile again{io_};
+  ASSERT_TRUE(ReadAgainFromStart(plain_, again));
+  const int64_t begin = 9, end = kTextBufferSize + 507;
+  ReadBetween(viewed_, begin, end);
+  ReadBetween(again, begin, end);
+  EXPECT_EQ(StepsOf(viewed_, true), StepsOf(again, false));
 }
 
 TEST_F(LineViewFilesTest, AWatchedFileHandsEveryLineToItsHook) {
