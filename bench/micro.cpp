@@ -103,11 +103,14 @@ void BM_CompareLists(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
 
-// Only the line loop of a pass, with no work per line: what reading costs.
+// Only the line loop of a pass, with no work per line: what reading costs,
+// each line copied by ReadLine (argument 0) or taken as a view into the
+// buffer by ReadLineView, as the merge takes it (argument 1).
 void BM_ReadPointlist(benchmark::State& state) {
   quill::IoContext io{quill::SystemFiles()};
   quill::TextFile list{io};
   std::string dir = PairDir();
+  const bool views = state.range(0) != 0;
   quill::Str255 line;
   for (auto _ : state) {
     io.pending_error = 0;
@@ -117,35 +120,17 @@ void BM_ReadPointlist(benchmark::State& state) {
       return;
     }
     while (!quill::AtEndOfFile(list)) {
-      quill::ReadLine(list, line);
-      benchmark::DoNotOptimize(line.bytes[0]);
+      if (views) {
+        benchmark::DoNotOptimize(quill::ReadLineView(list, line).data());
+      } else {
+        quill::ReadLine(list, line);
+        benchmark::DoNotOptimize(line.bytes[0]);
+      }
     }
     quill::CloseTextFile(list);
   }
 }
-BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
-
-// The same loop taking each line as a view into the buffer, as the merge
-// does.
-void BM_ReadPointlistViews(benchmark::State& state) {
-  quill::IoContext io{quill::SystemFiles()};
-  quill::TextFile list{io};
-  std::string dir = PairDir();
-  quill::Str255 spare;
-  for (auto _ : state) {
-    io.pending_error = 0;
-    quill::OpenForReading(list, dir + "/OLD.PNT");
-    if (io.pending_error != 0) {
-      state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
-      return;
-    }
-    while (!quill::AtEndOfFile(list)) {
-      benchmark::DoNotOptimize(quill::ReadLineView(list, spare).data());
-    }
-    quill::CloseTextFile(list);
-  }
-}
-BENCHMARK(BM_ReadPointlistViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPointlist)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CountPointlist(benchmark::State& state) {
   quill::IoContext io{quill::SystemFiles()};
