@@ -38,6 +38,7 @@ struct MergeState {
   TextFile& report;
   SysopLookup& sysop;
   bool header_written = false;  // the shared node's header is out
+  bool same_lines = false;      // the current lines are equal point lines
   int64_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
 };
@@ -62,6 +63,24 @@ void Advance(ListSide& side) {
   side.kind = KindOf(line);
   side.number = side.kind == LineKind::kPoint ? PointNumber(line) : 0;
   CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
+}
+
+// Steps both sides on from two equal point lines. The new side's next line
+// is first tried as the old side's next line, one compare in place of a
+// search for its end; true when it is that line, so the two are equal.
+bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
+  Advance(old_side);
+  std::string_view same;
+  if (old_side.kind != LineKind::kPoint ||
+      !TakeSameLine(new_side.file, old_side.line, same)) {
+    Advance(new_side);
+    return false;
+  }
+  new_side.line = same;
+  new_side.kind = LineKind::kPoint;
+  new_side.number = old_side.number;
+  CheckLine(new_side.check, same, LineKind::kPoint, new_side.number, false);
+  return true;
 }
 
 void WriteBlankLine(MergeState& st) { WriteLineEnd(st.report); }
@@ -210,13 +229,14 @@ StepResult StepSharedPoints(MergeState& st) {
   std::string_view old_line = old_side.line;
   std::string_view new_line = new_side.line;
   // The common step first: two equal point lines, the same point unchanged.
-  if (old_side.kind == LineKind::kPoint && new_side.kind == LineKind::kPoint &&
-      old_line.size() == new_line.size() &&
-      std::memcmp(old_line.data(), new_line.data(), old_line.size()) == 0) {
-    Advance(old_side);
-    Advance(new_side);
+  if (st.same_lines ||
+      (old_side.kind == LineKind::kPoint && new_side.kind == LineKind::kPoint &&
+       old_line.size() == new_line.size() &&
+       std::memcmp(old_line.data(), new_line.data(), old_line.size()) == 0)) {
+    st.same_lines = AdvanceBoth(old_side, new_side);
     return StepResult::kNext;
   }
+  st.same_lines = false;
   if (IsPointComment(old_line)) {
     Advance(old_side);
     return StepResult::kNext;
@@ -266,6 +286,7 @@ StepResult StepSharedPoints(MergeState& st) {
 // point differs.
 bool CompareSharedNode(MergeState& st) {
   st.header_written = false;
+  st.same_lines = false;
   st.old_side.boss_pending = false;
   st.new_side.boss_pending = false;
   Advance(st.old_side);

@@ -59,25 +59,44 @@ void PoisonBuffer(TextFile& file) {
   std::memset(file.buffer, '\n', kTextBufferSize);
 }
 
-// Every line of `file` up to its end and one read past it, by ReadLine or
-// by ReadLineView; `in_buffer` counts the views into the file's buffer.
-std::vector<Step> StepsOf(TextFile& file, bool view, int* in_buffer = nullptr) {
+// How StepsOf reads each line: by ReadLine, by ReadLineView, or by
+// TakeSameLine of a guess first, the line a read gives or the line before
+// it or that line without its last byte, in turn, and ReadLineView when
+// the guess is refused.
+enum class ReadBy { kReadLine, kView, kGuess };
+
+// Every line of `file` up to its end and one read past it, read `by`;
+// `in_buffer` counts the views into the file's buffer, `want` gives the
+// guesses.
+std::vector<Step> StepsOf(TextFile& file, ReadBy by, int* in_buffer = nullptr,
+                          const std::vector<Step>* want = nullptr) {
   std::vector<Step> steps;
   Str255 spare;
   bool past_end = false;
   while (steps.size() < 20000 && !past_end) {
     past_end = AtEndOfFile(file);
     std::string line;
-    if (view) {
-      const std::string_view got = ReadLineView(file, spare);
+    if (by == ReadBy::kReadLine) {
+      ReadLine(file, spare);
+      line = spare.view();
+    } else {
+      std::string_view got;
+      std::string guess;
+      if (by == ReadBy::kGuess && steps.size() < want->size()) {
+        const size_t i = steps.size();
+        guess = i % 3 == 0 ? (*want)[i].line
+                : i % 3 == 1 && i > 0
+                    ? (*want)[i - 1].line
+                    : (*want)[i].line.substr(0, (*want)[i].line.size() / 2);
+      }
+      if (by != ReadBy::kGuess || !TakeSameLine(file, guess, got)) {
+        got = ReadLineView(file, spare);
+      }
       if (in_buffer && got.data() >= file.buffer &&
           got.data() < file.buffer + kTextBufferSize) {
         ++*in_buffer;
       }
       line = got;
-    } else {
-      ReadLine(file, spare);
-      line = spare.view();
     }
     steps.push_back({line, file.line_cut, file.unended, NextByteOffset(file),
                      file.io->pending_error});
@@ -85,20 +104,26 @@ std::vector<Step> StepsOf(TextFile& file, bool view, int* in_buffer = nullptr) {
   return steps;
 }
 
-// The steps of `text` given in `pieces`, read both ways, must agree; gives
-// how many lines the view read took from the buffer.
+// The steps of `text` given in `pieces`, read by ReadLine, by ReadLineView
+// and by guesses, must agree; gives how many lines the view read took from
+// the buffer.
 int ExpectSameSteps(const std::string& text, const std::vector<int>& pieces) {
   MemoryFiles files;
   IoContext io{files};
-  TextFile plain{io}, viewed{io};
-  PieceSource plain_source{text, pieces}, viewed_source{text, pieces};
+  TextFile plain{io}, viewed{io}, guessed{io};
+  PieceSource plain_source{text, pieces}, viewed_source{text, pieces},
+      guessed_source{text, pieces};
   OpenForReadingFrom(plain, {PieceSource::Fill, &plain_source}, "in");
   OpenForReadingFrom(viewed, {PieceSource::Fill, &viewed_source}, "in");
+  OpenForReadingFrom(guessed, {PieceSource::Fill, &guessed_source}, "in");
   PoisonBuffer(plain);
   PoisonBuffer(viewed);
+  PoisonBuffer(guessed);
   int in_buffer = 0;
-  const std::vector<Step> want = StepsOf(plain, false);
-  EXPECT_EQ(StepsOf(viewed, true, &in_buffer), want);
+  const std::vector<Step> want = StepsOf(plain, ReadBy::kReadLine);
+  EXPECT_EQ(StepsOf(viewed, ReadBy::kView, &in_buffer), want);
+  EXPECT_EQ(StepsOf(guessed, ReadBy::kGuess, nullptr, &want), want)
+      << "with guesses";
   return in_buffer;
 }
 
@@ -201,10 +226,10 @@ TEST_F(LineViewFilesTest, AFailedReadEndsTheLinesAsItDoesForReadLine) {
   files_.Put("in", bytes);
   files_.FailReadsAfter("in", kTextBufferSize + 100, EIO);
   OpenForReading(plain_, "in");
-  const std::vector<Step> want = StepsOf(plain_, false);
+  const std::vector<Step> want = StepsOf(plain_, ReadBy::kReadLine);
   io_.pending_error = 0;
   OpenForReading(viewed_, "in");
-  EXPECT_EQ(StepsOf(viewed_, true), want);
+  EXPECT_EQ(StepsOf(viewed_, ReadBy::kView), want);
   EXPECT_TRUE(viewed_.read_failed);
   EXPECT_FALSE(viewed_.unended);
   EXPECT_EQ(want.back().pending, EIO);
@@ -229,8 +254,8 @@ TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
   files_.Put("in", bytes);
   OpenForReading(plain_, "in");
   ASSERT_TRUE(ReadAgainFromStart(plain_, viewed_));
-  const std::vector<Step> viewed = StepsOf(viewed_, true);
-  EXPECT_EQ(StepsOf(plain_, false), viewed);
+  const std::vector<Step> viewed = StepsOf(viewed_, ReadBy::kView);
+  EXPECT_EQ(StepsOf(plain_, ReadBy::kReadLine), viewed);
   // A piece of the file between two offsets, its last line cut by the end.
   ASSERT_TRUE(ReadAgainFromStart(plain_, viewed_));
   TextFile again{io_};
@@ -238,7 +263,7 @@ TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
   const int64_t begin = 9, end = kTextBufferSize + 507;
   ReadBetween(viewed_, begin, end);
   ReadBetween(again, begin, end);
-  EXPECT_EQ(StepsOf(viewed_, true), StepsOf(again, false));
+  EXPECT_EQ(StepsOf(viewed_, ReadBy::kView), StepsOf(again, ReadBy::kReadLine));
 }
 
 TEST_F(LineViewFilesTest, AWatchedFileHandsEveryLineToItsHook) {
