@@ -232,7 +232,7 @@ StepResult StepSharedPoints(MergeState& st) {
   if (st.same_lines ||
       (old_side.kind == LineKind::kPoint && new_side.kind == LineKind::kPoint &&
        old_line.size() == new_line.size() &&
-       std::memcmp(old_line.data(), new_line.data(), old_line.size()) == 0)) {
+       SameBytes(old_line.data(), new_line.data(), old_line.size()))) {
     st.same_lines = AdvanceBoth(old_side, new_side);
     return StepResult::kNext;
   }

@@ -23,6 +23,10 @@ int CopyToLineEndPlain(const char* p, int limit, char* out) {
   return n;
 }
 
+bool SameBytesPlain(const char* a, const char* b, size_t n) {
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 std::string_view FifthCommaFieldPlain(std::string_view line) {
   int commas = 0;
   size_t start = 0;

@@ -83,6 +83,30 @@ inline int LineEndWithin(const char* p, int limit) {
 #endif
 }
 
+// Whether the `n` bytes at `a` and at `b` are equal, the plain way.
+bool SameBytesPlain(const char* a, const char* b, size_t n);
+
+// SameBytesPlain, sixteen bytes at a time for sixteen bytes or more, the
+// last piece read as the last sixteen bytes, so that no byte past `n` is
+// read.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+#if defined(QUILL_SSE2_SCANS)
+  if (n >= 16) {
+    auto same = [&](size_t at) {
+      return _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+    };
+    __m128i all = same(n - 16);
+    for (size_t at = 0; at + 16 < n; at += 16) {
+      all = _mm_and_si128(all, same(at));
+    }
+    return _mm_movemask_epi8(all) == 0xFFFF;
+  }
+#endif
+  return SameBytesPlain(a, b, n);
+}
+
 // The fifth comma-separated field of `line`, between its fourth and fifth
 // comma, as it stands; empty unless a fifth comma closes it. The plain way:
 // a walk over the commas.

@@ -55,6 +55,21 @@ TEST(ByteScanTest, CopyToLineEndAtEveryPlaceOfTheWindow) {
   }
 }
 
+TEST(ByteScanTest, SameBytesWithADifferenceAtEveryPlace) {
+  for (size_t size = 0; size <= 50; ++size) {
+    // One byte more on each side, which must never be looked at.
+    const std::string a = "<" + std::string(size, 'q') + ">";
+    for (size_t at = 0; at <= size; ++at) {
+      std::string b = "[" + std::string(size, 'q') + "]";
+      if (at < size) b[at + 1] = static_cast<char>('q' ^ 0x80);
+      SCOPED_TRACE(testing::Message() << size << " " << at);
+      const bool want = at == size;
+      EXPECT_EQ(SameBytes(a.data() + 1, b.data() + 1, size), want);
+      EXPECT_EQ(SameBytesPlain(a.data() + 1, b.data() + 1, size), want);
+    }
+  }
+}
+
 struct FieldCase {
   std::string line;
   std::string field;

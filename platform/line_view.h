@@ -79,7 +79,7 @@ inline bool TakeSameLine(TextFile& file, std::string_view same,
   if (!ViewsAllowed(file)) return false;
   const int n = static_cast<int>(same.size());
   return n < file.fill - file.pos &&
-         std::memcmp(file.buffer + file.pos, same.data(), same.size()) == 0 &&
+         SameBytes(file.buffer + file.pos, same.data(), same.size()) &&
          TakeLineOfLength(file, n, line);
 }
 
