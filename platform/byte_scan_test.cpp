@@ -57,10 +57,15 @@ TEST(ByteScanTest, CopyToLineEndAtEveryPlaceOfTheWindow) {
 
 TEST(ByteScanTest, SameBytesWithADifferenceAtEveryPlace) {
   for (size_t size = 0; size <= 50; ++size) {
-    // One byte more on each side, which must never be looked at.
-    const std::string a = "<" + std::string(size, 'q') + ">";
+    // One byte more on each side, which must never be looked at (built
+    // without a string sum, of which g++ 12 warns in Release).
+    std::string a(size + 2, 'q');
+    a.front() = '<';
+    a.back() = '>';
     for (size_t at = 0; at <= size; ++at) {
-      std::string b = "[" + std::string(size, 'q') + "]";
+      std::string b(size + 2, 'q');
+      b.front() = '[';
+      b.back() = ']';
       if (at < size) b[at + 1] = static_cast<char>('q' ^ 0x80);
       SCOPED_TRACE(testing::Message() << size << " " << at);
       const bool want = at == size;
