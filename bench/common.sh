@@ -56,9 +56,12 @@ peak_rss() {
     awk -F': ' '/Maximum resident set size/ { print $2 }')
 }
 
-# Rewrites list $1 with its nodes in numeric order of net and node and the
-# points of each node in reverse, as many keepers keep it; the heading
-# stays first, ";" closes each node.
+# Rewrites list $1 into file $2 with its nodes in numeric order of net and
+# node and the points of each node in reverse, as many keepers keep it; the
+# heading stays first, ";" closes each node. The file is written 4 MiB at a
+# time, as quill_gen writes its lists whole, so that both pairs lie alike in
+# the page cache: written 4 KiB at a time, as awk writes, the kernel keeps
+# the file in small pages and reads it back at half the speed.
 numeric_order() {
   awk 'BEGIN { OFS = "\t"; net = -1; node = 0 }
     /^B/ {
@@ -70,7 +73,7 @@ numeric_order() {
     { print net, node, 1000000000 - NR, $0 }' "$1" |
     sort -t "$(printf '\t')" -k1,1n -k2,2n -k3,3n -s |
     awk -F '\t' '{ key = $1 "/" $2 "/" $3; if (key == last && $3 == 2000000000) next
-      last = key; print $4 }'
+      last = key; print $4 }' | dd of="$2" bs=4M iflag=fullblock status=none
 }
 
 # Writes the configuration $1 for lists $2 and $3; $4 is "ANYORDER" or

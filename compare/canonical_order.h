@@ -44,13 +44,10 @@ struct CanonicalEdition {
   HeldLines lines;       // the held lines, by number
   uint32_t heading = 0;  // the lines before the first Boss line
   std::vector<CanonicalBlock> blocks;
-  // Per point line its PointNumber, sign bit flipped, in the high half and
-  // its number among the point lines in the low half: sorted, the numbers
-  // ascend and equal numbers keep their file order.
+  // Per point line, block by block and in each block in canonical order
+  // (numbers ascending, equal ones in file order), its number among the
+  // held lines, or, read again, its LinePlace.
   std::vector<uint64_t> points;
-  // Per point line, in file order, its number among the held lines, or,
-  // read again, its LinePlace.
-  std::vector<uint64_t> point_lines;
   LineWindow window;  // opened when the point lines are read again
   // The next line to give: the heading's lines, then block by block its
   // Boss line (while `at_boss`), its points, its ";".

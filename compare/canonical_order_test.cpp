@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "compare/merge.h"
 #include "compare/test_files.h"
@@ -18,7 +20,8 @@ namespace {
 struct Canonical {
   std::string bytes;
   CanonicalResult result;
-  std::string notes;  // what standard error got
+  std::string notes;       // what standard error got
+  int64_t read_again = 0;  // the bytes read again at offsets for `bytes`
 };
 
 // The bytes of an open file from where it stands, each line ended by CR LF.
@@ -54,7 +57,9 @@ Canonical MakeCanonical(const std::string& bytes, uint64_t limit = kMaxHeldSize,
   out.result = OpenCanonicalEdition(list, edition, canonical, limit);
   if (out.result.end == HoldEnd::kHeld) {
     EXPECT_EQ(canonical.state, FileState::kReading);
+    const int64_t before = disk.files.BytesReadAt();
     out.bytes = ReadAll(canonical);
+    out.read_again = disk.files.BytesReadAt() - before;
     CloseTextFile(canonical);
   } else {
     EXPECT_EQ(canonical.state, FileState::kClosed);
@@ -220,6 +225,60 @@ TEST(CanonicalOrderTest, AListCutShortAfterItWasReadFailsToRead) {
   EXPECT_TRUE(list.read_failed);
   EXPECT_EQ(list.failure, EIO);
   EXPECT_EQ(disk.io.pending_error, EIO);
+}
+
+// A list of `nets` nets of `nodes` nodes with `points` points each, in
+// numeric order of nets and nodes and with the points of each node in
+// reverse when `kept` (as keepers keep such lists), or in canonical order.
+std::string NetsOfNodes(int nets, int nodes, int points, bool kept) {
+  std::vector<std::string> blocks;
+  for (int net = 1; net <= nets; ++net) {
+    for (int node = 1; node <= nodes; ++node) {
+      std::string block = "Boss,2:" + std::to_string(net * 7) + "/" +
+                          std::to_string(node) + "\r\n";
+      for (int i = 1; i <= points; ++i) {
+        const int point = kept ? points + 1 - i : i;
+        block += "Point," + std::to_string(point) +
+                 ",Station,Town,Sysop_Name,-Unpublished-,33600,XA\r\n";
+      }
+      blocks.push_back(block + ";\r\n");
+    }
+  }
+  // Byte-wise, by Boss line: the text before the first CR.
+  if (!kept) std::sort(blocks.begin(), blocks.end());
+  std::string list = ";List\r\n";
+  for (const std::string& block : blocks) list += block;
+  return list;
+}
+
+// Read again block by block in canonical order, a list kept in numeric
+// order is read in spans of several blocks, and no byte is read more than
+// twice; a list already in canonical order is read once.
+TEST(CanonicalOrderTest, ReadsEachListAgainAtMostTwice) {
+  const std::string canonical = NetsOfNodes(30, 40, 20, false);
+  for (bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "numeric order" : "canonical order");
+    const std::string edition = NetsOfNodes(30, 40, 20, kept);
+    ASSERT_GT(edition.size(), 4 * kWindowReadAhead);
+    const Canonical out = MakeCanonical(edition);
+    ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+    EXPECT_EQ(out.bytes, canonical);
+    const auto size = static_cast<int64_t>(edition.size());
+    EXPECT_LE(out.read_again, kept ? 2 * size : size);
+  }
+}
+
+// Point lines in canonical order go into the canonical text together
+// where they end by CR LF one right after the other, and one by one where
+// they end by a CR alone, an LF or another line between them.
+TEST(CanonicalOrderTest, EveryLineEndBecomesCrLf) {
+  const Canonical out = MakeCanonical(
+      "Boss,2:5020/1\r\nPoint,1,A\rPoint,2,B\r\rPoint,3,C\r\nPoint,4,D\r\n"
+      "Point,5,E\nPoint,6,F\r\n;\r\n");
+  ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+  EXPECT_EQ(out.bytes,
+            Crlf({"Boss,2:5020/1", "Point,1,A", "Point,2,B", "Point,3,C",
+                  "Point,4,D", "Point,5,E", "Point,6,F", ";"}));
 }
 
 struct PairCase {

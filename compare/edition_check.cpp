@@ -1,5 +1,7 @@
 #include "compare/edition_check.h"
 
+#include <cstring>
+
 #include "platform/diagnostics.h"
 
 namespace quill {
@@ -92,7 +94,9 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
                     int32_t number) {
   // "Point", a status or the empty keyword of the standard form are the
   // point lines the comparison and the count expect.
-  if (KeywordOf(line) == PointKeyword::kOther) {
+  const bool point_keyword =
+      line.size() >= 6 && std::memcmp(line.data(), "Point,", 6) == 0;
+  if (!point_keyword && KeywordOf(line) == PointKeyword::kOther) {
     if (Count(check, Problem::kNotPointLine)) {
       Note note;
       BeginNote(note, check.name.view(), check.line_number);
@@ -103,8 +107,10 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
   }
   // Points before the first Boss line belong to no node.
   if (check.boss_line_number == 0) return;
-  const int32_t first_line =
-      check.point_seen ? FirstLineOf(check.points, number) : 0;
+  // A number past either end of the node's numbers so far is new to it.
+  const bool below = check.point_seen && number < check.point_min;
+  const bool inside = check.point_seen && !below && number <= check.point_max;
+  const int32_t first_line = inside ? FirstLineOf(check.points, number) : 0;
   const bool twice = first_line > 0;
   const bool out_of_order =
       !twice && check.point_seen && number < check.point_number;
@@ -123,8 +129,13 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
     WriteNote(*check.files, note);
   }
   // A number listed twice keeps the line it was first met on.
-  if (!twice) AddPoint(check.points, number, check.line_number);
+  if (below) {
+    AddDescendingPoint(check.points, number, check.line_number);
+  } else if (!twice) {
+    AddPoint(check.points, number, check.line_number);
+  }
   if (!check.point_seen || number > check.point_max) check.point_max = number;
+  if (!check.point_seen || below) check.point_min = number;
   check.point_seen = true;
   check.point_number = number;
 }

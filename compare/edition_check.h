@@ -47,6 +47,7 @@ struct EditionCheck {
   bool point_seen = false;       // the node has had a point line
   int32_t point_number = 0;      // the number of the node's last point line
   int32_t point_max = 0;         // the greatest number the node has had
+  int32_t point_min = 0;         // and the smallest
   NodePoints points;             // every number the node has had
   ProblemCounts counts;
   bool active = false;  // started: its lines are checked
@@ -74,13 +75,29 @@ inline void CountAscendingPoint(EditionCheck& check, int32_t number) {
   AddAscendingPoint(check.points, number, check.line_number);
 }
 
+// In a list compared in canonical order, the common line of a node kept in
+// reverse: a point line whose number is smaller than every number of its
+// node so far, so new to the node and out of order, only counted.
+inline void CountDescendingPoint(EditionCheck& check, int32_t number) {
+  ++check.line_number;
+  ++check.counts.of[static_cast<int>(Problem::kPointOutOfOrder)];
+  check.point_number = number;
+  check.point_min = number;
+  AddDescendingPoint(check.points, number, check.line_number);
+}
+
 // CheckLine of a line that IsPointKeywordLine takes and that was not cut,
-// of the PointNumber `number`: the common line costs two compares.
+// of the PointNumber `number`: the common line costs two compares, and in
+// a list compared in canonical order a node kept in reverse two more.
 inline void CheckPointKeywordLine(EditionCheck& check, std::string_view line,
                                   int32_t number) {
   if (!check.active) return;
   if (check.point_seen && number > check.point_max) {
     CountAscendingPoint(check, number);
+    return;
+  }
+  if (check.order_noted && check.point_seen && number < check.point_min) {
+    CountDescendingPoint(check, number);
     return;
   }
   CheckUncommonLine(check, line, LineKind::kPoint, number, false);

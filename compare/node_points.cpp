@@ -49,6 +49,14 @@ void PutInTable(NodePoints& points, int32_t number, int32_t line) {
   ++points.count;
 }
 
+// Appends to the run, which grows when it is full.
+void AppendToRun(NodePoints& points, int32_t number, int32_t line) {
+  if (points.run_count == points.run.size()) {
+    points.run.resize(std::max(kFirstRun, points.run.size() * 2));
+  }
+  points.run[points.run_count++] = {number, line};
+}
+
 }  // namespace
 
 void StartNodePoints(NodePoints& points) {
@@ -62,6 +70,9 @@ void StartNodePoints(NodePoints& points) {
 
 void NextNode(NodePoints& points) {
   points.run_count = 0;
+  if (points.ascending && !points.descending) return;
+  points.descending = false;
+  points.run_room = points.run.size();
   if (points.ascending) return;
   points.ascending = true;
   points.run_room = points.run.size();
@@ -76,9 +87,16 @@ int32_t FirstLineOf(const NodePoints& points, int32_t number) {
   if (points.ascending) {
     const auto end =
         points.run.begin() + static_cast<ptrdiff_t>(points.run_count);
-    const auto at = std::lower_bound(
-        points.run.begin(), end, number,
-        [](const NodePoints::Entry& e, int32_t n) { return e.number < n; });
+    const auto at =
+        points.descending
+            ? std::lower_bound(points.run.begin(), end, number,
+                               [](const NodePoints::Entry& e, int32_t n) {
+                                 return e.number > n;
+                               })
+            : std::lower_bound(points.run.begin(), end, number,
+                               [](const NodePoints::Entry& e, int32_t n) {
+                                 return e.number < n;
+                               });
     return at != end && at->number == number ? at->line : 0;
   }
   const NodePoints::Slot& slot = points.slots[SlotOf(points, number)];
@@ -88,13 +106,9 @@ int32_t FirstLineOf(const NodePoints& points, int32_t number) {
 void AddPoint(NodePoints& points, int32_t number, int32_t line) {
   const bool in_order =
       points.run_count == 0 || number > points.run[points.run_count - 1].number;
-  if (points.ascending && in_order) {
-    // A full run grows.
-    if (points.run_count == points.run.size()) {
-      points.run.resize(std::max(kFirstRun, points.run.size() * 2));
-      points.run_room = points.run.size();
-    }
-    points.run[points.run_count++] = {number, line};
+  if (points.ascending && !points.descending && in_order) {
+    AppendToRun(points, number, line);
+    points.run_room = points.run.size();
     return;
   }
   if (points.ascending) {
@@ -107,6 +121,20 @@ void AddPoint(NodePoints& points, int32_t number, int32_t line) {
     }
   }
   PutInTable(points, number, line);
+}
+
+void AddDescendingPointRarely(NodePoints& points, int32_t number,
+                              int32_t line) {
+  // A run of one number goes down from its second on.
+  if (points.ascending && points.run_count == 1 && !points.descending) {
+    points.descending = true;
+    points.run_room = 0;
+  }
+  if (points.ascending && points.descending) {
+    AppendToRun(points, number, line);
+    return;
+  }
+  AddPoint(points, number, line);
 }
 
 }  // namespace quill

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace quill {
@@ -61,6 +62,70 @@ TEST(NodePointsTest, ANodeOfManyPointsGrowsItsRoomAndLosesNone) {
   StartNodePoints(points);
   for (const auto* node : {&ascending, &descending, &ascending_then_one_back}) {
     ExpectEachFound(points, *node);
+  }
+}
+
+// As the edition check adds them: a number below all the node has had
+// with AddDescendingPoint, one above all with AddAscendingPoint, any other
+// with AddPoint; each is then found on its line, the numbers between them
+// are not, and the next node has none of them.
+void ExpectEachFoundInAnyOrder(NodePoints& points,
+                               const std::vector<int32_t>& numbers) {
+  int32_t line = 10;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const int32_t number = numbers[i];
+    ASSERT_EQ(FirstLineOf(points, number), 0) << number;
+    bool below = i > 0, above = i > 0;
+    for (size_t j = 0; j < i; ++j) {
+      below &= number < numbers[j];
+      above &= number > numbers[j];
+    }
+    if (below) {
+      AddDescendingPoint(points, number, line++);
+    } else if (above) {
+      AddAscendingPoint(points, number, line++);
+    } else {
+      AddPoint(points, number, line++);
+    }
+  }
+  const std::set<int32_t> added(numbers.begin(), numbers.end());
+  line = 10;
+  for (int32_t number : numbers) {
+    ASSERT_EQ(FirstLineOf(points, number), line++) << number;
+    if (added.count(number + 1) == 0) {
+      ASSERT_EQ(FirstLineOf(points, number + 1), 0) << number + 1;
+    }
+  }
+  NextNode(points);
+  for (int32_t number : numbers) {
+    ASSERT_EQ(FirstLineOf(points, number), 0) << number;
+  }
+}
+
+TEST(NodePointsTest, NumbersInReverseStayARunUntilOneFallsBetween) {
+  std::vector<int32_t> reverse;  // past the run's first room
+  for (int32_t n = 3000; n > 0; --n) reverse.push_back(n * 2);
+  std::vector<int32_t> reverse_then_between = reverse;
+  reverse_then_between.push_back(3001);
+  std::vector<int32_t> reverse_then_above = reverse;
+  reverse_then_above.push_back(7000);
+  const std::vector<std::vector<int32_t>> nodes = {
+      reverse,
+      {8, 4, 2},
+      // Ascending after a node in reverse: a run again, with its room.
+      {2, 4, 6, 8},
+      reverse_then_between,
+      {8, 4, 2},
+      reverse_then_above,
+      // Up, then below every number: out of order, into the table.
+      {4, 6, 2, 0},
+      {6},
+  };
+  NodePoints points;
+  StartNodePoints(points);
+  for (const std::vector<int32_t>& node : nodes) {
+    SCOPED_TRACE(node.size());
+    ExpectEachFoundInAnyOrder(points, node);
   }
 }
 

@@ -5,9 +5,7 @@
 #include "platform/huge_pages.h"
 
 namespace quill {
-namespace {
 
-// The size of the open file on disk; -1 for a pipe, a device or a failure.
 int64_t SizeOnDisk(const TextFile& file) {
   FileStatus status;
   if (file.handle < 0 || file.files->StatHandle(file.handle, status) != 0 ||
@@ -16,6 +14,8 @@ int64_t SizeOnDisk(const TextFile& file) {
   }
   return status.size;
 }
+
+namespace {
 
 void Release(HeldLines& lines) {
   lines.bytes = {};

@@ -24,6 +24,9 @@ struct HeldLines {
   bool refused = false;           // the system refused the memory
 };
 
+// The size of the open file on disk; -1 for a pipe, a device or a failure.
+int64_t SizeOnDisk(const TextFile& file);
+
 // Empties `lines` to hold the lines of `file`, at most `limit` (itself at
 // most kMaxHeldSize); false when the file's size on disk is over it, or
 // when the memory cannot be had (`refused` then says so).

@@ -26,9 +26,12 @@ bool LoadSpan(LineWindow& window, int64_t offset, size_t span, size_t ahead) {
   }
   const size_t want = span > ahead ? span : ahead;
   if (want > window.capacity) {
-    // Not value-initialized: every byte used is read first.
-    window.bytes.reset(new (std::nothrow) char[want]);
-    window.capacity = window.bytes ? want : 0;
+    // Room for a read ahead at least, so that growing spans do not each
+    // take new memory. Not value-initialized: every byte used is read
+    // first.
+    const size_t room = want > kWindowReadAhead ? want : kWindowReadAhead;
+    window.bytes.reset(new (std::nothrow) char[room]);
+    window.capacity = window.bytes ? room : 0;
     window.size = 0;
     if (!window.bytes) {
       MarkReadFailed(*window.file, ENOMEM);

@@ -363,7 +363,14 @@ int64_t MemoryFiles::ReadAt(int handle, char* bytes, size_t n, int64_t offset) {
   std::lock_guard<std::mutex> hold(mutex_);
   OpenFile* open = HandleOf(handle);
   if (!open) return -ESPIPE;
-  return Transfer(*open, bytes, n, offset);
+  const int64_t got = Transfer(*open, bytes, n, offset);
+  if (got > 0) bytes_read_at_ += got;
+  return got;
+}
+
+int64_t MemoryFiles::BytesReadAt() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return bytes_read_at_;
 }
 
 int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {

@@ -72,6 +72,8 @@ class MemoryFiles final : public FileSystem {
   void OpenInstead(std::string_view path, std::string_view other);
   // How many handles are open, the standard ones left out.
   int OpenHandles() const;
+  // How many bytes the reads at offsets (ReadAt) have given so far.
+  int64_t BytesReadAt() const;
 
   std::string standard_input;   // what handle 0 reads
   std::string standard_output;  // what handle 1 received
@@ -114,6 +116,7 @@ class MemoryFiles final : public FileSystem {
   };
 
   mutable std::mutex mutex_;
+  int64_t bytes_read_at_ = 0;
   std::condition_variable unlocked_;  // a Lock was given back
   std::map<std::string, NodePtr> nodes_;
   std::map<int, std::unique_ptr<OpenFile>> handles_;
