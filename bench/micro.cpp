@@ -16,6 +16,7 @@
 #include "compare/node_header.h"
 #include "count/count_pass.h"
 #include "count/seen_names.h"
+#include "platform/line_view.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
@@ -102,11 +103,14 @@ void BM_CompareLists(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
 
-// Only the line loop of a pass, with no work per line: what reading costs.
+// Only the line loop of a pass, with no work per line: what reading costs,
+// each line copied by ReadLine (argument 0) or taken as a view into the
+// buffer by ReadLineView, as the merge takes it (argument 1).
 void BM_ReadPointlist(benchmark::State& state) {
   quill::IoContext io{quill::SystemFiles()};
   quill::TextFile list{io};
   std::string dir = PairDir();
+  const bool views = state.range(0) != 0;
   quill::Str255 line;
   for (auto _ : state) {
     io.pending_error = 0;
@@ -116,13 +120,17 @@ void BM_ReadPointlist(benchmark::State& state) {
       return;
     }
     while (!quill::AtEndOfFile(list)) {
-      quill::ReadLine(list, line);
-      benchmark::DoNotOptimize(line.bytes[0]);
+      if (views) {
+        benchmark::DoNotOptimize(quill::ReadLineView(list, line).data());
+      } else {
+        quill::ReadLine(list, line);
+        benchmark::DoNotOptimize(line.bytes[0]);
+      }
     }
     quill::CloseTextFile(list);
   }
 }
-BENCHMARK(BM_ReadPointlist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPointlist)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CountPointlist(benchmark::State& state) {
   quill::IoContext io{quill::SystemFiles()};

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "compare/line_model.h"
@@ -71,36 +70,53 @@ void StartEditionCheck(EditionCheck& check, FileSystem& files,
 void CheckUncommonLine(EditionCheck& check, std::string_view line,
                        LineKind kind, int32_t number, bool cut);
 
+// The common line's bookkeeping: a point line whose number is greater than
+// every number of its node so far, so new to the node and in order.
+inline void CountAscendingPoint(EditionCheck& check, int32_t number) {
+  ++check.line_number;
+  check.point_number = number;
+  check.point_max = number;
+  AddAscendingPoint(check.points, number, check.line_number);
+}
+
+// In a list compared in canonical order, the common line of a node kept in
+// reverse: a point line whose number is smaller than every number of its
+// node so far, so new to the node and out of order, only counted.
+inline void CountDescendingPoint(EditionCheck& check, int32_t number) {
+  ++check.line_number;
+  ++check.counts.of[static_cast<int>(Problem::kPointOutOfOrder)];
+  check.point_number = number;
+  check.point_min = number;
+  AddDescendingPoint(check.points, number, check.line_number);
+}
+
+// CheckLine of a line that IsPointKeywordLine takes and that was not cut,
+// of the PointNumber `number`: the common line costs two compares, and in
+// a list compared in canonical order a node kept in reverse two more.
+inline void CheckPointKeywordLine(EditionCheck& check, std::string_view line,
+                                  int32_t number) {
+  if (!check.active) return;
+  if (check.point_seen && number > check.point_max) {
+    CountAscendingPoint(check, number);
+    return;
+  }
+  if (check.order_noted && check.point_seen && number < check.point_min) {
+    CountDescendingPoint(check, number);
+    return;
+  }
+  CheckUncommonLine(check, line, LineKind::kPoint, number, false);
+}
+
 // Checks the list's next line, of `kind` and with the PointNumber `number`
 // (both as the comparison takes them); `cut` says it had more than 255
 // bytes. Writes a note for each of the first problems of a kind.
 inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
                       int32_t number, bool cut) {
+  if (kind == LineKind::kPoint && !cut && IsPointKeywordLine(line)) {
+    CheckPointKeywordLine(check, line, number);
+    return;
+  }
   if (!check.active) return;
-  // The common line: a Point line whose number is greater than every number
-  // of its node so far, so new to the node and in order.
-  if (kind == LineKind::kPoint && !cut && check.point_seen &&
-      number > check.point_max && line.size() >= 6 &&
-      std::memcmp(line.data(), "Point,", 6) == 0) {
-    ++check.line_number;
-    check.point_number = number;
-    check.point_max = number;
-    AddAscendingPoint(check.points, number, check.line_number);
-    return;
-  }
-  // In a list compared in canonical order, the common line of a node kept
-  // in reverse: a Point line whose number is smaller than every number of
-  // its node so far, so new to the node and out of order, only counted.
-  if (check.order_noted && kind == LineKind::kPoint && !cut &&
-      check.point_seen && number < check.point_min && line.size() >= 6 &&
-      std::memcmp(line.data(), "Point,", 6) == 0) {
-    ++check.line_number;
-    ++check.counts.of[static_cast<int>(Problem::kPointOutOfOrder)];
-    check.point_number = number;
-    check.point_min = number;
-    AddDescendingPoint(check.points, number, check.line_number);
-    return;
-  }
   CheckUncommonLine(check, line, kind, number, cut);
 }
 

@@ -1,10 +1,12 @@
 #include "compare/merge.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "compare/line_model.h"
 #include "platform/fixed_str.h"
+#include "platform/line_view.h"
 #include "report/report_texts.h"
 
 namespace quill {
@@ -16,8 +18,11 @@ enum class StopForm : uint8_t { kLong, kShort };
 // One of the two lists as the merge walks it.
 struct ListSide {
   TextFile& file;
-  std::string_view prefix;    // of its one-sided entries: "del: " or "new: "
-  Str255 line{};              // the line read last
+  std::string_view prefix;  // of its one-sided entries: "del: " or "new: "
+  // The line read last: a view into the list's buffer, valid until the file
+  // is read again, or of `spare`.
+  std::string_view line{};
+  Str255 spare{};             // the line read last when no view can hold it
   Str255 boss_line{};         // the Boss line of the node to compare next
   bool boss_pending = false;  // boss_line is read but its node not handled
   int64_t entries = 0;        // one-sided entries written for this list
@@ -39,6 +44,7 @@ struct MergeState {
   TextFile& report;
   SysopLookup& sysop;
   bool header_written = false;  // the shared node's header is out
+  bool same_lines = false;      // the current lines are equal point lines
   int64_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
   MergeRange* range = nullptr;  // a merge of ranges, until the ends lift
@@ -60,11 +66,36 @@ void Advance(ListSide& side) {
     side.number = 0;
     return;
   }
-  ReadLine(side.file, side.line);
-  const std::string_view line = side.line.view();
+  const std::string_view line = ReadLineView(side.file, side.spare);
+  side.line = line;
+  // The common line first: "Point," read whole, its number from byte 7.
+  if (IsPointKeywordLine(line) && !side.file.line_cut) {
+    side.kind = LineKind::kPoint;
+    side.number = PointKeywordNumber(line);
+    CheckPointKeywordLine(side.check, line, side.number);
+    return;
+  }
   side.kind = KindOf(line);
   side.number = side.kind == LineKind::kPoint ? PointNumber(line) : 0;
   CheckLine(side.check, line, side.kind, side.number, side.file.line_cut);
+}
+
+// Steps both sides on from two equal point lines. The new side's next line
+// is first tried as the old side's next line, one compare in place of a
+// search for its end; true when it is that line, so the two are equal.
+bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
+  Advance(old_side);
+  std::string_view same;
+  if (old_side.kind != LineKind::kPoint ||
+      !TakeSameLine(new_side.file, old_side.line, same)) {
+    Advance(new_side);
+    return false;
+  }
+  new_side.line = same;
+  new_side.kind = LineKind::kPoint;
+  new_side.number = old_side.number;
+  CheckLine(new_side.check, same, LineKind::kPoint, new_side.number, false);
+  return true;
 }
 
 void WriteBlankLine(MergeState& st) { WriteLineEnd(st.report); }
@@ -80,7 +111,7 @@ void WriteEntry(MergeState& st, std::string_view prefix,
 
 // A one-sided entry for the side's current line, counted.
 void ReportPoint(MergeState& st, ListSide& side) {
-  WriteEntry(st, side.prefix, side.line.view());
+  WriteEntry(st, side.prefix, side.line);
   ++side.entries;
 }
 
@@ -100,7 +131,7 @@ void SeekBossLine(ListSide& side) {
   if (side.boss_pending) return;
   for (;;) {
     if (side.kind == LineKind::kBoss) {
-      side.boss_line = side.line;
+      Assign(side.boss_line, side.line);
       side.boss_pending = true;
       return;
     }
@@ -114,7 +145,7 @@ void SeekBossLine(ListSide& side) {
 // when it is the list's last line.
 void KeepEndingBossLine(ListSide& side) {
   if (side.kind != LineKind::kBoss) return;
-  side.boss_line = side.line;
+  Assign(side.boss_line, side.line);
   side.boss_pending = true;
 }
 
@@ -161,7 +192,7 @@ bool ReportRestOfList(MergeState& st, ListSide& side, StopForm form) {
       case LineKind::kComment:
         break;
       case LineKind::kBoss:
-        if (!WriteHeaderInRest(st, side.line.view(), form)) return false;
+        if (!WriteHeaderInRest(st, side.line, form)) return false;
         break;
       case LineKind::kPoint:
         ReportPoint(st, side);
@@ -187,7 +218,7 @@ bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
 bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
-    std::string_view line = side.line.view();
+    std::string_view line = side.line;
     if (IsPointComment(line)) {
       Advance(side);
       continue;
@@ -210,8 +241,17 @@ enum class StepResult : uint8_t { kNext, kNodeDone, kStopped };
 StepResult StepSharedPoints(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
-  std::string_view old_line = old_side.line.view();
-  std::string_view new_line = new_side.line.view();
+  std::string_view old_line = old_side.line;
+  std::string_view new_line = new_side.line;
+  // The common step first: two equal point lines, the same point unchanged.
+  if (st.same_lines ||
+      (old_side.kind == LineKind::kPoint && new_side.kind == LineKind::kPoint &&
+       old_line.size() == new_line.size() &&
+       SameBytes(old_line.data(), new_line.data(), old_line.size()))) {
+    st.same_lines = AdvanceBoth(old_side, new_side);
+    return StepResult::kNext;
+  }
+  st.same_lines = false;
   if (IsPointComment(old_line)) {
     Advance(old_side);
     return StepResult::kNext;
@@ -261,6 +301,7 @@ StepResult StepSharedPoints(MergeState& st) {
 // point differs.
 bool CompareSharedNode(MergeState& st) {
   st.header_written = false;
+  st.same_lines = false;
   st.old_side.boss_pending = false;
   st.new_side.boss_pending = false;
   Advance(st.old_side);

@@ -33,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (n > 0 && std::memcmp(fast, plain, static_cast<size_t>(n)) != 0)) {
     Fail("CopyToLineEnd");
   }
+  if (quill::LineEndWithin(p, limit) != quill::LineEndWithinPlain(p, limit)) {
+    Fail("LineEndWithin");
+  }
+  // The two halves of the input, as long as the shorter one.
+  const size_t half = size / 2;
+  if (quill::SameBytes(p, p + half, half) !=
+      quill::SameBytesPlain(p, p + half, half)) {
+    Fail("SameBytes");
+  }
   if (quill::FifthCommaField(text) != quill::FifthCommaFieldPlain(text)) {
     Fail("FifthCommaField");
   }

@@ -2,7 +2,8 @@
 // line rules: a line ends at CR LF, CR alone or LF alone, a longer line keeps
 // its first 255 bytes, byte 26 ends the file. The bytes are read twice: as a
 // file in memory, through the handle reads of a file system, and as bytes
-// the text file is opened over directly.
+// the text file is opened over directly; and once more as a file in memory
+// with each line taken as a view into the buffer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_view.h"
 #include "platform/memory_files.h"
 #include "platform/text_file.h"
 
@@ -56,14 +58,21 @@ std::string Compose(const uint8_t* data, size_t size) {
   return bytes;
 }
 
-// Reads `file` to its end, line by line, against `want`.
+// Reads `file` to its end, line by line, against `want`; by ReadLineView
+// with `views`, else by ReadLine.
 void CheckLines(quill::TextFile& file, const std::vector<std::string>& want,
-                const char* how) {
+                const char* how, bool views = false) {
   size_t got = 0;
   quill::Str255 line;
   while (!quill::AtEndOfFile(file)) {
-    quill::ReadLine(file, line);
-    if (got >= want.size() || line.view() != want[got]) {
+    std::string_view text;
+    if (views) {
+      text = quill::ReadLineView(file, line);
+    } else {
+      quill::ReadLine(file, line);
+      text = line.view();
+    }
+    if (got >= want.size() || text != want[got]) {
       fprintf(stderr, "%s: line %zu differs from the model\n", how, got + 1);
       abort();
     }
@@ -91,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
   CheckLines(file, want, "file");
   quill::OpenForReadingBytes(file, bytes, "list");
   CheckLines(file, want, "bytes");
+  quill::OpenForReading(file, "list");
+  CheckLines(file, want, "views", true);
   if (memory.OpenHandles() != 0) abort();
   return 0;
 }

@@ -12,12 +12,19 @@ const char* FindLineEndPlain(const char* p, const char* stop) {
   return p;
 }
 
-int CopyToLineEndPlain(const char* p, int limit, char* out) {
+int LineEndWithinPlain(const char* p, int limit) {
   const char* end = FindLineEndPlain(p, p + limit);
-  if (end == p + limit) return -1;
-  const int n = static_cast<int>(end - p);
-  std::memcpy(out, p, static_cast<size_t>(n));
+  return end == p + limit ? -1 : static_cast<int>(end - p);
+}
+
+int CopyToLineEndPlain(const char* p, int limit, char* out) {
+  const int n = LineEndWithinPlain(p, limit);
+  if (n > 0) std::memcpy(out, p, static_cast<size_t>(n));
   return n;
+}
+
+bool SameBytesPlain(const char* a, const char* b, size_t n) {
+  return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
 std::string_view FifthCommaFieldPlain(std::string_view line) {

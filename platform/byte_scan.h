@@ -61,6 +61,52 @@ inline int CopyToLineEnd(const char* p, int limit, char* out) {
 #endif
 }
 
+// The place of the first CR or LF among the `limit` bytes at `p`, all of
+// which may be read, or -1 when there is none, the plain way.
+int LineEndWithinPlain(const char* p, int limit);
+
+// LineEndWithinPlain, sixteen bytes at a time; `limit` is a multiple of
+// sixteen.
+inline int LineEndWithin(const char* p, int limit) {
+#if defined(QUILL_SSE2_SCANS)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int k = 0; k < limit; k += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    if (mask != 0) return k + std::countr_zero(mask);
+  }
+  return -1;
+#else
+  return LineEndWithinPlain(p, limit);
+#endif
+}
+
+// Whether the `n` bytes at `a` and at `b` are equal, the plain way.
+bool SameBytesPlain(const char* a, const char* b, size_t n);
+
+// SameBytesPlain, sixteen bytes at a time for sixteen bytes or more, the
+// last piece read as the last sixteen bytes, so that no byte past `n` is
+// read.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+#if defined(QUILL_SSE2_SCANS)
+  if (n >= 16) {
+    auto same = [&](size_t at) {
+      return _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+    };
+    __m128i all = same(n - 16);
+    for (size_t at = 0; at + 16 < n; at += 16) {
+      all = _mm_and_si128(all, same(at));
+    }
+    return _mm_movemask_epi8(all) == 0xFFFF;
+  }
+#endif
+  return SameBytesPlain(a, b, n);
+}
+
 // The fifth comma-separated field of `line`, between its fourth and fifth
 // comma, as it stands; empty unless a fifth comma closes it. The plain way:
 // a walk over the commas.

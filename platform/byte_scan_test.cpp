@@ -46,9 +46,31 @@ TEST(ByteScanTest, CopyToLineEndAtEveryPlaceOfTheWindow) {
     char plain[kLimit] = {};
     ASSERT_EQ(CopyToLineEnd(text.data(), kLimit, fast), want);
     ASSERT_EQ(CopyToLineEndPlain(text.data(), kLimit, plain), want);
+    EXPECT_EQ(LineEndWithin(text.data(), kLimit), want);
+    EXPECT_EQ(LineEndWithinPlain(text.data(), kLimit), want);
     if (want > 0) {
       EXPECT_EQ(std::string_view(fast, want), text.substr(0, want));
       EXPECT_EQ(std::string_view(plain, want), text.substr(0, want));
+    }
+  }
+}
+
+TEST(ByteScanTest, SameBytesWithADifferenceAtEveryPlace) {
+  for (size_t size = 0; size <= 50; ++size) {
+    // One byte more on each side, which must never be looked at (built
+    // without a string sum, of which g++ 12 warns in Release).
+    std::string a(size + 2, 'q');
+    a.front() = '<';
+    a.back() = '>';
+    for (size_t at = 0; at <= size; ++at) {
+      std::string b(size + 2, 'q');
+      b.front() = '[';
+      b.back() = ']';
+      if (at < size) b[at + 1] = static_cast<char>('q' ^ 0x80);
+      SCOPED_TRACE(testing::Message() << size << " " << at);
+      const bool want = at == size;
+      EXPECT_EQ(SameBytes(a.data() + 1, b.data() + 1, size), want);
+      EXPECT_EQ(SameBytesPlain(a.data() + 1, b.data() + 1, size), want);
     }
   }
 }

@@ -36,11 +36,20 @@ PointKeyword KeywordOf(std::string_view line);
 // parse or the line has no comma. The plain way: a walk to the first comma.
 int32_t PointNumberPlain(std::string_view line);
 
+// A line that begins with "Point," and goes on: the common point line,
+// whose number stands from its seventh byte.
+inline bool IsPointKeywordLine(std::string_view line) {
+  return line.size() > 6 && std::memcmp(line.data(), "Point,", 6) == 0;
+}
+
+// The number of a line IsPointKeywordLine takes, read from its seventh byte.
+inline int32_t PointKeywordNumber(std::string_view line) {
+  return CommaFieldNumber(line.substr(6));
+}
+
 // PointNumberPlain, with the common "Point," line read without the walk.
 inline int32_t PointNumber(std::string_view line) {
-  if (line.size() > 6 && std::memcmp(line.data(), "Point,", 6) == 0) {
-    return CommaFieldNumber(line.substr(6));
-  }
+  if (IsPointKeywordLine(line)) return PointKeywordNumber(line);
   return PointNumberPlain(line);
 }
 
