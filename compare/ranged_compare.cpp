@@ -91,18 +91,6 @@ struct RangeResult {
   int32_t new_failure = 0;
 };
 
-// What the ranges after the first came to, in turn.
-struct TurnsResult {
-  ChangeCounts counts;  // of the ranges that ended in their turn
-  int merged_ahead = 0;
-  int again = 0;  // merged again from this range, if not 0
-  bool out_of_memory = false;
-  bool old_unended = false;
-  bool new_unended = false;
-  int32_t old_failure = 0;
-  int32_t new_failure = 0;
-};
-
 // What the run's thread and the ranges' threads share, under `mutex`.
 struct Shared {
   std::mutex mutex;
@@ -111,12 +99,10 @@ struct Shared {
   int next = 1;            // the range the next free thread takes
   int turn = 0;            // the range whose turn it is
   bool cancelled = false;  // every range not yet in its turn is dropped
-  bool finished = false;   // no range is left to take its turn
   Carry carry;             // the checks before range `turn`
   TextFile* report = nullptr;
   std::vector<Outcome> outcomes;  // of each range
   RangeResult in_turn;            // of the range in its turn, once ended
-  TurnsResult turns;
 };
 
 // A thread that merges ranges, one after another, and what it reads them
@@ -240,46 +226,6 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
                                                       : Outcome::kDone;
 }
 
-void AddCounts(ChangeCounts& sum, const ChangeCounts& counts) {
-  sum.new_count += counts.new_count;
-  sum.deleted_count += counts.deleted_count;
-  sum.changed_count += counts.changed_count;
-}
-
-// Hands the turn on past every range that has ended in its turn, taking
-// its result; ends the turns at a range that cannot take its turn, one
-// that ended the comparison, or the last one. Under the mutex.
-void PassTurns(Shared& shared) {
-  TurnsResult& turns = shared.turns;
-  while (!shared.finished && shared.turn < shared.plan->count) {
-    const Outcome outcome = shared.outcomes[static_cast<size_t>(shared.turn)];
-    if (outcome == Outcome::kRunning) return;
-    if (outcome == Outcome::kMergeAgain) {
-      turns.again = shared.turn;
-      shared.finished = true;
-    } else if (outcome == Outcome::kOutOfMemory) {
-      turns.out_of_memory = true;
-      shared.finished = true;
-    } else {
-      const RangeResult& done = shared.in_turn;
-      AddCounts(turns.counts, done.counts);
-      ++turns.merged_ahead;
-      shared.carry = done.after;
-      turns.old_unended = turns.old_unended || done.old_unended;
-      turns.new_unended = turns.new_unended || done.new_unended;
-      if (done.old_failure != 0) turns.old_failure = done.old_failure;
-      if (done.new_failure != 0) turns.new_failure = done.new_failure;
-      if (outcome == Outcome::kRanToEnd) {
-        shared.finished = true;
-      } else {
-        ++shared.turn;
-      }
-    }
-  }
-  shared.finished = true;
-  shared.cancelled = true;
-}
-
 // A worker's thread: takes the next range, merges it in its turn, hands
 // its result over, until no range is left, the ranges are cancelled or a
 // range ended the comparison.
@@ -300,7 +246,6 @@ void RunWorker(RangeWorker& w) {
       // Only a range in its turn has a result; the others are merged again.
       if (outcome != Outcome::kMergeAgain) shared.in_turn = result;
       shared.outcomes[static_cast<size_t>(i)] = outcome;
-      PassTurns(shared);
     }
     shared.changed.notify_all();
     if (!go_on) return;
@@ -311,6 +256,12 @@ void RunWorker(RangeWorker& w) {
 void TakeListState(TextFile& list, bool unended, int32_t failure) {
   if (unended) list.unended = true;
   if (failure != 0) MarkReadFailed(list, failure);
+}
+
+void AddCounts(ChangeCounts& sum, const ChangeCounts& counts) {
+  sum.new_count += counts.new_count;
+  sum.deleted_count += counts.deleted_count;
+  sum.changed_count += counts.changed_count;
 }
 
 // A check of the run's thread put where `carry` says, to merge on from a
@@ -357,15 +308,6 @@ bool Unread(const TextFile& file) {
          file.io->pending_error == 0;
 }
 
-// Gives `list`'s buffer, no longer read, to `to`, which reads with it
-// from now on; `list` takes `to`'s, and nothing is left to read in it.
-void LendBuffer(TextFile& list, TextFile& to) {
-  std::swap(list.storage, to.storage);
-  list.buffer = list.storage.get();
-  to.buffer = to.storage.get();
-  list.pos = list.fill;
-}
-
 // Makes the run's list read by positioned reads of its own handle, from
 // byte `begin` up to `end`.
 void ReadOwnBetween(TextFile& list, int64_t begin, int64_t end) {
@@ -390,7 +332,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   EditionCheck old_check;
   EditionCheck new_check;
   std::vector<std::unique_ptr<RangeWorker>> workers;
-  std::unique_ptr<RangeWorker> own;  // the run's thread's, after its range
   try {
     if (!PlanRanges(old_list, old_size, new_list, new_size, options.range_bytes,
                     options.max_ranges, plan)) {
@@ -408,12 +349,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
         return false;
       }
       workers.push_back(std::move(w));
-    }
-    own = std::make_unique<RangeWorker>(*old_list.io->files);
-    own->shared = &shared;
-    if (!ReadAgainOnOwnHandle(old_list, own->old_list) ||
-        !ReadAgainOnOwnHandle(new_list, own->new_list)) {
-      return false;
     }
     StartEditionCheck(old_check, *old_list.files, old_list.name.view());
     StartEditionCheck(new_check, *new_list.files, new_list.name.view());
@@ -445,32 +380,31 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   Carry carry{CarryOf(old_check), CarryOf(new_check)};
   bool ended = first.went_past || old_list.io->pending_error != 0;
 
-  // The later ranges in turn. The run's thread merges ranges too, with
-  // the buffers its lists read the first range with.
+  // The later ranges in turn.
   int again = started == 0 ? 1 : 0;  // merged again from here, if not 0
-  if (!ended && again == 0) {
-    LendBuffer(old_list, own->old_list);
-    LendBuffer(new_list, own->new_list);
-    {
-      std::lock_guard lock(shared.mutex);
-      shared.carry = carry;
-      shared.turn = 1;
-      PassTurns(shared);
-    }
-    shared.changed.notify_all();
-    RunWorker(*own);
+  for (int i = 1; i < plan.count && !ended && again == 0; ++i) {
     std::unique_lock lock(shared.mutex);
-    shared.changed.wait(lock, [&] { return shared.finished; });
-    const TurnsResult& turns = shared.turns;
-    if (turns.out_of_memory) throw std::bad_alloc();
-    AddCounts(counts, turns.counts);
-    if (options.merged_ahead != nullptr) {
-      *options.merged_ahead = turns.merged_ahead;
+    const Outcome& outcome = shared.outcomes[static_cast<size_t>(i)];
+    const RangeResult& done = shared.in_turn;
+    shared.carry = carry;
+    shared.turn = i;
+    shared.changed.notify_all();
+    shared.changed.wait(lock, [&] { return outcome != Outcome::kRunning; });
+    switch (outcome) {
+      case Outcome::kMergeAgain:
+        again = i;
+        continue;
+      case Outcome::kOutOfMemory:
+        throw std::bad_alloc();
+      default:
+        break;
     }
-    carry = shared.carry;
-    TakeListState(old_list, turns.old_unended, turns.old_failure);
-    TakeListState(new_list, turns.new_unended, turns.new_failure);
-    again = turns.again;
+    AddCounts(counts, done.counts);
+    if (options.merged_ahead != nullptr) ++*options.merged_ahead;
+    carry = done.after;
+    TakeListState(old_list, done.old_unended, done.old_failure);
+    TakeListState(new_list, done.new_unended, done.new_failure);
+    ended = outcome == Outcome::kRanToEnd;
   }
   if (again > 0) {
     {

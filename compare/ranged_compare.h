@@ -4,8 +4,7 @@
 // pass gives them.
 //
 // The run's thread merges the first range into the report itself. The
-// later ones are taken in order by a few threads, and by the run's thread
-// once its first range is done, each merged ahead of its
+// later ones are taken in order by a few threads, each merged ahead of its
 // turn into a buffer of the report's size, its lines checked but its problems
 // only counted; when the buffer is full, when its merge would need a line past
 // its range, or when it ends, it waits for its turn. Its turn comes when every
