@@ -273,45 +273,41 @@ std::string RandomBigBlocks(std::mt19937& random, int most) {
 }
 
 TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
-  std::mt19937 random(26);
+  // Lists of many small blocks, and of a few big ones whose reads may fail
+  // past a random byte.
+  struct Case {
+    const char* what;
+    std::string (*list)(std::mt19937&, int);
+    int most;
+    bool reads_fail;
+  } cases[] = {
+      {"small blocks", RandomList, 120, false},
+      {"big blocks", RandomBigBlocks, 400, true},
+  };
   const std::vector<Str30> not_points = {MakeStr<30>("N3")};
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomList(random, 120);
-    Open(text);
-    const ListCounts single = Single(not_points);
-    const ChunkSplit split{1 + static_cast<int>(random() % 20),
-                           1 + static_cast<int64_t>(random() % 400)};
-    SCOPED_TRACE(testing::Message()
-                 << "round " << round << ", " << split.pieces
-                 << " pieces, walk " << split.walk_bytes << ": " << text);
-    const ChunkTotal total = Chunked(split, not_points);
-    ASSERT_EQ(total.counts.nodes, single.nodes);
-    ASSERT_EQ(total.counts.points, single.points);
-    ASSERT_EQ(total.counts.real_points, single.real_points);
-  }
-}
-
-TEST_F(ChunkedCountTest, RandomBigBlocksCountAsTheSinglePass) {
-  std::mt19937 random(2626);
-  const std::vector<Str30> not_points = {MakeStr<30>("N7")};
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomBigBlocks(random, 400);
-    Open(text);
-    const int64_t good = static_cast<int64_t>(random() % (text.size() * 2));
-    if (round % 3 == 0) files_.FailReadsAfter("list.pnt", good, EIO);
-    const ListCounts single = Single(not_points);
-    const ChunkSplit split{1 + static_cast<int>(random() % 20),
-                           1 + static_cast<int64_t>(random() % 400)};
-    SCOPED_TRACE(testing::Message()
-                 << "round " << round << ", " << split.pieces
-                 << " pieces, walk " << split.walk_bytes << ": " << text);
-    const ChunkTotal total = Chunked(split, not_points);
-    ASSERT_EQ(total.read_failed, single_failed_);
-    if (single_failed_) continue;
-    ASSERT_EQ(total.counts.nodes, single.nodes);
-    ASSERT_EQ(total.counts.points, single.points);
-    ASSERT_EQ(total.counts.real_points, single.real_points);
-    ASSERT_FALSE(total.counts.out_of_memory);
+  std::mt19937 random(26);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 300; ++round) {
+      const std::string text = c.list(random, c.most);
+      Open(text);
+      const auto good = static_cast<int64_t>(random() % (text.size() * 2));
+      if (c.reads_fail && round % 3 == 0) {
+        files_.FailReadsAfter("list.pnt", good, EIO);
+      }
+      const ListCounts single = Single(not_points);
+      const ChunkSplit split{1 + static_cast<int>(random() % 20),
+                             1 + static_cast<int64_t>(random() % 400)};
+      SCOPED_TRACE(testing::Message()
+                   << c.what << ", round " << round << ", " << split.pieces
+                   << " pieces, walk " << split.walk_bytes << ": " << text);
+      const ChunkTotal total = Chunked(split, not_points);
+      ASSERT_EQ(total.read_failed, single_failed_);
+      if (single_failed_) continue;
+      ASSERT_EQ(total.counts.nodes, single.nodes);
+      ASSERT_EQ(total.counts.points, single.points);
+      ASSERT_EQ(total.counts.real_points, single.real_points);
+      ASSERT_FALSE(total.counts.out_of_memory);
+    }
   }
 }
 
