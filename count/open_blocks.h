@@ -2,9 +2,9 @@
 // block is too big for a chunk is cut at a line inside the block; the chunks
 // on both sides then keep the distinct names of the block's pieces instead
 // of counting its real points, and the pieces of each block are joined once
-// all chunks are counted. A block's real points are its distinct sysop names
-// that are no NOTPOINT names, whatever the order of its lines, so the join
-// counts what the single pass counts.
+// all chunks are counted, a big block's parts on several threads. A block's
+// real points are its distinct sysop names that are no NOTPOINT names, whatever
+// the order of its lines, so the join counts what the single pass counts.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,7 @@ struct BlockJoin {
   std::vector<const KeptBlock*> block;  // the pieces of the open block
   Str255 net;                           // its net
   int64_t real_points = 0;              // of the blocks joined
-  bool refused = false;                 // memory for a set was refused
-  SeenNames seen;                       // working space
+  bool refused = false;                 // memory for a table was refused
 };
 
 // Joins the kept pieces of the next chunk; they must outlive the join.
