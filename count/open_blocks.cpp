@@ -166,10 +166,10 @@ void StartKeeping(BlockKeeper& keeper, LineCounter& counter,
   keeper.ended = 0;
   keeper.kept = &kept;
   counter.net_unknown = keeper.begin_in_block;
-  if (keeper.begin_in_block) {
-    counter.block_end = BlockEnded;
-    counter.block_sink = &keeper;
-  }
+  // Set for every chunk: a count that ended by refused memory may have left
+  // the hook of the chunk before.
+  counter.block_end = keeper.begin_in_block ? BlockEnded : nullptr;
+  counter.block_sink = &keeper;
 }
 
 void EndKeeping(BlockKeeper& keeper, LineCounter& counter) {
