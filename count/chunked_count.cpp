@@ -19,13 +19,15 @@ struct Boundary {
   int64_t at = -1;        // -1: none, the piece joins the chunk before
   int32_t failure = 0;    // the code of a failed read on the way, else 0
   int64_t failed_at = 0;  // where that read began
+  bool in_block = false;  // `at` is a line inside a net block
 };
 
 // The boundary of piece `piece`: from its target, the first Boss line that
 // begins on a line of its own, and then the first Boss line after it of
 // another net, taken as ReadLine takes the lines; none when there is none
 // that begins before the next piece's target and within `walk_bytes`, or
-// before a byte 26. A failed read makes it unknown: whoever looks for it
+// before a byte 26; then the first line that begins there, inside a block,
+// if there is one. A failed read makes it unknown: whoever looks for it
 // again might find it, so the chunks on both sides of it fail there.
 Boundary PieceBoundary(const TextFile& list, TextFile& reader, int64_t size,
                        const ChunkSplit& split, int piece) {
@@ -43,9 +45,11 @@ Boundary PieceBoundary(const TextFile& list, TextFile& reader, int64_t size,
   Str255 net;
   bool walking = false;
   Boundary found;
+  int64_t first_line = -1;
   while (found.at < 0 && !AtEndOfFile(reader)) {
     const int64_t at = NextByteOffset(reader);
     if (at >= limit) break;
+    if (first_line < 0) first_line = at;
     ReadLine(reader, line);
     if (line.first() != 'B') continue;
     const std::string_view line_net = NetText(line.view());
@@ -56,6 +60,7 @@ Boundary PieceBoundary(const TextFile& list, TextFile& reader, int64_t size,
       found.at = at;
     }
   }
+  if (found.at < 0 && first_line >= 0) found = {first_line, 0, 0, true};
   if (reader.read_failed) found = {-1, reader.failure, reader.offset};
   CloseTextFile(reader);
   reader.io->pending_error = 0;
@@ -72,6 +77,7 @@ ChunkRange PieceRange(const TextFile& list, TextFile& reader, int64_t size,
     if (begin.failure != 0) return {0, 0, begin.failure};  // not known
     if (begin.at < 0) return {};
     range.begin = begin.at;
+    range.begin_in_block = begin.in_block;
   }
   // The last chunk reads to the end of the file, as the single pass does.
   range.end = INT64_MAX;
@@ -84,6 +90,7 @@ ChunkRange PieceRange(const TextFile& list, TextFile& reader, int64_t size,
     }
     if (end.at >= 0) {
       range.end = end.at;
+      range.end_in_block = end.in_block;
       break;
     }
   }
@@ -109,7 +116,11 @@ ChunkResult CountChunk(const TextFile& list, TextFile& reader,
   }
   ReadBetween(reader, range.begin, range.end);
   RestartCounting(counter);
-  result.counts = CountLines(reader, counter, stop);
+  BlockKeeper keeper{range.begin_in_block, range.end_in_block};
+  StartKeeping(keeper, counter, result.kept);
+  CountLines(reader, counter, stop);
+  EndKeeping(keeper, counter);
+  result.counts = CountsOf(counter);
   result.reached_end = NextByteOffset(reader) >= range.end;
   result.read_failed = reader.read_failed;
   result.failure = reader.failure;
@@ -124,8 +135,10 @@ ChunkResult CountChunk(const TextFile& list, TextFile& reader,
 
 ChunkTotal SumChunks(const std::vector<ChunkResult>& chunks) {
   ChunkTotal total;
+  BlockJoin join;
   for (const ChunkResult& chunk : chunks) {
     if (!chunk.counted) continue;
+    JoinChunk(join, chunk.kept);
     total.counts.nodes += chunk.counts.nodes;
     total.counts.points += chunk.counts.points;
     total.counts.real_points += chunk.counts.real_points;
@@ -136,6 +149,9 @@ ChunkTotal SumChunks(const std::vector<ChunkResult>& chunks) {
       break;
     }
   }
+  EndJoin(join);
+  total.counts.real_points += join.real_points;
+  if (join.refused) total.counts.out_of_memory = true;
   return total;
 }
 

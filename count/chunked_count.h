@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "count/count_pass.h"
+#include "count/open_blocks.h"
 #include "count/seen_names.h"
 #include "platform/fixed_str.h"
 #include "platform/text_file.h"
@@ -17,7 +18,8 @@ namespace quill {
 
 // How a list is cut: into `pieces` of about equal size, each beginning at the
 // first net boundary found after its share of the bytes, looked for at most
-// `walk_bytes` past it.
+// `walk_bytes` past it; where there is none, inside a block too big for the
+// walk, at the first line after its share (count/open_blocks.h).
 struct ChunkSplit {
   int pieces = 1;
   int64_t walk_bytes = 1 << 20;
@@ -32,6 +34,8 @@ struct ChunkRange {
   // begin, the chunk is a failed read of the list; else at `end`, and the
   // chunk is one if it reads up to there.
   int32_t failure = 0;
+  bool begin_in_block = false;  // it begins at a line inside a net block
+  bool end_in_block = false;    // the next chunk begins inside a net block
   bool empty() const { return begin >= end; }
 };
 
@@ -42,6 +46,9 @@ struct ChunkResult {
   bool reached_end = false;  // it read up to its end: no byte 26 stopped it
   bool read_failed = false;
   int32_t failure = 0;  // the first system error code of its reads
+  // The pieces of the blocks it shares with the chunks beside it, whose real
+  // points `counts` leaves out.
+  std::vector<KeptBlock> kept;
 };
 
 // The range of piece `piece` of `list`, a regular file of `size` bytes cut by
@@ -59,8 +66,9 @@ ChunkResult CountChunk(const TextFile& list, TextFile& reader,
                        std::stop_token stop = {});
 
 // The counts of a list's chunks, in the list's order, as the single pass
-// would have found them: a chunk that stopped before its end (a byte 26, a
-// failed read, refused memory) ends the list there. A read failure is given
+// would have found them, the pieces of shared blocks joined: a chunk that
+// stopped before its end (a byte 26, a failed read, refused memory) ends the
+// list there. A read failure is given
 // as read_failed and failure.
 struct ChunkTotal {
   ListCounts counts;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory_files.h"
+#include "platform/test_refused_allocations.h"
 
 namespace quill {
 namespace {
@@ -181,14 +182,36 @@ TEST_F(ChunkedCountTest, EveryCutCountsAsTheSinglePass) {
   }
 }
 
-TEST_F(ChunkedCountTest, OneNetBlockIsOneChunk) {
-  std::string text = ";\r\n";
+TEST_F(ChunkedCountTest, ANetBlockTooBigForTheWalkIsCutInsideIt) {
+  // Names met again in later pieces, names that differ only in case or
+  // past their 30th byte, NOTPOINT names in any case, nodes of the same net
+  // met again, lines before the first Boss line.
+  const std::string long_name(30, 'L');
+  std::string text = ";\r\n" + Point(1, "Head") + Point(2, "Ann");
   for (int node = 1; node < 40; ++node) {
     text += "Boss,2:5020/" + std::to_string(node) + "\r\n" + Point(1, "Ann") +
-            Point(2, Name('S', node));
+            Point(2, Name('S', node)) +
+            Point(3, Name(node % 2 ? 's' : 'S', node / 3)) +
+            Point(4, long_name + std::to_string(node)) +
+            Point(5, node % 3 ? "Nobody" : "NOBODY");
   }
   Open(text);
-  EXPECT_EQ(ExpectSameEveryWay({}, 8), 1);
+  EXPECT_GT(ExpectSameEveryWay({MakeStr<30>("NOBODY")}, 12), 1);
+}
+
+TEST_F(ChunkedCountTest, APieceOfABlockIsNeverJoinedWithAnotherBlock) {
+  // The same names in blocks of other nets, and of the same net after
+  // another net: each block counts them again.
+  std::string text;
+  for (const char* net : {"1", "2", "1", "3", "3:1"}) {
+    text += "Boss,2:" + std::string(net) + "/1\r\n";
+    for (int point = 1; point <= 12; ++point) {
+      text += Point(point, Name('N', static_cast<unsigned>(point)));
+    }
+  }
+  Open(text);
+  EXPECT_GT(ExpectSameEveryWay({}, 12), 1);
+  EXPECT_EQ(Single().real_points, 60);
 }
 
 // A random list of up to `most` lines: Boss lines of a few nets in any
@@ -227,23 +250,85 @@ std::string RandomList(std::mt19937& random, int most) {
   return text;
 }
 
-TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
-  std::mt19937 random(26);
-  const std::vector<Str30> not_points = {MakeStr<30>("N3")};
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomList(random, 120);
-    Open(text);
-    const ListCounts single = Single(not_points);
-    const ChunkSplit split{1 + static_cast<int>(random() % 20),
-                           1 + static_cast<int64_t>(random() % 400)};
-    SCOPED_TRACE(testing::Message()
-                 << "round " << round << ", " << split.pieces
-                 << " pieces, walk " << split.walk_bytes << ": " << text);
-    const ChunkTotal total = Chunked(split, not_points);
-    ASSERT_EQ(total.counts.nodes, single.nodes);
-    ASSERT_EQ(total.counts.points, single.points);
-    ASSERT_EQ(total.counts.real_points, single.real_points);
+// A random list of up to `most` lines in a few big blocks of two nets: a
+// Boss line now and then, points of many names in any case, some past 30
+// bytes, a NOTPOINT name, now and then a byte 26.
+std::string RandomBigBlocks(std::mt19937& random, int most) {
+  const char* const kEnds[] = {"\r\n", "\r", "\n", "\r\n"};
+  std::string text;
+  const int lines = 1 + static_cast<int>(random() % most);
+  for (int i = 0; i < lines; ++i) {
+    const char* end = kEnds[random() % 4];
+    const unsigned pick = random() % 40;
+    if (pick == 0) {
+      text += "Boss,2:" + std::to_string(1 + random() % 2) + "/1" + end;
+    } else if (pick == 1) {
+      text += Point(1, std::string(30, 'x') + Name('y', random() % 3), end);
+    } else {
+      text += Point(1, Name(random() % 2 ? 'n' : 'N', random() % 60), end);
+    }
+    if (random() % 500 == 0) text += '\x1a';
   }
+  return text;
+}
+
+TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
+  // Lists of many small blocks, and of a few big ones whose reads may fail
+  // past a random byte.
+  struct Case {
+    const char* what;
+    std::string (*list)(std::mt19937&, int);
+    int most;
+    bool reads_fail;
+  } cases[] = {
+      {"small blocks", RandomList, 120, false},
+      {"big blocks", RandomBigBlocks, 400, true},
+  };
+  const std::vector<Str30> not_points = {MakeStr<30>("N3")};
+  std::mt19937 random(26);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 300; ++round) {
+      const std::string text = c.list(random, c.most);
+      Open(text);
+      const auto good = static_cast<int64_t>(random() % (text.size() * 2));
+      if (c.reads_fail && round % 3 == 0) {
+        files_.FailReadsAfter("list.pnt", good, EIO);
+      }
+      const ListCounts single = Single(not_points);
+      const ChunkSplit split{1 + static_cast<int>(random() % 20),
+                             1 + static_cast<int64_t>(random() % 400)};
+      SCOPED_TRACE(testing::Message()
+                   << c.what << ", round " << round << ", " << split.pieces
+                   << " pieces, walk " << split.walk_bytes << ": " << text);
+      const ChunkTotal total = Chunked(split, not_points);
+      ASSERT_EQ(total.read_failed, single_failed_);
+      if (single_failed_) continue;
+      ASSERT_EQ(total.counts.nodes, single.nodes);
+      ASSERT_EQ(total.counts.points, single.points);
+      ASSERT_EQ(total.counts.real_points, single.real_points);
+      ASSERT_FALSE(total.counts.out_of_memory);
+    }
+  }
+}
+
+TEST_F(ChunkedCountTest, RefusedMemoryForTheJoinSaysSo) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // One block of 200,000 names in 64 pieces: each piece's set stays under
+  // 128 KiB, and the join's sets of a sixteenth of the names are refused.
+  std::string text = "Boss,2:5020/1\r\n";
+  for (int i = 0; i < 200000; ++i) text += Point(1, Name('S', i));
+  Open(text);
+  const ChunkSplit split{64, 1 << 10};
+  ASSERT_GT(Chunks(split), 1);
+  ChunkTotal total;
+  {
+    RefusedAllocations refused(128 << 10);
+    total = Chunked(split);
+  }
+  EXPECT_TRUE(total.counts.out_of_memory);
+  total = Chunked(split);
+  EXPECT_FALSE(total.counts.out_of_memory);
+  EXPECT_EQ(total.counts.real_points, 200000);
 }
 
 TEST_F(ChunkedCountTest, RandomReadFailuresFailAsTheSinglePass) {

@@ -81,7 +81,11 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
   if (line.first() == 'B') {
     ++counter.counts.nodes;
     std::string_view net = NetText(line.view());
-    if (net != counter.current_net.view()) {
+    if (net != counter.current_net.view() || counter.net_unknown) {
+      if (counter.block_end != nullptr) {
+        counter.block_end(counter.block_sink, counter);
+      }
+      counter.net_unknown = false;
       Assign(counter.current_net, net);
       ResetSeenNames(*counter.seen);
     }
@@ -128,6 +132,7 @@ void CountLine(void* counter, const Str255& line) {
 void RestartCounting(LineCounter& counter) {
   counter.counts = {};
   Assign(counter.current_net, kStartNet);
+  counter.net_unknown = false;
   counter.seen->refused = false;
   ResetSeenNames(*counter.seen);
 }

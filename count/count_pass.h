@@ -48,6 +48,13 @@ struct LineCounter {
   Str255 current_net;         // the current net block
   SeenNames not_points;       // the NOTPOINT names, as a set
   SeenNames* seen = nullptr;  // working space
+  // The lines counted first belong to a block of a net not known: the
+  // first Boss line begins a block of its own, whatever its net.
+  bool net_unknown = false;
+  // Called with `block_sink` when a block ends at a Boss line of another
+  // net, before the set of its names is emptied; null for none.
+  void (*block_end)(void* sink, LineCounter& counter) = nullptr;
+  void* block_sink = nullptr;
 };
 
 // Makes `counter` count a list from its first line; it keeps its own copy
@@ -60,7 +67,7 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
 void CountLine(void* counter, const Str255& line);
 
 // Makes `counter` count again from a list's first line, as StartCounting
-// does, keeping its NOTPOINT names.
+// does, keeping its NOTPOINT names and its `block_end`.
 void RestartCounting(LineCounter& counter);
 
 // CountPointlist with a counter made ready by StartCounting or

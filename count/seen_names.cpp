@@ -238,6 +238,10 @@ bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash) {
   return found;
 }
 
+const NameKey& StoredKey(const SeenNames& seen, int32_t index) {
+  return KeyAt(seen, static_cast<uint32_t>(index));
+}
+
 bool FindOrAddName(SeenNames& seen, std::string_view name) {
   NameKey key = MakeNameKey(name);
   return FindOrAddKey(seen, key, NameKeyHash(key));

@@ -67,6 +67,10 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash);
 // which it leaves as it is. The empty name is always found.
 bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash);
 
+// The key stored `index`-th (0 to count - 1) in the current block, as it
+// came, with generation byte 0.
+const NameKey& StoredKey(const SeenNames& seen, int32_t index);
+
 // FindOrAddKey for a name as text, taken by its first 30 bytes.
 bool FindOrAddName(SeenNames& seen, std::string_view name);
 
