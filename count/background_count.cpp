@@ -96,7 +96,7 @@ bool StartBackgroundCount(BackgroundCount& count,
                           std::span<const TextFile* const> lists,
                           const std::vector<Str30>& not_points,
                           const CountPoolShape& shape) {
-  const int most = std::min(UsableCores() - 1, shape.max_threads);
+  const int most = CountThreadsFor(UsableCores(), shape.max_threads);
   if (most < 1) return false;
   // Without the memory for the work, the lists are counted the other way.
   try {

@@ -25,6 +25,17 @@ namespace quill {
 // it the comparison, on the run's own thread, is the longer part anyway.
 inline constexpr int kMaxCountThreads = 6;
 
+// The threads the pool takes on `cores` processors, at most `max_threads`:
+// none on one processor, where they would only take turns with the
+// comparison; else one fewer than the processors, but two at least, so that
+// on two processors the two lists are counted side by side, each beside the
+// comparison, as the scheduler shares them out.
+inline int CountThreadsFor(int cores, int max_threads) {
+  if (cores < 2) return 0;
+  const int spare = cores - 1 < 2 ? 2 : cores - 1;
+  return spare < max_threads ? spare : max_threads;
+}
+
 // A list is cut into pieces of at least these many bytes: a smaller list is
 // one chunk, counted by one thread.
 inline constexpr int64_t kMinChunkBytes = 4 << 20;
@@ -91,9 +102,9 @@ struct BackgroundCount {
 };
 
 // Starts counting, from its first byte, each of `lists` that reads a regular
-// file, on at most the usable processors less one threads (and `shape`'s
-// most); `not_points` as for CountPointlist. False, with nothing started,
-// when no list reads a regular file, when the process may run on one
+// file, on the threads that CountThreadsFor gives for the usable processors
+// (and `shape`'s most); `not_points` as for CountPointlist. False, with nothing
+// started, when no list reads a regular file, when the process may run on one
 // processor only (a thread would only take turns with the comparison), or
 // when no thread, descriptor or memory for the work is to be had.
 bool StartBackgroundCount(BackgroundCount& count,

@@ -89,7 +89,8 @@ TEST_F(BackgroundCountTest, CountsAsThisThreadWouldWhileTheListsAreRead) {
   EXPECT_TRUE(CountsList(count, 0));
   EXPECT_TRUE(CountsList(count, 1));
   EXPECT_LE(count.threads.size(), 3u);
-  EXPECT_LE(static_cast<int>(count.threads.size()), UsableCores() - 1);
+  EXPECT_LE(static_cast<int>(count.threads.size()),
+            CountThreadsFor(UsableCores(), kMaxCountThreads));
   // The comparison reads on where it stood, untouched by the threads.
   ReadLine(list_, line);
   EXPECT_EQ(line.view(), "Boss,2:5001/1");
@@ -101,7 +102,8 @@ TEST_F(BackgroundCountTest, CountsAsThisThreadWouldWhileTheListsAreRead) {
   EXPECT_EQ(lines, 1 + 40 * 302);
   const CountJob& job = FinishBackgroundCount(count, 0);
   // Cut in chunks where two threads or more can be had.
-  EXPECT_EQ(job.split.pieces > 1, UsableCores() > 2);
+  EXPECT_EQ(job.split.pieces > 1,
+            CountThreadsFor(UsableCores(), kMaxCountThreads) > 1);
   const ListCounts here = CountedHere(text, not_points);
   EXPECT_EQ(job.counts.nodes, 40);
   EXPECT_EQ(job.counts.points, 40 * 300);
@@ -122,7 +124,7 @@ TEST_F(BackgroundCountTest, NoMoreThreadsThanChunks) {
   const TextFile* const lists[] = {&list_, &list_};
   ASSERT_TRUE(StartBackgroundCount(count, lists, {}));
   EXPECT_EQ(static_cast<int>(count.threads.size()),
-            std::min(2, UsableCores() - 1));
+            std::min(2, CountThreadsFor(UsableCores(), kMaxCountThreads)));
   EXPECT_EQ(FinishBackgroundCount(count, 1).counts.nodes, 2);
   EXPECT_EQ(FinishBackgroundCount(count, 0).counts.points, 4);
 }
@@ -247,7 +249,8 @@ TEST_F(BackgroundCountTest, AReadFailureIsTheJobsOwnUnlessAByte26CameFirst) {
     const TextFile* const lists[] = {&list_};
     ASSERT_TRUE(StartBackgroundCount(count, lists, {}, kSmallChunks));
     const CountJob& job = FinishBackgroundCount(count, 0);
-    EXPECT_EQ(job.split.pieces > 1, UsableCores() > 2);
+    EXPECT_EQ(job.split.pieces > 1,
+              CountThreadsFor(UsableCores(), kMaxCountThreads) > 1);
     EXPECT_TRUE(job.list.read_failed);
     EXPECT_EQ(job.list.failure, EIO);
     // The caller's pending error is its own.
@@ -267,6 +270,20 @@ TEST_F(BackgroundCountTest, AReadFailureIsTheJobsOwnUnlessAByte26CameFirst) {
   EXPECT_EQ(job.counts.nodes, 1);
   EXPECT_EQ(job.counts.nodes, CountedHere(ended, {}).nodes);
   EXPECT_EQ(job.counts.points, CountedHere(ended, {}).points);
+}
+
+TEST(CountThreadsForTest, NoneOnOneProcessorTwoAtLeastOnTwoAndTheCapAbove) {
+  struct Case {
+    int cores;
+    int max_threads;
+    int threads;
+  };
+  const Case cases[] = {{0, 6, 0}, {1, 6, 0}, {2, 6, 2},  {3, 6, 2},
+                        {4, 6, 3}, {7, 6, 6}, {15, 6, 6}, {2, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountThreadsFor(c.cores, c.max_threads), c.threads)
+        << c.cores << " processors, at most " << c.max_threads;
+  }
 }
 
 }  // namespace
