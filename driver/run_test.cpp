@@ -199,6 +199,8 @@ class StopWithThreadsTest : public ::testing::Test {
     files_.Put("STATS.DAT", kEarlierRecord);
   }
   void TearDown() override {
+    // A test skipped on one processor ran nothing and put no history.
+    if (IsSkipped()) return;
     EXPECT_TRUE(ThreadsBackTo(threads_));
     EXPECT_EQ(files_.Get("STATS.DAT"), kEarlierRecord);
   }
