@@ -412,6 +412,16 @@ void MergeLists(MergeState& st) {
   }
 }
 
+// Walks both lists to their ends and gives the entries the merge wrote.
+ChangeCounts MergeAndCount(MergeState& st) {
+  MergeLists(st);
+  ChangeCounts counts;
+  counts.new_count = st.new_side.entries;
+  counts.deleted_count = st.old_side.entries;
+  counts.changed_count = st.changed;
+  return counts;
+}
+
 }  // namespace
 
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
@@ -434,12 +444,7 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
       .sysop = no_sysop,
       .range = range,
   };
-  MergeLists(st);
-  ChangeCounts counts;
-  counts.new_count = st.new_side.entries;
-  counts.deleted_count = st.old_side.entries;
-  counts.changed_count = st.changed;
-  return counts;
+  return MergeAndCount(st);
 }
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
@@ -461,14 +466,11 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
   if (checks == LineChecks::kBoth) {
     StartEditionCheck(new_check, *new_list.io->files, new_list.name.view());
   }
-  MergeLists(st);
+  CompareResult result;
+  result.counts = MergeAndCount(st);
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
-  CompareResult result;
   result.end = st.end;
-  result.counts.new_count = st.new_side.entries;
-  result.counts.deleted_count = st.old_side.entries;
-  result.counts.changed_count = st.changed;
   result.old_problems = old_check.counts;
   result.new_problems = new_check.counts;
   return result;
