@@ -47,18 +47,19 @@ using Stop = std::optional<int>;
 
 // Why a run stops early with a console line.
 enum class StopKind {
-  kUsage,            // " Usage: quill [config]"
-  kHelp,             // the usage line, then what quill does and takes
-  kCannotOpen,       // " Error! Unable to open " and the name
-  kCannotRead,       // " Error! Unable to read " and the name
-  kSysopListEnded,   // " Error! Unexpected end of SysopsList."
-  kSysopListShort,   // the same without the space and the line end
-  kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
-  kCannotWrite,      // " Error! Unable to write " and the name
-  kMissingKeyword,   // " Error! Missing ", the keyword, " in ", the file
-  kNoMemoryToRead,   // " Error! Not enough memory to read " and the name
-  kNoMemoryToCount,  // " Error! Not enough memory to count " and the name
-  kNoMemoryToRun,    // " Error! Not enough memory to run " and the name
+  kUsage,             // " Usage: quill [config]", asked for
+  kTooManyArguments,  // the usage line, for more than one argument
+  kHelp,              // the usage line, then what quill does and takes
+  kCannotOpen,        // " Error! Unable to open " and the name
+  kCannotRead,        // " Error! Unable to read " and the name
+  kSysopListEnded,    // " Error! Unexpected end of SysopsList."
+  kSysopListShort,    // the same without the space and the line end
+  kNotEnoughMemory,   // " Error! Not enough memory to order " and the name
+  kCannotWrite,       // " Error! Unable to write " and the name
+  kMissingKeyword,    // " Error! Missing ", the keyword, " in ", the file
+  kNoMemoryToRead,    // " Error! Not enough memory to read " and the name
+  kNoMemoryToCount,   // " Error! Not enough memory to count " and the name
+  kNoMemoryToRun,     // " Error! Not enough memory to run " and the name
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -78,14 +79,16 @@ int ShowStop(RunState& state, std::string_view text, std::string_view name,
 // Ends the run early with the console line of `kind` (kCannotOpen,
 // kCannotRead, kCannotWrite and kNotEnoughMemory show `name`;
 // kMissingKeyword shows the keyword `name` and the configuration
-// `config_name`). The usage text and the help end with exit code 0, every
-// other stop with 2.
+// `config_name`). The usage text and the help asked for end with exit code
+// 0, every other stop with 2.
 int StopRun(RunState& state, StopKind kind, std::string_view name = {},
             std::string_view config_name = {}) {
   switch (kind) {
     case StopKind::kUsage:
       ShowStop(state, kUsageLine, {});
       return kExitComplete;
+    case StopKind::kTooManyArguments:
+      return ShowStop(state, kUsageLine, {});
     case StopKind::kHelp:
       ShowStop(state, kUsageLine, {});
       for (std::string_view line : kHelpLines) ShowStop(state, line, {});
@@ -181,6 +184,15 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
+// Says, for a configuration name that begins with '-' and names no file
+// quill can open, that it is no option either: a mistyped option is
+// otherwise told only as a file that cannot be opened.
+void NoteUnknownOption(FileSystem& files, std::string_view config_name) {
+  if (config_name.empty() || config_name.front() != '-') return;
+  WriteNote(files, config_name, 0,
+            "no option of quill either; quill --help lists what quill takes");
+}
+
 // Opens and reads the configuration; stops when it cannot be opened or
 // read, or at the first of its files that cannot be opened.
 Stop Configure(RunState& state, const Str255& config_name) {
@@ -192,6 +204,7 @@ Stop Configure(RunState& state, const Str255& config_name) {
   if (state.config.state != FileState::kReading) {
     NoteRefusal(*state.io.files, config_name.view(), FileRole::kConfig,
                 refusal);
+    NoteUnknownOption(*state.io.files, config_name.view());
     return StopRun(state, StopKind::kCannotOpen, config_name.view());
   }
   ConfigResult config = ReadConfiguration(state);
@@ -485,7 +498,16 @@ void WriteElapsed(RunState& state) {
 int Run(RunState& state, const CommandLine& command_line) {
   const int count = ArgumentCount(command_line);
   const Str255 argument = ArgumentText(command_line, 1);
-  if (count > 1) return StopRun(state, StopKind::kUsage);
+  if (count > 1) {
+    Note note;
+    BeginNote(note, {}, 0);
+    AddNumber(note, count);
+    AddText(note,
+            " arguments; quill takes one, the name of its configuration "
+            "file");
+    WriteNote(*state.io.files, note);
+    return StopRun(state, StopKind::kTooManyArguments);
+  }
   if (count == 1 && IsHelpRequest(argument.view())) {
     return StopRun(state, StopKind::kUsage);
   }

@@ -80,6 +80,33 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
        kExitComplete,
        banner + " Usage: quill [config]\r\n",
        ""},
+      {"two arguments, both configurations",
+       {"quill.cfg", "quill.cfg"},
+       "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
+       kExitStopped,
+       banner + " Usage: quill [config]\r\n",
+       "quill: 2 arguments; quill takes one, the name of its configuration "
+       "file\n"},
+      {"help asked for",
+       {"--help"},
+       nullptr,
+       kExitComplete,
+       banner + " Usage: quill [config]\r\n Compares",
+       ""},
+      {"a mistyped option",
+       {"--bogus"},
+       nullptr,
+       kExitStopped,
+       banner + " Error! Unable to open --bogus\r\n",
+       "quill: --bogus: No such file or directory\n"
+       "quill: --bogus: no option of quill either; quill --help lists what "
+       "quill takes\n"},
+      {"a configuration whose name begins with a dash",
+       {"-x.cfg"},
+       "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
+       kExitComplete,
+       banner + " Please, wait... Complete [",
+       ""},
       {"no configuration",
        {},
        nullptr,
@@ -104,7 +131,10 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     MemoryFiles files;
     files.Put("old.pnt", "Boss,2:5020/1\r\n");
     files.Put("new.pnt", "Boss,2:5020/1\r\n");
-    if (c.config != nullptr) files.Put("quill.cfg", c.config);
+    if (c.config != nullptr) {
+      files.Put("quill.cfg", c.config);
+      files.Put("-x.cfg", c.config);
+    }
     EXPECT_EQ(RunOn(files, c.args), c.exit_code);
     EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
