@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
@@ -25,6 +26,7 @@
 #include "driver/run_state.h"
 #include "platform/dates.h"
 #include "platform/diagnostics.h"
+#include "platform/environment_locale.h"
 #include "platform/file_id.h"
 #include "platform/file_stamp.h"
 #include "platform/process.h"
@@ -494,6 +496,23 @@ void WriteElapsed(RunState& state) {
   WriteLineEnd(state.console);
 }
 
+// Says which locale the environment names that cannot be loaded, so that
+// dates in the C form are not taken for the locale's.
+void NoteUnloadableLocale(FileSystem& files, const UnloadableLocale& failed) {
+  Note note;
+  BeginNote(note, {}, 0);
+  if (failed.variable.empty()) {
+    AddText(note, "the locale the environment names cannot be loaded");
+  } else {
+    AddText(note, failed.variable);
+    AddText(note, " names the locale ");
+    AddText(note, failed.name);
+    AddText(note, ", which cannot be loaded (locale -a lists those installed)");
+  }
+  AddText(note, "; dates take the C form, mm/dd/yy");
+  WriteNote(files, note);
+}
+
 // The run after the banner, to its exit code.
 int Run(RunState& state, const CommandLine& command_line) {
   const int count = ArgumentCount(command_line);
@@ -521,6 +540,10 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (count == 1) state.work_line = argument;
   const Str255 config_name = state.work_line;
   if (Stop stop = Configure(state, config_name)) return *stop;
+  // Once standard error is known to be none of the run's files.
+  if (state.locale_failed) {
+    NoteUnloadableLocale(*state.io.files, state.locale_failure);
+  }
   // Before the first read of either list.
   state.old_list_stamp = TakeFileStamp(*state.io.files, state.old_list.handle);
   state.new_list_stamp = TakeFileStamp(*state.io.files, state.new_list.handle);
@@ -596,7 +619,8 @@ int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
 }
 
 int RunQuill(FileSystem& files, int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  UnloadableLocale locale_failure;
+  const bool locale_loaded = SetLocaleFromEnvironment(locale_failure);
   std::unique_ptr<RunState> run;
   try {
     run = std::make_unique<RunState>(files);
@@ -606,6 +630,8 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   }
   RunState& state = *run;
   state.formats = NationalFormatsFromLocale();
+  state.locale_failed = !locale_loaded;
+  state.locale_failure = std::move(locale_failure);
   GuardStandardHandles();
   InstallFailureHandlers();
   SetRunComplete(false);
