@@ -160,7 +160,7 @@ void NoteUntakenKeyword(FileSystem& files, const Str255& config_name,
 
 // Says on standard error why a read of `file` failed, in the system's words.
 void NoteReadFailure(const TextFile& file) {
-  WriteNote(*file.io->files, file.name.view(), 0,
+  WriteNote(*file.io->files, NoteName(file), 0,
             std::strerror(file.failure != 0 ? file.failure : EIO));
 }
 
@@ -333,7 +333,7 @@ Stop Compare(RunState& state, bool one_file) {
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop, one_file);
     if (canonical.end == HoldEnd::kCannotHold) {
-      WriteNote(*state.io.files, canonical.name.view(), 0,
+      WriteNote(*state.io.files, canonical.note_name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
                 "refused the memory); compare it without ANYORDER");
       return StopRun(state, StopKind::kNotEnoughMemory, canonical.name.view());
@@ -431,7 +431,7 @@ Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
 Stop StopOnRefusedCount(RunState& state, const TextFile& list,
                         const ListCounts& counts) {
   if (!counts.out_of_memory) return {};
-  WriteNote(*state.io.files, list.name.view(), 0,
+  WriteNote(*state.io.files, NoteName(list), 0,
             "the system refused the memory for the sysop names of a net "
             "block; no record is written");
   return StopRun(state, StopKind::kNoMemoryToCount, list.name.view());
@@ -442,7 +442,7 @@ Stop StopOnRefusedCount(RunState& state, const TextFile& list,
 Stop StopOnChangedList(RunState& state, const TextFile& list,
                        const FileStamp& stamp) {
   if (!ChangedSince(*state.io.files, list.handle, stamp)) return {};
-  WriteNote(*state.io.files, list.name.view(), 0,
+  WriteNote(*state.io.files, NoteName(list), 0,
             "changed while it was read (its size or time of last write "
             "moved); no record is written");
   return StopRun(state, StopKind::kCannotRead, list.name.view());
@@ -567,9 +567,9 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (Stop stop = Compare(state, one_file)) return *stop;
   if (Stop stop = CountLists(state, old_count, new_count)) return *stop;
   NoteEditions(*state.io.files,
-               {state.old_list.name.view(), state.counters.nodes_old,
+               {NoteName(state.old_list), state.counters.nodes_old,
                 state.old_list.unended},
-               {state.new_list.name.view(), state.counters.nodes_new,
+               {NoteName(state.new_list), state.counters.nodes_new,
                 state.new_list.unended},
                one_file);
 
