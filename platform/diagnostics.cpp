@@ -54,6 +54,7 @@ void HoldNotes(std::string* notes) { t_held_notes = notes; }
 void MuteNotes(bool mute) { g_notes_muted = mute; }
 
 void WriteHeldNotes(FileSystem& files, std::string_view notes) {
+  if (notes.empty()) return;
   WriteToStandardError(files, notes.data(), notes.size());
 }
 
