@@ -333,7 +333,7 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
   edition = {};
   EditionCheck check;
   if (check_lines) {
-    StartEditionCheck(check, *list.io->files, list.name.view(), true);
+    StartEditionCheck(check, *list.io->files, NoteName(list), true);
   }
   const bool held = HoldEdition(list, limit, edition, check);
   result.problems = check.counts;

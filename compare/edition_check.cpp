@@ -53,6 +53,20 @@ constexpr std::string_view kMoreOf[kKindCount] = {
     " more lines cut to 255 bytes",
 };
 
+// Writes `note` to standard error, or to the check's held notes.
+void Show(const EditionCheck& check, Note& note) {
+  WriteNote(*check.files, note, check.held);
+}
+
+// Show of a note in one piece: the list's name, `line` when above 0, and
+// `text`.
+void Show(const EditionCheck& check, int32_t line, std::string_view text) {
+  Note note;
+  BeginNote(note, check.name.view(), line);
+  AddText(note, text);
+  Show(check, note);
+}
+
 // Counts `problem`; true when its line is still to be shown.
 bool Count(EditionCheck& check, Problem problem) {
   ++check.counts.of[static_cast<int>(problem)];
@@ -82,7 +96,7 @@ void CheckBossLine(EditionCheck& check, std::string_view line) {
           AddText(note, " on line ");
         }
         AddNumber(note, check.line_base + check.boss_line_number);
-        WriteNote(*check.files, note);
+        Show(check, note);
       }
     }
   }
@@ -104,7 +118,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
       BeginNote(note, check.name.view(), check.line_base + check.line_number);
       AddText(note, "not a Point line; its number reads as ");
       AddNumber(note, number);
-      WriteNote(*check.files, note);
+      Show(check, note);
     }
   }
   // Points before the first Boss line belong to no node.
@@ -128,7 +142,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
       AddText(note, ", first on line ");
       AddNumber(note, check.line_base + first_line);
     }
-    WriteNote(*check.files, note);
+    Show(check, note);
   }
   // A number listed twice keeps the line it was first met on.
   if (below) {
@@ -163,8 +177,7 @@ void CheckUncommonLine(EditionCheck& check, std::string_view line,
                        LineKind kind, int32_t number, bool cut) {
   ++check.line_number;
   if (cut && Count(check, Problem::kLineCut)) {
-    WriteNote(*check.files, check.name.view(),
-              check.line_base + check.line_number, "line cut to 255 bytes");
+    Show(check, check.line_base + check.line_number, "line cut to 255 bytes");
   }
   switch (kind) {
     case LineKind::kComment:
@@ -189,36 +202,36 @@ void FinishEditionCheck(const EditionCheck& check) {
     AddText(note, "and ");
     AddNumber(note, unshown);
     AddText(note, kMoreOf[kind]);
-    WriteNote(*check.files, note);
+    Show(check, note);
   }
   const ProblemCounts& counts = check.counts;
   const int32_t nodes = counts[Problem::kNodeOutOfOrder];
   const int32_t points = counts[Problem::kPointOutOfOrder];
   const bool warn_order = !check.order_noted;
   if (warn_order && nodes > 0) {
-    WriteNote(*check.files, name, 0,
-              "nodes out of order can be reported as deleted and again as "
-              "new; sort the blocks byte-wise (Boss,2:5020/10 before "
-              "Boss,2:5020/9)");
+    Show(check, 0,
+         "nodes out of order can be reported as deleted and again as "
+         "new; sort the blocks byte-wise (Boss,2:5020/10 before "
+         "Boss,2:5020/9)");
   } else if (counts[Problem::kNodeTwice] > 0) {
-    WriteNote(*check.files, name, 0,
-              "the later block of a node listed twice can be reported as a "
-              "node of its own; keep one block per node");
+    Show(check, 0,
+         "the later block of a node listed twice can be reported as a "
+         "node of its own; keep one block per node");
   }
   if (warn_order && points > 0) {
-    WriteNote(*check.files, name, 0,
-              "points out of order can be reported as deleted and again as "
-              "new; sort the points of each node by their numbers");
+    Show(check, 0,
+         "points out of order can be reported as deleted and again as "
+         "new; sort the points of each node by their numbers");
   } else if (counts[Problem::kPointTwice] > 0) {
-    WriteNote(*check.files, name, 0,
-              "the later line of a point listed twice can be reported as "
-              "new or deleted; keep one line per point");
+    Show(check, 0,
+         "the later line of a point listed twice can be reported as "
+         "new or deleted; keep one line per point");
   }
   if (nodes == 0 && points == 0) return;
   if (warn_order) {
-    WriteNote(*check.files, name, 0,
-              "or put a line ANYORDER in the configuration, and quill "
-              "compares the lists in canonical order");
+    Show(check, 0,
+         "or put a line ANYORDER in the configuration, and quill "
+         "compares the lists in canonical order");
     return;
   }
   Note note;
@@ -227,7 +240,7 @@ void FinishEditionCheck(const EditionCheck& check) {
   AddText(note, " nodes and ");
   AddNumber(note, points);
   AddText(note, " points not in order; compared in canonical order");
-  WriteNote(*check.files, note);
+  Show(check, note);
 }
 
 }  // namespace quill

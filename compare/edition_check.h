@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "compare/line_model.h"
@@ -39,8 +40,11 @@ struct ProblemCounts {
 
 // One list's check while the comparison reads it.
 struct EditionCheck {
-  FileSystem* files = nullptr;   // whose standard error takes the notes
-  Str255 name;                   // the list's name as configured
+  FileSystem* files = nullptr;  // whose standard error takes the notes
+  // When set, the notes are appended here, each with its LF, instead: the
+  // new list's wait until the old list's are out.
+  std::string* held = nullptr;
+  Str255 name;                   // the list's path, as the notes give it
   int32_t line_number = 0;       // of the line checked last, from 1
   Str255 boss_line;              // the Boss line checked last
   int32_t boss_line_number = 0;  // its line number; 0 before the first

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "compare/line_model.h"
+#include "platform/diagnostics.h"
 #include "platform/fixed_str.h"
 #include "platform/line_view.h"
 #include "report/report_texts.h"
@@ -460,16 +462,29 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .report = report,
       .sysop = sysop,
   };
+  // The new list's notes wait until the old list's are out, as when the
+  // lists are checked one after the other.
+  std::string new_notes;
   if (checks != LineChecks::kNone) {
-    StartEditionCheck(old_check, *old_list.io->files, old_list.name.view());
+    StartEditionCheck(old_check, *old_list.io->files, NoteName(old_list));
   }
   if (checks == LineChecks::kBoth) {
-    StartEditionCheck(new_check, *new_list.io->files, new_list.name.view());
+    StartEditionCheck(new_check, *new_list.io->files, NoteName(new_list));
+    new_check.held = &new_notes;
   }
   CompareResult result;
   result.counts = MergeAndCount(st);
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
+  WriteHeldNotes(*new_list.io->files, new_notes);
+  // After the lists' notes, which tell the likely cause.
+  if (st.end != CompareEnd::kComplete && sysop.list != nullptr) {
+    const std::string_view disordered =
+        old_check.counts[Problem::kNodeOutOfOrder] > 0   ? old_check.name.view()
+        : new_check.counts[Problem::kNodeOutOfOrder] > 0 ? new_check.name.view()
+                                                         : std::string_view{};
+    NoteNoSysopLine(sysop, disordered);
+  }
   result.end = st.end;
   result.old_problems = old_check.counts;
   result.new_problems = new_check.counts;

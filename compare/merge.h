@@ -45,8 +45,10 @@ enum class LineChecks : uint8_t {
 // Compares the open lists line by line, each line read once, and writes the
 // change blocks to `report`; when the sysop list runs out it returns at once
 // with nothing more written. Every line of a list that `checks` names is
-// checked against the layout the comparison needs, the list named by its
-// file's name, and the notes go to standard error.
+// checked against the layout the comparison needs, the list named by the
+// path it was opened at (NoteName), and the notes go to standard error: the
+// old list's, then the new list's, held until then, then the node whose
+// line the sysop list lacked (NoteNoSysopLine).
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
                            LineChecks checks = LineChecks::kBoth);

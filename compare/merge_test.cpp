@@ -483,15 +483,17 @@ TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
   CloseTextFile(report);
   const std::string old_name = "quill: " + std::string("old.pnt");
   const std::string new_name = "quill: " + std::string("new.pnt");
+  // The old list's notes first, then the new list's, though the new list's
+  // line came first.
   EXPECT_EQ(notes,
-            new_name + ":4: point 1 out of order in node 2:5020/10\n" +
-                old_name +
+            old_name +
                 ":5: node out of order: 2:5020/10 after 2:5020/9 on line 2\n" +
                 old_name +
                 ": nodes out of order can be reported as deleted and again "
                 "as new; sort the blocks byte-wise (Boss,2:5020/10 before "
                 "Boss,2:5020/9)\n" +
                 old_name + kAnyOrderHint + new_name +
+                ":4: point 1 out of order in node 2:5020/10\n" + new_name +
                 ": points out of order can be reported as deleted and again "
                 "as new; sort the points of each node by their numbers\n" +
                 new_name + kAnyOrderHint);
@@ -499,6 +501,73 @@ TEST(CompareListsEditionCheckTest, ChecksEveryLineOfBothListsAsRead) {
   EXPECT_EQ(result.old_problems[Problem::kPointOutOfOrder], 0);
   EXPECT_EQ(result.new_problems[Problem::kPointOutOfOrder], 1);
   EXPECT_EQ(result.new_problems[Problem::kNodeOutOfOrder], 0);
+}
+
+// A sysop list that runs out comes last, after the lists' notes; when a
+// list had nodes out of order, its note names that as the likely cause
+// first.
+TEST(CompareListsEditionCheckTest, ASysopListThatRunsOutIsToldAfterTheLists) {
+  struct Case {
+    const char* what;
+    std::string old_list;
+    std::string new_list;
+    std::string sysop_list;
+    std::string notes;
+  } cases[] = {
+      {"nodes out of order in the old list",
+       Crlf({"Boss,2:5020/9", "Point,1,A", ";", "Boss,2:5020/10", "Point,1,B",
+             ";"}),
+       Crlf({"Boss,2:5020/9", "Point,1,X", ";", "Boss,2:5020/10", "Point,2,B",
+             ";"}),
+       Crlf({"2:5020/10 Ten", "2:5020/9 Nine"}),
+       "quill: old.pnt:4: node out of order: 2:5020/10 after 2:5020/9 on line "
+       "1\n"
+       "quill: old.pnt: nodes out of order can be reported as deleted and "
+       "again as new; sort the blocks byte-wise (Boss,2:5020/10 before "
+       "Boss,2:5020/9)\n"
+       "quill: old.pnt" +
+           std::string(kAnyOrderHint) +
+           "quill: new.pnt:4: node out of order: 2:5020/10 after 2:5020/9 on "
+           "line 1\n"
+           "quill: new.pnt: nodes out of order can be reported as deleted and "
+           "again as new; sort the blocks byte-wise (Boss,2:5020/10 before "
+           "Boss,2:5020/9)\n"
+           "quill: new.pnt" +
+           kAnyOrderHint +
+           "quill: sysops.txt: nodes out of order in old.pnt are the likely "
+           "cause; sort the lists and the sysop list byte-wise, or put a line "
+           "ANYORDER in the configuration: no line for node 2:5020/10 after "
+           "line 2; the sysop list must hold the nodes in the order of the "
+           "pointlists\n"},
+      {"lists in order, a node missing from the sysop list",
+       Crlf({"Boss,2:5020/10", "Point,1,A", ";", "Boss,2:5020/9", "Point,1,B",
+             ";"}),
+       Crlf({"Boss,2:5020/10", "Point,1,X", ";", "Boss,2:5020/9", "Point,2,B",
+             ";"}),
+       Crlf({"2:5020/9 Nine", "2:5020/10 Ten"}),
+       "quill: sysops.txt: no line for node 2:5020/9 after line 2; the sysop "
+       "list must hold the nodes in the order of the pointlists\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDisk disk;
+    IoContext& io = disk.io;
+    TextFile old_list{io};
+    OpenWith(disk, old_list, "old.pnt", c.old_list);
+    TextFile new_list{io};
+    OpenWith(disk, new_list, "new.pnt", c.new_list);
+    TextFile sysops{io};
+    OpenWith(disk, sysops, "sysops.txt", c.sysop_list);
+    SysopLookup sysop;
+    sysop.list = &sysops;
+    TextFile report{io};
+    CreateForWriting(report, "report.txt");
+    const CompareResult result =
+        CompareLists(old_list, new_list, report, sysop);
+    CloseTextFile(report);
+    EXPECT_NE(result.end, CompareEnd::kComplete);
+    EXPECT_EQ(disk.files.standard_error, c.notes);
+  }
 }
 
 TEST(CompareListsPendingErrorTest, PendingErrorEndsTheComparisonAtOnce) {

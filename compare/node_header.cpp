@@ -16,29 +16,17 @@ bool ReadSysopLine(SysopLookup& sysop) {
   return true;
 }
 
-// Says on standard error that there is no line for `address`: in the
-// table, or in the list read from after line `start` on, unless a failure
-// ended it; returns false for the lookup.
-bool NoSysopLine(const SysopLookup& sysop, std::string_view address,
-                 int32_t start) {
+// Keeps that there is no line for `address`: in the table, or in the list
+// read from after line `start` on, unless a failure ended it; returns false
+// for the lookup.
+bool NoSysopLine(SysopLookup& sysop, std::string_view address, int32_t start) {
   // A failed read, or one of another file, ends the list early; that is
   // told where the run stops.
   if (sysop.list->read_failed || sysop.list->io->pending_error != 0)
     return false;
-  Note note;
-  BeginNote(note, sysop.list->name.view(), 0);
-  AddText(note, "no line for node ");
-  AddText(note, address);
-  if (sysop.table == nullptr) {
-    if (start > 0) {
-      AddText(note, " after line ");
-      AddNumber(note, start);
-    }
-    AddText(note,
-            "; the sysop list must hold the nodes in the order of the "
-            "pointlists");
-  }
-  WriteNote(*sysop.list->io->files, note);
+  sysop.missing = true;
+  Assign(sysop.missing_address, address);
+  sysop.missing_after = start;
   return false;
 }
 
@@ -78,6 +66,32 @@ bool WriteNodeHeader(TextFile& report, SysopLookup& sysop,
   WriteText(report, header.view());
   WriteLineEnd(report);
   return true;
+}
+
+void NoteNoSysopLine(const SysopLookup& sysop, std::string_view disordered) {
+  if (!sysop.missing) return;
+  const bool in_order = sysop.table == nullptr;
+  Note note;
+  BeginNote(note, NoteName(*sysop.list), 0);
+  if (in_order && !disordered.empty()) {
+    AddText(note, "nodes out of order in ");
+    AddText(note, disordered);
+    AddText(note,
+            " are the likely cause; sort the lists and the sysop list "
+            "byte-wise, or put a line ANYORDER in the configuration: ");
+  }
+  AddText(note, "no line for node ");
+  AddText(note, sysop.missing_address.view());
+  if (in_order) {
+    if (sysop.missing_after > 0) {
+      AddText(note, " after line ");
+      AddNumber(note, sysop.missing_after);
+    }
+    AddText(note,
+            "; the sysop list must hold the nodes in the order of the "
+            "pointlists");
+  }
+  WriteNote(*sysop.list->io->files, note);
 }
 
 }  // namespace quill

@@ -140,6 +140,8 @@ TEST(WriteNodeHeaderStopTest, SaysWhichNodesLineWasLookedFor) {
     for (const std::string& boss_line : c.boss_lines) {
       if (!WriteNodeHeader(report, sysop, boss_line)) break;
     }
+    EXPECT_EQ(disk.files.standard_error, "");
+    NoteNoSysopLine(sysop, {});
     EXPECT_EQ(disk.files.standard_error,
               "quill: " + std::string("sysops.txt") + ": " + c.note);
   }
@@ -166,8 +168,11 @@ TEST(WriteNodeHeaderTest, FromTheTableInAnyOrder) {
   EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,2:5020/100"));
   EXPECT_TRUE(WriteNodeHeader(report, sysop, "Boss,"));
   EXPECT_FALSE(WriteNodeHeader(report, sysop, "Boss,2:5020/300"));
+  NoteNoSysopLine(sysop, "old.pnt");
   EXPECT_FALSE(WriteNodeHeader(report, sysop, "Boss,2:5020/200 "));
-  // The order of the list does not matter, so the notes do not mention it.
+  NoteNoSysopLine(sysop, {});
+  // The order of the list does not matter, so the notes do not mention it,
+  // nor a list's nodes out of order.
   const std::string note = "quill: " + std::string("sysops.txt") + ": ";
   EXPECT_EQ(disk.files.standard_error, note + "no line for node 2:5020/300\n" +
                                            note +

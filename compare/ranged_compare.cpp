@@ -5,11 +5,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "compare/edition_check.h"
 #include "compare/range_split.h"
+#include "platform/diagnostics.h"
 #include "platform/worker.h"
 
 namespace quill {
@@ -101,6 +103,9 @@ struct Shared {
   bool cancelled = false;  // every range not yet in its turn is dropped
   Carry carry;             // the checks before range `turn`
   TextFile* report = nullptr;
+  // The new list's notes, held until the old list's are out; written to by
+  // the range in its turn alone.
+  std::string* new_notes = nullptr;
   std::vector<Outcome> outcomes;  // of each range
   RangeResult in_turn;            // of the range in its turn, once ended
 };
@@ -148,6 +153,7 @@ bool TakeTurn(RangeWorker& w) {
   }
   TakeCarry(w.old_check, carry.old_list);
   TakeCarry(w.new_check, carry.new_list);
+  w.new_check.held = shared.new_notes;
   // From now on each write goes through at once, so that a report that
   // fails stops the merge where it stops the single pass.
   w.report.pass_on = true;
@@ -189,8 +195,8 @@ void SetUpRange(RangeWorker& w, int i) {
   w.in_turn = false;
   w.refused = false;
   OpenForWritingTo(w.report, {DrainRange, &w}, "");
-  StartEditionCheck(w.old_check, *w.old_list.files, w.old_list.name.view());
-  StartEditionCheck(w.new_check, *w.new_list.files, w.new_list.name.view());
+  StartEditionCheck(w.old_check, *w.old_list.files, NoteName(w.old_list));
+  StartEditionCheck(w.new_check, *w.new_list.files, NoteName(w.new_list));
   w.old_check.silent = true;
   w.new_check.silent = true;
 }
@@ -328,6 +334,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   if (old_size < 0 || new_size < 0) return false;
   Shared shared;
   shared.report = &report;
+  std::string new_notes;  // as CompareLists holds them
+  shared.new_notes = &new_notes;
   RangePlan plan;
   EditionCheck old_check;
   EditionCheck new_check;
@@ -350,8 +358,9 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       }
       workers.push_back(std::move(w));
     }
-    StartEditionCheck(old_check, *old_list.files, old_list.name.view());
-    StartEditionCheck(new_check, *new_list.files, new_list.name.view());
+    StartEditionCheck(old_check, *old_list.files, NoteName(old_list));
+    StartEditionCheck(new_check, *new_list.files, NoteName(new_list));
+    new_check.held = &new_notes;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -424,6 +433,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   new_check.counts = carry.new_list.counts;
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
+  WriteHeldNotes(*new_list.files, new_notes);
   result = CompareResult{};
   result.counts = counts;
   result.old_problems = carry.old_list.counts;

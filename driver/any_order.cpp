@@ -68,6 +68,7 @@ AnyOrderResult NotHeld(const TextFile& file) {
   AnyOrderResult result;
   result.end = HoldEnd::kCannotHold;
   result.name = file.name;
+  Assign(result.note_name, NoteName(file));
   return result;
 }
 

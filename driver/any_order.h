@@ -13,7 +13,8 @@ namespace quill {
 // What making the canonical pair gave.
 struct AnyOrderResult {
   HoldEnd end = HoldEnd::kHeld;
-  Str255 name;  // kCannotHold: the file that could not be held, as opened
+  Str255 name;       // kCannotHold: the file that could not be held, as opened
+  Str255 note_name;  // and its name in a note (NoteName)
   CanonicalResult old_list, new_list;
 };
 

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "driver/console_guard.h"
+#include "driver/keyword_hint.h"
 #include "driver/output_files.h"
+#include "platform/diagnostics.h"
 #include "platform/file_id.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
@@ -92,6 +94,23 @@ void NoteUntakenKeywords(RunState& state, std::string_view line,
     text.remove_suffix(1);
     if (r.first == 0 && Find(text, line) > 0) r.first = number;
   }
+}
+
+// Notes the ignored line `text` (number `number`, as read) when its first
+// word is close to a keyword: "SYSOPLST is no keyword; SYSOPLIST was
+// meant?".
+void NoteAlmostKeyword(const RunState& state, std::string_view text,
+                       int32_t number) {
+  const std::string_view word = FirstWord(text);
+  const std::string_view meant = MeantKeyword(word);
+  if (meant.empty()) return;
+  Note note;
+  BeginNote(note, state.config.name.view(), number);
+  AddText(note, word);
+  AddText(note, " is no keyword; ");
+  AddText(note, meant);
+  AddText(note, " was meant?");
+  WriteNote(*state.io.files, note);
 }
 
 }  // namespace
@@ -220,6 +239,7 @@ ConfigResult ReadConfiguration(RunState& state) {
       case Keyword::kNone:
         if (line.first() != ';') {
           NoteUntakenKeywords(state, line.view(), number);
+          NoteAlmostKeyword(state, config_line.text.view(), number);
         }
         break;
       case Keyword::kComplete:

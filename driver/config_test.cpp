@@ -244,6 +244,56 @@ TEST_F(ReadConfigurationTest, OnlyIgnoredLinesCountAsUntakenKeywords) {
   EXPECT_EQ(state_->old_list_untaken, 0);
 }
 
+TEST_F(ReadConfigurationTest, OnlyLinesThatBeginCloseToAKeywordGetANote) {
+  struct Case {
+    const char* line;  // the configuration's third line
+    const char* note;  // standard error, whole
+  } cases[] = {
+      // Misspelt: each gets one note, and is ignored as before.
+      {"SYSOPLST sysops.txt",
+       "quill: quill.cfg:3: SYSOPLST is no keyword; SYSOPLIST was meant?\n"},
+      {"STATFILES typo.sta",
+       "quill: quill.cfg:3: STATFILES is no keyword; STATFILE was meant?\n"},
+      {"ANY_ORDER",
+       "quill: quill.cfg:3: ANY_ORDER is no keyword; ANYORDER was meant?\n"},
+      {"Outfile2 r.txt",
+       "quill: quill.cfg:3: Outfile2 is no keyword; OUTFILE was meant?\n"},
+      {"  notpiont \"Reserved\"",
+       "quill: quill.cfg:3: notpiont is no keyword; NOTPOINT was meant?\n"},
+      {"Old-PointList old.pnt",
+       "quill: quill.cfg:3: Old-PointList is no keyword; OLDPOINTLIST was "
+       "meant?\n"},
+      // Right, or taken by the rules as they stand: silent.
+      {"SYSOPLIST sysops.txt", ""},
+      {"sysoplist sysops.txt", ""},
+      {"STATFILE s.dat", ""},
+      {"ANYORDER", ""},
+      {" anyorder ", ""},
+      {"NOTPOINT \"Reserved\"", ""},
+      {"OUTFILE r.txt", ""},
+      {"SYSOPLST OUTFILE r.txt", ""},  // takes OUTFILE, as ever
+      // Comments, free text and keywords without their space: silent here.
+      {";SYSOPLST sysops.txt", ""},
+      {"; ANY_ORDER", ""},
+      {"Weekly run for net 5020", ""},
+      {"Complete list below", ""},
+      {"", ""},
+      {"SYSOPLIST\tsysops.txt", ""},
+      {"ANYORDER please", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Restart();
+    files_.standard_error.clear();
+    const ConfigResult result =
+        Read(std::string("OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n") +
+             c.line + "\r\nOUTFILE report.txt\r\n");
+    EXPECT_EQ(result.end, ConfigEnd::kDone);
+    EXPECT_EQ(files_.standard_error, c.note);
+    EXPECT_TRUE(state_->report_file_seen);
+  }
+}
+
 TEST_F(ReadConfigurationTest, EveryOldListMustOpenAndTheLastOneCounts) {
   files_.Put("second.pnt", "");
   ConfigResult result = Read(

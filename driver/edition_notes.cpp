@@ -51,9 +51,9 @@ bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list) {
     return false;
   }
   Note note;
-  BeginNote(note, new_list.name.view(), 0);
+  BeginNote(note, NoteName(new_list), 0);
   AddText(note, "NEWPOINTLIST names the same file as OLDPOINTLIST ");
-  AddText(note, old_list.name.view());
+  AddText(note, NoteName(old_list));
   AddText(note,
           ", so the report shows no change; name the previous edition in "
           "OLDPOINTLIST");

@@ -18,7 +18,7 @@ bool NoteOneFileTwice(const TextFile& old_list, const TextFile& new_list);
 
 // One edition as the notes see it.
 struct EditionFacts {
-  std::string_view name;  // as the configuration names it
+  std::string_view name;  // the path it was opened at (NoteName)
   int64_t nodes = 0;      // its Boss lines
   bool unended = false;   // its last line has no line end (TextFile::unended)
 };

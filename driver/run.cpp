@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "compare/merge.h"
 #include "compare/node_header.h"
@@ -25,6 +26,7 @@
 #include "driver/run_state.h"
 #include "platform/dates.h"
 #include "platform/diagnostics.h"
+#include "platform/environment_locale.h"
 #include "platform/file_id.h"
 #include "platform/file_stamp.h"
 #include "platform/process.h"
@@ -47,18 +49,19 @@ using Stop = std::optional<int>;
 
 // Why a run stops early with a console line.
 enum class StopKind {
-  kUsage,            // " Usage: quill [config]"
-  kHelp,             // the usage line, then what quill does and takes
-  kCannotOpen,       // " Error! Unable to open " and the name
-  kCannotRead,       // " Error! Unable to read " and the name
-  kSysopListEnded,   // " Error! Unexpected end of SysopsList."
-  kSysopListShort,   // the same without the space and the line end
-  kNotEnoughMemory,  // " Error! Not enough memory to order " and the name
-  kCannotWrite,      // " Error! Unable to write " and the name
-  kMissingKeyword,   // " Error! Missing ", the keyword, " in ", the file
-  kNoMemoryToRead,   // " Error! Not enough memory to read " and the name
-  kNoMemoryToCount,  // " Error! Not enough memory to count " and the name
-  kNoMemoryToRun,    // " Error! Not enough memory to run " and the name
+  kUsage,             // " Usage: quill [config]", asked for
+  kTooManyArguments,  // the usage line, for more than one argument
+  kHelp,              // the usage line, then what quill does and takes
+  kCannotOpen,        // " Error! Unable to open " and the name
+  kCannotRead,        // " Error! Unable to read " and the name
+  kSysopListEnded,    // " Error! Unexpected end of SysopsList."
+  kSysopListShort,    // the same without the space and the line end
+  kNotEnoughMemory,   // " Error! Not enough memory to order " and the name
+  kCannotWrite,       // " Error! Unable to write " and the name
+  kMissingKeyword,    // " Error! Missing ", the keyword, " in ", the file
+  kNoMemoryToRead,    // " Error! Not enough memory to read " and the name
+  kNoMemoryToCount,   // " Error! Not enough memory to count " and the name
+  kNoMemoryToRun,     // " Error! Not enough memory to run " and the name
 };
 
 // Ends the run early: passes on what the report holds in its buffer, so that
@@ -78,14 +81,16 @@ int ShowStop(RunState& state, std::string_view text, std::string_view name,
 // Ends the run early with the console line of `kind` (kCannotOpen,
 // kCannotRead, kCannotWrite and kNotEnoughMemory show `name`;
 // kMissingKeyword shows the keyword `name` and the configuration
-// `config_name`). The usage text and the help end with exit code 0, every
-// other stop with 2.
+// `config_name`). The usage text and the help asked for end with exit code
+// 0, every other stop with 2.
 int StopRun(RunState& state, StopKind kind, std::string_view name = {},
             std::string_view config_name = {}) {
   switch (kind) {
     case StopKind::kUsage:
       ShowStop(state, kUsageLine, {});
       return kExitComplete;
+    case StopKind::kTooManyArguments:
+      return ShowStop(state, kUsageLine, {});
     case StopKind::kHelp:
       ShowStop(state, kUsageLine, {});
       for (std::string_view line : kHelpLines) ShowStop(state, line, {});
@@ -155,7 +160,7 @@ void NoteUntakenKeyword(FileSystem& files, const Str255& config_name,
 
 // Says on standard error why a read of `file` failed, in the system's words.
 void NoteReadFailure(const TextFile& file) {
-  WriteNote(*file.io->files, file.name.view(), 0,
+  WriteNote(*file.io->files, NoteName(file), 0,
             std::strerror(file.failure != 0 ? file.failure : EIO));
 }
 
@@ -181,6 +186,15 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
+// Says, for a configuration name that begins with '-' and names no file
+// quill can open, that it is no option either: a mistyped option is
+// otherwise told only as a file that cannot be opened.
+void NoteUnknownOption(FileSystem& files, std::string_view config_name) {
+  if (config_name.empty() || config_name.front() != '-') return;
+  WriteNote(files, config_name, 0,
+            "no option of quill either; quill --help lists what quill takes");
+}
+
 // Opens and reads the configuration; stops when it cannot be opened or
 // read, or at the first of its files that cannot be opened.
 Stop Configure(RunState& state, const Str255& config_name) {
@@ -192,6 +206,7 @@ Stop Configure(RunState& state, const Str255& config_name) {
   if (state.config.state != FileState::kReading) {
     NoteRefusal(*state.io.files, config_name.view(), FileRole::kConfig,
                 refusal);
+    NoteUnknownOption(*state.io.files, config_name.view());
     return StopRun(state, StopKind::kCannotOpen, config_name.view());
   }
   ConfigResult config = ReadConfiguration(state);
@@ -318,7 +333,7 @@ Stop Compare(RunState& state, bool one_file) {
   if (state.any_order) {
     AnyOrderResult canonical = MakeCanonicalPair(state, sysop, one_file);
     if (canonical.end == HoldEnd::kCannotHold) {
-      WriteNote(*state.io.files, canonical.name.view(), 0,
+      WriteNote(*state.io.files, canonical.note_name.view(), 0,
                 "cannot be held in memory (more than 4 GiB, or the system "
                 "refused the memory); compare it without ANYORDER");
       return StopRun(state, StopKind::kNotEnoughMemory, canonical.name.view());
@@ -416,7 +431,7 @@ Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
 Stop StopOnRefusedCount(RunState& state, const TextFile& list,
                         const ListCounts& counts) {
   if (!counts.out_of_memory) return {};
-  WriteNote(*state.io.files, list.name.view(), 0,
+  WriteNote(*state.io.files, NoteName(list), 0,
             "the system refused the memory for the sysop names of a net "
             "block; no record is written");
   return StopRun(state, StopKind::kNoMemoryToCount, list.name.view());
@@ -427,7 +442,7 @@ Stop StopOnRefusedCount(RunState& state, const TextFile& list,
 Stop StopOnChangedList(RunState& state, const TextFile& list,
                        const FileStamp& stamp) {
   if (!ChangedSince(*state.io.files, list.handle, stamp)) return {};
-  WriteNote(*state.io.files, list.name.view(), 0,
+  WriteNote(*state.io.files, NoteName(list), 0,
             "changed while it was read (its size or time of last write "
             "moved); no record is written");
   return StopRun(state, StopKind::kCannotRead, list.name.view());
@@ -481,11 +496,37 @@ void WriteElapsed(RunState& state) {
   WriteLineEnd(state.console);
 }
 
+// Says which locale the environment names that cannot be loaded, so that
+// dates in the C form are not taken for the locale's.
+void NoteUnloadableLocale(FileSystem& files, const UnloadableLocale& failed) {
+  Note note;
+  BeginNote(note, {}, 0);
+  if (failed.variable.empty()) {
+    AddText(note, "the locale the environment names cannot be loaded");
+  } else {
+    AddText(note, failed.variable);
+    AddText(note, " names the locale ");
+    AddText(note, failed.name);
+    AddText(note, ", which cannot be loaded (locale -a lists those installed)");
+  }
+  AddText(note, "; dates take the C form, mm/dd/yy");
+  WriteNote(files, note);
+}
+
 // The run after the banner, to its exit code.
 int Run(RunState& state, const CommandLine& command_line) {
   const int count = ArgumentCount(command_line);
   const Str255 argument = ArgumentText(command_line, 1);
-  if (count > 1) return StopRun(state, StopKind::kUsage);
+  if (count > 1) {
+    Note note;
+    BeginNote(note, {}, 0);
+    AddNumber(note, count);
+    AddText(note,
+            " arguments; quill takes one, the name of its configuration "
+            "file");
+    WriteNote(*state.io.files, note);
+    return StopRun(state, StopKind::kTooManyArguments);
+  }
   if (count == 1 && IsHelpRequest(argument.view())) {
     return StopRun(state, StopKind::kUsage);
   }
@@ -499,6 +540,10 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (count == 1) state.work_line = argument;
   const Str255 config_name = state.work_line;
   if (Stop stop = Configure(state, config_name)) return *stop;
+  // Once standard error is known to be none of the run's files.
+  if (state.locale_failed) {
+    NoteUnloadableLocale(*state.io.files, state.locale_failure);
+  }
   // Before the first read of either list.
   state.old_list_stamp = TakeFileStamp(*state.io.files, state.old_list.handle);
   state.new_list_stamp = TakeFileStamp(*state.io.files, state.new_list.handle);
@@ -522,9 +567,9 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (Stop stop = Compare(state, one_file)) return *stop;
   if (Stop stop = CountLists(state, old_count, new_count)) return *stop;
   NoteEditions(*state.io.files,
-               {state.old_list.name.view(), state.counters.nodes_old,
+               {NoteName(state.old_list), state.counters.nodes_old,
                 state.old_list.unended},
-               {state.new_list.name.view(), state.counters.nodes_new,
+               {NoteName(state.new_list), state.counters.nodes_new,
                 state.new_list.unended},
                one_file);
 
@@ -574,7 +619,8 @@ int32_t ElapsedMs(int32_t start_ms, int32_t now_ms) {
 }
 
 int RunQuill(FileSystem& files, int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  UnloadableLocale locale_failure;
+  const bool locale_loaded = SetLocaleFromEnvironment(locale_failure);
   std::unique_ptr<RunState> run;
   try {
     run = std::make_unique<RunState>(files);
@@ -584,6 +630,8 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   }
   RunState& state = *run;
   state.formats = NationalFormatsFromLocale();
+  state.locale_failed = !locale_loaded;
+  state.locale_failure = std::move(locale_failure);
   GuardStandardHandles();
   InstallFailureHandlers();
   SetRunComplete(false);

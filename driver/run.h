@@ -8,7 +8,7 @@
 namespace quill {
 
 // The exit codes of a run.
-inline constexpr int kExitComplete = 0;       // completed, or the usage text
+inline constexpr int kExitComplete = 0;       // completed, or help asked for
 inline constexpr int kExitFailureReport = 1;  // after the failure report
 inline constexpr int kExitStopped = 2;        // every other end of its own
 

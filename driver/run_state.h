@@ -9,6 +9,7 @@
 #include "compare/canonical_order.h"
 #include "compare/sysop_table.h"
 #include "platform/dates.h"
+#include "platform/environment_locale.h"
 #include "platform/file_id.h"
 #include "platform/file_stamp.h"
 #include "platform/fixed_str.h"
@@ -78,6 +79,10 @@ struct RunState {
   std::vector<Str30> not_point_names;
   RunCounters counters;
   NationalFormats formats;  // read once at the start
+  // The locale the environment names could not be loaded: which, and the
+  // dates take the C form.
+  bool locale_failed = false;
+  UnloadableLocale locale_failure;
 };
 
 }  // namespace quill

@@ -80,6 +80,33 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
        kExitComplete,
        banner + " Usage: quill [config]\r\n",
        ""},
+      {"two arguments, both configurations",
+       {"quill.cfg", "quill.cfg"},
+       "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
+       kExitStopped,
+       banner + " Usage: quill [config]\r\n",
+       "quill: 2 arguments; quill takes one, the name of its configuration "
+       "file\n"},
+      {"help asked for",
+       {"--help"},
+       nullptr,
+       kExitComplete,
+       banner + " Usage: quill [config]\r\n Compares",
+       ""},
+      {"a mistyped option",
+       {"--bogus"},
+       nullptr,
+       kExitStopped,
+       banner + " Error! Unable to open --bogus\r\n",
+       "quill: --bogus: No such file or directory\n"
+       "quill: --bogus: no option of quill either; quill --help lists what "
+       "quill takes\n"},
+      {"a configuration whose name begins with a dash",
+       {"-x.cfg"},
+       "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\nOUTFILE r.txt\r\n",
+       kExitComplete,
+       banner + " Please, wait... Complete [",
+       ""},
       {"no configuration",
        {},
        nullptr,
@@ -104,7 +131,10 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
     MemoryFiles files;
     files.Put("old.pnt", "Boss,2:5020/1\r\n");
     files.Put("new.pnt", "Boss,2:5020/1\r\n");
-    if (c.config != nullptr) files.Put("quill.cfg", c.config);
+    if (c.config != nullptr) {
+      files.Put("quill.cfg", c.config);
+      files.Put("-x.cfg", c.config);
+    }
     EXPECT_EQ(RunOn(files, c.args), c.exit_code);
     EXPECT_EQ(files.standard_output.substr(0, c.console_start.size()),
               c.console_start);
@@ -580,6 +610,55 @@ TEST(RunUnderALocaleTest, JapaneseGivesAHeadAndARecordOfPrintableAscii) {
                         "1\x08"
                         "1\x0b"
                         "1\r\n");
+}
+
+// A locale the environment names but the system cannot load leaves the
+// dates in the C form, and one note says so; a run that reaches no date
+// (the usage) says nothing.
+TEST(RunUnderALocaleTest, AnUnloadableLocaleGetsOneNoteAndTheCForm) {
+  struct Case {
+    const char* what;
+    const char* lc_time;
+    const char* lang;
+    std::vector<std::string> args;
+    const char* notes;
+  } cases[] = {
+      {"LC_TIME not installed",
+       "xx_XX.UTF-8",
+       "C.UTF-8",
+       {},
+       "quill: LC_TIME names the locale xx_XX.UTF-8, which cannot be loaded "
+       "(locale -a lists those installed); dates take the C form, "
+       "mm/dd/yy\n"},
+      {"LANG not installed",
+       nullptr,
+       "xx_XX",
+       {},
+       "quill: LANG names the locale xx_XX, which cannot be loaded (locale -a "
+       "lists those installed); dates take the C form, mm/dd/yy\n"},
+      {"installed", "C.UTF-8", "C", {}, ""},
+      {"the usage", "xx_XX.UTF-8", nullptr, {"-?"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LocaleVariables scope;
+    if (c.lc_time != nullptr) ::setenv("LC_TIME", c.lc_time, 1);
+    if (c.lang != nullptr) ::setenv("LANG", c.lang, 1);
+    UtcZone utc;
+    MemoryFiles files;
+    files.Put("OLD.PNT", "Boss,2:5020/1\r\n");
+    files.Put("NEW.PNT", "Boss,2:5020/1\r\n");
+    files.SetModified("OLD.PNT", 967989908);  // 3 September 2000, 14:05:08
+    files.SetModified("NEW.PNT", 967989908);
+    files.Put("quill.cfg", BigConfig("OUTFILE REPORT.TXT\r\n"));
+    EXPECT_EQ(RunOn(files, c.args), kExitComplete);
+    EXPECT_EQ(files.standard_error, c.notes);
+    if (c.args.empty()) {
+      EXPECT_NE(files.Get("REPORT.TXT")
+                    .find("Old pointlist: OLD.PNT (09/03/00 2:05:08 pm)\r\n"),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -54,15 +54,21 @@ void HoldNotes(std::string* notes) { t_held_notes = notes; }
 void MuteNotes(bool mute) { g_notes_muted = mute; }
 
 void WriteHeldNotes(FileSystem& files, std::string_view notes) {
+  if (notes.empty()) return;
   WriteToStandardError(files, notes.data(), notes.size());
 }
 
 void WriteNote(FileSystem& files, Note& note) {
+  WriteNote(files, note, nullptr);
+}
+
+void WriteNote(FileSystem& files, Note& note, std::string* held) {
   note.bytes[note.len] = '\n';
   const size_t size = static_cast<size_t>(note.len) + 1;
-  if (t_held_notes != nullptr) {
+  if (held == nullptr) held = t_held_notes;
+  if (held != nullptr) {
     try {
-      t_held_notes->append(note.bytes, size);
+      held->append(note.bytes, size);
       return;
     } catch (const std::bad_alloc&) {
       // Out of memory: the note goes out at once, out of its place.

@@ -28,6 +28,9 @@ void AddText(Note& note, std::string_view text);
 void AddNumber(Note& note, int64_t value);
 // Writes the note and an LF to the standard error of `files`.
 void WriteNote(FileSystem& files, Note& note);
+// WriteNote, but into `held` when that is given, to be written later in
+// its place (see WriteHeldNotes).
+void WriteNote(FileSystem& files, Note& note, std::string* held);
 
 // While `notes` is set, the notes this thread writes are appended to it,
 // each with its LF, instead of going to standard error; nullptr ends that.

@@ -96,9 +96,10 @@ int32_t WriteRefusal(FileSystem& files, const std::string& path) {
 }
 
 int32_t OpenByName(FileSystem& files, std::string_view name, OpenMode mode,
-                   int& handle) {
+                   int& handle, std::string* opened) {
   handle = -1;
   const std::string path = ResolvePath(files, name);
+  if (opened != nullptr) *opened = path;
   if (mode == OpenMode::kWrite || mode == OpenMode::kAppend ||
       mode == OpenMode::kCreateNew) {
     if (int32_t refusal = WriteRefusal(files, path); refusal != 0) {

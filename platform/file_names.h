@@ -38,9 +38,10 @@ int32_t ProbeReadWrite(FileSystem& files, std::string_view name);
 bool IsUnwritable(FileSystem& files, std::string_view name);
 
 // Opens the file that `name` resolves to in `mode`; a mode that creates or
-// appends is refused first as WriteRefusal says. 0 or the error code.
+// appends is refused first as WriteRefusal says. 0 or the error code; the
+// path opened goes into `opened`, when given.
 int32_t OpenByName(FileSystem& files, std::string_view name, OpenMode mode,
-                   int& handle);
+                   int& handle, std::string* opened = nullptr);
 
 // The error code for opening `path` for writing when it exists and is a
 // directory or lacks the owner-write bit; 0 otherwise.

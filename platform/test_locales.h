@@ -13,6 +13,23 @@
 
 namespace quill {
 
+// The variable's value; empty when it is not set.
+inline std::optional<std::string> SavedVariable(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// Sets the variable back to `saved`, or unsets it.
+inline void RestoreVariable(const char* variable,
+                            const std::optional<std::string>& saved) {
+  if (saved) {
+    ::setenv(variable, saved->c_str(), 1);
+  } else {
+    ::unsetenv(variable);
+  }
+}
+
 // A locale to try: its name, and the definition and character map that
 // localedef builds it from.
 struct TestLocale {
@@ -25,10 +42,11 @@ struct TestLocale {
 // locale again, with LC_ALL and LOCPATH as they were in the environment.
 class LocaleScope {
  public:
-  LocaleScope() : lc_all_(Saved("LC_ALL")), locpath_(Saved("LOCPATH")) {}
+  LocaleScope()
+      : lc_all_(SavedVariable("LC_ALL")), locpath_(SavedVariable("LOCPATH")) {}
   ~LocaleScope() {
-    Restore("LC_ALL", lc_all_);
-    Restore("LOCPATH", locpath_);
+    RestoreVariable("LC_ALL", lc_all_);
+    RestoreVariable("LOCPATH", locpath_);
     std::setlocale(LC_ALL, "C");
   }
   LocaleScope(const LocaleScope&) = delete;
@@ -62,23 +80,33 @@ class LocaleScope {
   }
 
  private:
-  // The variable's value; empty when it is not set.
-  static std::optional<std::string> Saved(const char* variable) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  }
-  static void Restore(const char* variable,
-                      const std::optional<std::string>& saved) {
-    if (saved) {
-      ::setenv(variable, saved->c_str(), 1);
-    } else {
-      ::unsetenv(variable);
-    }
-  }
-
   ScratchDir dir_;
   std::optional<std::string> lc_all_, locpath_;
+};
+
+// While it lives, the locale variables of the environment (LC_ALL, LC_TIME,
+// LC_CTYPE, LANG, LOCPATH) are unset, for a test to set as it needs;
+// afterwards they are as they were, and the process's locale is C again.
+class LocaleVariables {
+ public:
+  LocaleVariables() {
+    for (size_t i = 0; i < kCount; ++i) {
+      saved_[i] = SavedVariable(kNames[i]);
+      ::unsetenv(kNames[i]);
+    }
+  }
+  ~LocaleVariables() {
+    for (size_t i = 0; i < kCount; ++i) RestoreVariable(kNames[i], saved_[i]);
+    std::setlocale(LC_ALL, "C");
+  }
+  LocaleVariables(const LocaleVariables&) = delete;
+  LocaleVariables& operator=(const LocaleVariables&) = delete;
+
+ private:
+  static constexpr size_t kCount = 5;
+  static constexpr const char* kNames[kCount] = {"LC_ALL", "LC_TIME",
+                                                 "LC_CTYPE", "LANG", "LOCPATH"};
+  std::optional<std::string> saved_[kCount];
 };
 
 }  // namespace quill

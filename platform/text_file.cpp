@@ -31,6 +31,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
     file.files->Close(file.handle);
   }
   Assign(file.name, name);
+  file.path = {};
   file.state = FileState::kClosed;
   file.files = file.io->files;
   file.handle = -1;
@@ -209,13 +210,17 @@ void OpenReading(TextFile& file, std::string_view name, bool wait_for_writer) {
   BeginOpen(file, name);
   if (name.empty()) {
     file.handle = 0;
-  } else if (int32_t code = OpenByName(
-                 *file.files, name,
-                 wait_for_writer ? OpenMode::kRead : OpenMode::kReadNoWait,
-                 file.handle);
-             code != 0) {
-    Fail(file, code);
-    return;
+  } else {
+    std::string opened;
+    if (int32_t code = OpenByName(
+            *file.files, name,
+            wait_for_writer ? OpenMode::kRead : OpenMode::kReadNoWait,
+            file.handle, &opened);
+        code != 0) {
+      Fail(file, code);
+      return;
+    }
+    Assign(file.path, opened);
   }
   file.state = FileState::kReading;
 }
@@ -303,6 +308,10 @@ void OpenForReading(TextFile& file, std::string_view name) {
   OpenReading(file, name, true);
 }
 
+std::string_view NoteName(const TextFile& file) {
+  return file.path.size() > 0 ? file.path.view() : file.name.view();
+}
+
 void CloseTextFile(TextFile& file) {
   if (file.state == FileState::kClosed) {
     file.io->pending_error = kErrorNotOpen;
@@ -326,6 +335,7 @@ void CloseTextFile(TextFile& file) {
 
 bool ReadAgainFromStart(const TextFile& source, TextFile& copy) {
   BeginOpen(copy, source.name.view());
+  copy.path = source.path;
   if (source.state != FileState::kReading || source.source.fill != nullptr ||
       !IsRegular(source)) {
     return false;

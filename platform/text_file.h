@@ -72,6 +72,9 @@ struct TextFile {
 
   IoContext* io;  // never null: whose pending error this file sees and sets
   Str255 name;    // as last opened; empty means a standard handle
+  // The path a read opened `name` at, as found on disk (names are matched
+  // ignoring case); empty for a standard handle or bytes from memory.
+  Str255 path;
   FileState state = FileState::kClosed;
   FileSystem* files;  // never null: where `handle` is open
   int handle = -1;
@@ -152,6 +155,9 @@ void ReadBetween(TextFile& file, int64_t begin, int64_t end);
 // Has `hook` called with `context` for every line ReadLine takes from
 // `file` from now on, until the file is opened again.
 void WatchLines(TextFile& file, LineHook hook, void* context);
+// The name a note on standard error gives `file`: the path it was opened
+// at, or its name when it has none.
+std::string_view NoteName(const TextFile& file);
 // Passes on buffered bytes, closes the handle (never a standard one).
 void CloseTextFile(TextFile& file);
 

@@ -229,6 +229,25 @@ void ExpectFailedOpens(TextFile& file, const std::string& dir) {
   }
 }
 
+// A note names a file by the path it was opened at, found ignoring case;
+// the name stays as given, for the console. A copy reading it again and
+// bytes from memory keep theirs.
+TEST_F(TextFileTest, ANoteNamesTheFileByThePathItWasOpenedAt) {
+  files_.Put("lists/boss.362", "Boss,1:1/0\r\n");
+  OpenForReading(file_, "LISTS\\BOSS.362");
+  ASSERT_EQ(file_.state, FileState::kReading);
+  EXPECT_EQ(file_.name.view(), "LISTS\\BOSS.362");
+  EXPECT_EQ(NoteName(file_), "lists/boss.362");
+  ASSERT_TRUE(ReadAgainFromStart(file_, other_));
+  EXPECT_EQ(NoteName(other_), "lists/boss.362");
+  OpenForReadingBytes(other_, "Boss,1:1/0\r\n", "OLD.PNT");
+  EXPECT_EQ(NoteName(other_), "OLD.PNT");
+  // A failed opening has no path: the name as given.
+  OpenForReading(file_, "MISSING.PNT");
+  io_.pending_error = 0;
+  EXPECT_EQ(NoteName(file_), "MISSING.PNT");
+}
+
 TEST_F(TextFileTest, FailedOpensLeaveAnErrorPending) {
   files_.MakeDirectory("lists");
   ExpectFailedOpens(file_, "lists");

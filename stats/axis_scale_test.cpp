@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quill {
@@ -22,21 +23,26 @@ TEST(AxisScaleTest, FittedToTheDataWithRoundSteps) {
       {0, 14, 4, 0, 15, 5},
       {3, 7, 8, 2, 8, 1},
       {1, 3, 4, 0, 4, 1},  // room below 1 ends at 0, never below
-      // Flat lines stand in the middle of a round step either side.
-      {890, 890, 4, 880, 900, 20},
-      {1500, 1500, 4, 1450, 1550, 50},
-      {7, 7, 4, 6, 8, 1},
-      {0, 0, 4, 0, 1, 1},
-      {-5, -5, 4, -6, -4, 1},
+      // Flat lines stand in the middle of two round steps either side, four
+      // ticks at least.
+      {890, 890, 4, 840, 940, 20},
+      {1500, 1500, 4, 1400, 1600, 50},
+      {7, 7, 4, 5, 9, 1},
+      {0, 0, 4, 0, 3, 1},  // no negative counts: the steps go above
+      {-5, -5, 4, -7, -3, 1},
       // Negative values and the extremes of 32 bits.
       {-5, 10, 5, -10, 15, 5},
       {-7, -3, 4, -8, -2, 1},
-      {0, 7, 0, 0, 10, 10},  // a tick count below 1 counts as 1
+      // A tick count below 1 counts as 1; a step of 10 would give two ticks,
+      // 5 three: 2 gives four.
+      {0, 7, 0, 0, 8, 2},
+      {0, 9, 4, 0, 10, 2},  // a step of 5: only 0, 5 and 10
+      {0, 1, 4, 0, 3, 1},
       {INT32_MIN, INT32_MAX, 4, -4000000000, 4000000000, 2000000000},
       // Beyond what an axis reaches: taken as its largest value.
       {INT64_MIN, INT64_MAX, 4, -1500000000000000, 1500000000000000,
        500000000000000},
-      {INT64_MAX, INT64_MAX, 4, 980000000000000, 1020000000000000,
+      {INT64_MAX, INT64_MAX, 4, 960000000000000, 1040000000000000,
        20000000000000},
   };
   for (const Case& c : cases) {
@@ -47,8 +53,9 @@ TEST(AxisScaleTest, FittedToTheDataWithRoundSteps) {
   }
 }
 
-// However the values fall, the axis holds them, its ends are ticks and it
-// has no more than a few steps beyond the count asked for.
+// However the values fall, the axis holds them, its ends are ticks, it has
+// four ticks at least and no more than a few steps beyond the count asked
+// for.
 TEST(AxisScaleTest, AlwaysHoldsTheValuesOnWholeTicks) {
   for (int64_t min = -30; min <= 1200; min += 7) {
     for (int64_t span : {0, 1, 2, 9, 10, 11, 99, 160, 1001}) {
@@ -60,7 +67,8 @@ TEST(AxisScaleTest, AlwaysHoldsTheValuesOnWholeTicks) {
         EXPECT_LT(s.low, s.high);
         EXPECT_EQ(s.low % s.step, 0);
         EXPECT_EQ(s.high % s.step, 0);
-        EXPECT_LE((s.high - s.low) / s.step, ticks + 3);
+        EXPECT_GE((s.high - s.low) / s.step, 3);
+        EXPECT_LE((s.high - s.low) / s.step, std::max(ticks, 3) + 3);
         if (min >= 0) {
           EXPECT_GE(s.low, 0);
         }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "stats/axis_scale.h"
+#include "stats/time_axis.h"
 
 namespace quill {
 namespace {
@@ -138,23 +139,19 @@ AxisScale PanelScale(const Panel& panel,
 }
 
 // The horizontal layout shared by every panel: the plot's left and right
-// edge and where each record stands.
+// edge and where the records stand between them.
 struct TimeAxis {
   double left = 0;
   double right = 0;
-  double inset = 0;  // keeps end points off the value axis
-  size_t count = 0;
-  double x(size_t i) const {
-    if (count == 1) return (left + right) / 2;
-    return left + inset +
-           (right - left - 2 * inset) * static_cast<double>(i) /
-               static_cast<double>(count - 1);
+  TimeLayout layout;
+  double x_at(double at) const {
+    return left +
+           (right - left) * (at - layout.first) / (layout.last - layout.first);
   }
-  // The room between two records.
+  double x(size_t i) const { return x_at(layout.at[i]); }
+  // The room a record has, about.
   double slot() const {
-    return count == 1
-               ? right - left
-               : (right - left - 2 * inset) / static_cast<double>(count - 1);
+    return (right - left) / static_cast<double>(layout.at.size());
   }
 };
 
@@ -162,7 +159,7 @@ struct TimeAxis {
 // axes, date ticks (with the dates when `dated`), lines and legend.
 void AppendPanel(std::string& out, const Panel& panel, const AxisScale& scale,
                  const std::vector<StatRecord>& records, const TimeAxis& time,
-                 double top, double bottom, size_t label_every, bool dated) {
+                 double top, double bottom, bool dated) {
   const size_t n = records.size();
   auto y_of = [&](int64_t v) {
     return bottom - (bottom - top) * static_cast<double>(v - scale.low) /
@@ -177,37 +174,52 @@ void AppendPanel(std::string& out, const Panel& panel, const AxisScale& scale,
     AppendText(out, time.left - 8, y + 4, "end", 12, std::to_string(v),
                " fill=\"#333333\"");
   }
+  // The gaps in the history, shaded.
+  for (size_t i = 1; i < n; ++i) {
+    if (!time.layout.gap_before[i]) continue;
+    const double x1 = std::min(time.x(i - 1), time.x(i));
+    const double x2 = std::max(time.x(i - 1), time.x(i));
+    out += "<rect class=\"gap\" x=\"" + Num(x1) + "\" y=\"" + Num(top) +
+           "\" width=\"" + Num(x2 - x1) + "\" height=\"" + Num(bottom - top) +
+           "\" fill=\"#f2f2f2\"/>\n";
+  }
   AppendLine(out, time.left, bottom, time.right, bottom, "#333333", 1);
   AppendLine(out, time.left, top, time.left, bottom, "#333333", 1);
   const double slot = time.slot();
-  for (size_t i = 0; i < n; ++i) {
-    const bool labelled = i % label_every == 0;
-    if (!labelled && slot < 4) continue;
-    const double x = time.x(i);
-    AppendLine(out, x, bottom, x, bottom + (labelled ? 6 : 3), "#333333", 1);
-    if (labelled && dated) {
-      AppendText(out, x, bottom + 20, "middle", 12, records[i].date_text.view(),
+  for (const TimeTick& tick : time.layout.ticks) {
+    const double x = time.x_at(tick.at);
+    AppendLine(out, x, bottom, x, bottom + 6, "#333333", 1);
+    if (dated) {
+      AppendText(out, x, bottom + 20, "middle", 12, tick.label,
                  " fill=\"#333333\"");
     }
   }
 
-  // The lines, with a mark on every record while there are few.
+  // The lines, broken at the gaps, with a mark on every record while there
+  // are few, and on a record that stands alone between gaps.
   for (size_t s = 0; s < panel.count; ++s) {
     const Series& series = panel.series[s];
-    std::string points;
-    for (size_t i = 0; i < n; ++i) {
-      if (i) points += ' ';
-      points +=
-          Num(time.x(i)) + "," + Num(y_of(records[i].values[series.field]));
-    }
-    out += "<polyline fill=\"none\"" + Stroke(series, slot < 6 ? 1.25 : 2) +
-           " stroke-linejoin=\"round\" points=\"" + points + "\"/>\n";
-    if (n <= static_cast<size_t>(kMarkerLimit)) {
-      for (size_t i = 0; i < n; ++i) {
+    size_t begin = 0;
+    while (begin < n) {
+      size_t end = begin + 1;
+      while (end < n && !time.layout.gap_before[end]) ++end;
+      std::string points;
+      for (size_t i = begin; i < end; ++i) {
+        if (i > begin) points += ' ';
+        points +=
+            Num(time.x(i)) + "," + Num(y_of(records[i].values[series.field]));
+      }
+      if (end - begin > 1) {
+        out += "<polyline fill=\"none\"" + Stroke(series, slot < 6 ? 1.25 : 2) +
+               " stroke-linejoin=\"round\" points=\"" + points + "\"/>\n";
+      }
+      for (size_t i = begin; i < end; ++i) {
+        if (n > static_cast<size_t>(kMarkerLimit) && end - begin > 1) break;
         out += "<circle cx=\"" + Num(time.x(i)) + "\" cy=\"" +
                Num(y_of(records[i].values[series.field])) + "\" r=\"" +
                (n == 1 ? "5" : "3") + "\" fill=\"" + series.colour + "\"/>\n";
       }
+      begin = end;
     }
   }
 
@@ -266,25 +278,21 @@ std::string RenderStatChart(const std::vector<StatRecord>& records,
       widest_value = std::max(widest_value, std::to_string(v).size());
     }
   }
-  size_t widest_date = 1;
-  for (const StatRecord& record : records) {
-    widest_date = std::max<size_t>(widest_date, record.date_text.size());
-  }
-  const double date_width = widest_date * kCharWidth;
   TimeAxis time;
-  time.left =
-      std::max(24 + widest_value * kCharWidth + 12, date_width / 2 + 12);
   time.right = kWidth - kLegend;
-  time.inset = n == 1 ? 0 : 12;
-  time.count = n;
-  // Date labels as they fit, the same records ticked in every panel.
-  const size_t label_every = std::max<size_t>(
-      1, static_cast<size_t>((date_width + 16) / time.slot()) + 1);
+  // The labels' room first, on a plot of about the width it will have.
+  const double value_room = 24 + widest_value * kCharWidth + 12;
+  time.layout = LayOutTime(records, time.right - value_room, kCharWidth);
+  double first_half = 0;
+  if (!time.layout.ticks.empty()) {
+    first_half = time.layout.ticks.front().label.size() * kCharWidth / 2;
+  }
+  time.left = std::max(value_room, first_half + 12);
   for (int p = 0; p < kPanelCount; ++p) {
     const double top =
         kTop + kPanelTitle + p * (kPanelTitle + kPlotHeight + kPanelGap);
     AppendPanel(out, kPanels[p], scales[p], records, time, top,
-                top + kPlotHeight, label_every, p == kPanelCount - 1);
+                top + kPlotHeight, p == kPanelCount - 1);
   }
   out += "</svg>\n";
   return out;

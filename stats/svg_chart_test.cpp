@@ -68,6 +68,23 @@ std::vector<std::string> Attributes(const std::string& svg,
   return found;
 }
 
+// The time axis' labels of a panel, left to right: its centred texts.
+std::vector<std::string> TimeLabels(const std::string& panel) {
+  std::vector<std::string> labels;
+  for (size_t at = panel.find("text-anchor=\"middle\"");
+       at != std::string::npos;
+       at = panel.find("text-anchor=\"middle\"", at + 1)) {
+    const size_t open = panel.find('>', at) + 1;
+    labels.push_back(panel.substr(open, panel.find('<', open) - open));
+  }
+  return labels;
+}
+
+bool AllDifferent(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return std::adjacent_find(texts.begin(), texts.end()) == texts.end();
+}
+
 // The y coordinates of a polyline's points.
 std::vector<double> Ys(const std::string& points) {
   std::vector<double> ys;
@@ -151,12 +168,55 @@ TEST(SvgChartTest, APanelPerQuantityOverSharedDates) {
           std::max(previous_bottom, std::strtod(y.c_str(), nullptr));
     }
   }
-  // The dates stand once, under the last panel.
-  for (const char* date : {">01/02/00<", ">01/09/00<", ">01/16/00<"}) {
-    const size_t at = svg.find(date);
-    EXPECT_NE(at, std::string::npos) << date;
-    EXPECT_EQ(svg.find(date, at + 1), std::string::npos) << date;
-    EXPECT_NE(PanelOf(svg, "changes").find(date), std::string::npos) << date;
+  // The dates stand under the last panel alone, each tick's its own.
+  for (const char* id : {"nodes", "points", "real-points"}) {
+    EXPECT_TRUE(TimeLabels(PanelOf(svg, id)).empty()) << id;
+  }
+  const std::vector<std::string> dates = TimeLabels(PanelOf(svg, "changes"));
+  EXPECT_GE(dates.size(), 2u);
+  EXPECT_TRUE(AllDifferent(dates));
+  for (const std::string& date : dates) {
+    EXPECT_NE(date.find(" Jan 2000"), std::string::npos) << date;
+  }
+}
+
+// The records stand by their dates: a gap of nine weeks takes nine times
+// the room of a week, shaded, with the lines broken across it; three runs
+// of one day stand apart within that day.
+TEST(SvgChartTest, RecordsStandByTheirDates) {
+  const std::vector<StatRecord> records = {
+      Record("09/04/26", 891, 32700, 30100),
+      Record("09/11/26", 891, 32705, 30101),
+      Record("09/18/26", 891, 32703, 30100),
+      Record("11/20/26", 891, 32750, 30110),  // nine weeks on
+      Record("11/20/26", 891, 32751, 30111),
+      Record("11/20/26", 891, 32752, 30112),
+  };
+  const std::string svg = RenderStatChart(records, "gap");
+  ExpectNoBadNumbers(svg);
+  const std::string panel = PanelOf(svg, "nodes");
+  std::vector<double> xs;
+  for (const std::string& x : Attributes(panel, "circle", "cx")) {
+    xs.push_back(std::strtod(x.c_str(), nullptr));
+  }
+  ASSERT_EQ(xs.size(), 6u);
+  const double week = xs[1] - xs[0];
+  EXPECT_GT(week, 0);
+  EXPECT_NEAR(xs[2] - xs[1], week, 0.2);
+  // 9 weeks less the shift within the day: from noon to a sixth of it.
+  EXPECT_NEAR(xs[3] - xs[2], week * (63 - 1.0 / 3) / 7, 0.5);
+  EXPECT_GT(xs[4] - xs[3], 0);
+  EXPECT_NEAR(xs[4] - xs[3], xs[5] - xs[4], 0.2);
+  EXPECT_LT(xs[5] - xs[3], week / 7);
+  // Two lines, one each side of the gap, and the gap shaded in every panel.
+  EXPECT_EQ(Attributes(panel, "polyline", "points").size(), 2u);
+  EXPECT_EQ(Attributes(svg, "rect", "class").size(), 4u);
+  const std::vector<std::string> dates = TimeLabels(PanelOf(svg, "changes"));
+  EXPECT_GE(dates.size(), 2u);
+  EXPECT_TRUE(AllDifferent(dates));
+  // Every value axis has four ticks at least, the flat nodes too.
+  for (const char* id : {"nodes", "points", "real-points", "changes"}) {
+    EXPECT_GE(ValueLabels(PanelOf(svg, id)).size(), 4u) << id;
   }
 }
 
@@ -257,14 +317,19 @@ TEST(SvgChartTest, EqualValuesAndLongHistoriesStayFinite) {
   svg = RenderStatChart(long_history, "long");
   ExpectNoBadNumbers(svg);
   EXPECT_TRUE(Attributes(svg, "circle", "cx").empty());  // lines only
-  // Date labels are thinned out so they do not overlap.
-  size_t labels = 0;
-  for (size_t at = svg.find(">31.12.2001<"); at != std::string::npos;
-       at = svg.find(">31.12.2001<", at + 1)) {
-    ++labels;
-  }
-  EXPECT_GE(labels, 2u);
-  EXPECT_LE(labels, 12u);
+  // All on one day: its start and its end are the ticks.
+  EXPECT_EQ(TimeLabels(PanelOf(svg, "changes")),
+            (std::vector<std::string>{"31 Dec 2001", "1 Jan 2002"}));
+
+  // Dates that read as none: the records one after another, their date
+  // texts thinned out so that they do not overlap.
+  std::vector<StatRecord> undated(200, Record("no date", 1, 2, 3));
+  svg = RenderStatChart(undated, "undated");
+  ExpectNoBadNumbers(svg);
+  const std::vector<std::string> texts = TimeLabels(PanelOf(svg, "changes"));
+  EXPECT_GE(texts.size(), 2u);
+  EXPECT_LE(texts.size(), 20u);
+  for (const std::string& text : texts) EXPECT_EQ(text, "no date");
 }
 
 TEST(SvgChartTest, NoRecordsSaySo) {
