@@ -1,5 +1,6 @@
 #include "driver/output_files.h"
 
+#include <cerrno>
 #include <string>
 
 #include "driver/open_refusal.h"
@@ -40,7 +41,89 @@ void RemoveIfStillNew(FileSystem& files, std::string_view name, int handle) {
   files.Unlock(handle);
 }
 
+// The directory a file of path `path` would be created in.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a file `name` that does not exist could not be created: its
+// directory is missing, no directory, or may not be written. 0 when it
+// could.
+int32_t CreationRefusal(FileSystem& files, std::string_view name) {
+  const std::string dir = DirectoryOf(ResolvePath(files, name));
+  FileStatus status;
+  if (int32_t code = files.StatPath(dir, status); code != 0) return code;
+  if (status.kind != FileKind::kDirectory) return ENOTDIR;
+  return files.Access(dir, false, true);
+}
+
+// Opens the statistics file for its record, creating it when it does not
+// exist yet: a file that another run created meanwhile is taken as found,
+// checked on its handle like an existing one.
+int32_t OpenForRecord(RunState& state) {
+  FileSystem& files = *state.io.files;
+  int handle = -1;
+  bool created = false;
+  int32_t code =
+      CreateForRecords(files, state.stat_file_name.view(), handle, created);
+  if (code != 0) return code;
+  if (!created) {
+    FileId id;
+    code = HandleFileId(files, handle, id);
+    if (code == 0) {
+      code = OutputRefusal(state, id, state.report_files, kRefusedReportFile);
+    }
+    if (code != 0) {
+      files.Close(handle);
+      return code;
+    }
+  }
+  state.stat_handle = handle;
+  state.stat_created = created;
+  return 0;
+}
+
+// Appends the record to the statistics file, which is open.
+int32_t AppendToOpenFile(RunState& state, std::string_view date_text) {
+  return AppendStatRecord(*state.io.files, state.stat_handle, date_text,
+                          state.counters, MarkComplete, &state.stat_given_back);
+}
+
+// Creates the statistics file, or opens the one another run created
+// meanwhile, and appends the record; a file this run created is taken back
+// when the record did not go in. Runs with the termination signals held.
+int32_t CreateWithRecord(RunState& state, std::string_view date_text) {
+  int32_t code = OpenForRecord(state);
+  if (code == 0) code = AppendToOpenFile(state, date_text);
+  if (code != 0 && state.stat_created) {
+    RemoveIfStillNew(*state.io.files, state.stat_file_name.view(),
+                     state.stat_handle);
+  }
+  return code;
+}
+
 }  // namespace
+
+int32_t ReportNameRefusal(RunState& state, std::string_view name) {
+  if (name.empty()) return 0;  // the console
+  FileSystem& files = *state.io.files;
+  if (IsOneOf(files, name, state.input_files)) return kRefusedInput;
+  if (IsOneOf(files, name, state.history_files)) return kRefusedHistory;
+  return WriteRefusal(files, ResolvePath(files, name));
+}
+
+bool NamesEarlierReport(RunState& state, std::string_view name) {
+  FileSystem& files = *state.io.files;
+  const std::string path = ResolvePath(files, name);
+  for (const Str255& report : state.report_names) {
+    if (!report.view().empty() && ResolvePath(files, report.view()) == path) {
+      return true;
+    }
+  }
+  return false;
+}
 
 int32_t CreateReport(RunState& state, std::string_view name) {
   FileSystem& files = *state.io.files;
@@ -72,9 +155,37 @@ int32_t AcceptList(RunState& state, TextFile& file) {
       code != 0) {
     return code;
   }
-  if (IsAmong(id, state.report_files)) return kRefusedReport;
   state.input_files.push_back(id);
   return 0;
+}
+
+void OpenHistory(RunState& state) {
+  state.stat_to_create = false;
+  state.stat_refusal = 0;
+  if (!state.stat_file_configured || state.stat_file_cut) return;
+  FileSystem& files = *state.io.files;
+  std::string_view name = state.stat_file_name.view();
+  if (name.empty()) return;
+  if (IsOneOf(files, name, state.input_files)) {
+    state.stat_refusal = kRefusedInput;
+    return;
+  }
+  int handle = -1;
+  int32_t code = OpenForRecords(files, name, handle);
+  if (code == ENOENT) {
+    state.stat_to_create = true;
+    return;
+  }
+  FileId id;
+  if (code == 0) code = HandleFileId(files, handle, id);
+  if (code == 0 && IsAmong(id, state.input_files)) code = kRefusedInput;
+  if (code != 0) {
+    if (handle >= 0) files.Close(handle);
+    state.stat_refusal = code;
+    return;
+  }
+  state.stat_handle = handle;
+  state.history_files.push_back(id);
 }
 
 int32_t OpenStatistics(RunState& state) {
@@ -83,33 +194,14 @@ int32_t OpenStatistics(RunState& state) {
   // The record never goes into the configuration, a list or the report,
   // nor into a file whose name was cut.
   if (state.stat_file_cut) return kRefusedCut;
-  if (IsOneOf(files, name, state.input_files)) return kRefusedInput;
+  if (state.stat_refusal != 0) return state.stat_refusal;
   if (IsOneOf(files, name, state.report_files)) return kRefusedReportFile;
-  if (name.empty()) return 0;
-  int handle = -1;
-  bool created = true;
-  int32_t code = OpenByName(files, name, OpenMode::kCreateNew, handle);
-  if (code == EEXIST) {
-    created = false;
-    code = OpenForRecords(files, name, handle);
-  }
-  if (code != 0) return code;
-  FileId id;
-  code = HandleFileId(files, handle, id);
-  if (code == 0) {
-    code = OutputRefusal(state, id, state.report_files, kRefusedReportFile);
-  }
-  if (code != 0) {
-    files.Close(handle);
-    return code;
-  }
-  state.stat_handle = handle;
-  state.stat_created = created;
+  if (state.stat_to_create) return CreationRefusal(files, name);
   return 0;
 }
 
 int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
-  if (state.stat_handle < 0) {
+  if (state.stat_file_name.view().empty()) {
     // The empty name: the record goes to the console.
     WriteText(state.console,
               StatRecordText(MakeStatRecord(date_text, state.counters)).view());
@@ -118,20 +210,20 @@ int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
     return 0;
   }
   FileSystem& files = *state.io.files;
-  int32_t code = AppendStatRecord(files, state.stat_handle, date_text,
-                                  state.counters, MarkComplete);
+  // From the creation of a new file to its record or its removal no
+  // termination signal ends the run: none leaves a file without a record.
+  HoldTerminationSignals(true);
+  int32_t code = state.stat_handle >= 0 ? AppendToOpenFile(state, date_text)
+                                        : CreateWithRecord(state, date_text);
   if (code == kRecordFileGone) {
     // Another run took back the file it had created: once more, on the
-    // file the name means now.
+    // file the name means now, or a new one.
     files.Close(state.stat_handle);
     state.stat_handle = -1;
-    code = OpenStatistics(state);
-    if (code == 0) {
-      code = AppendStatRecord(files, state.stat_handle, date_text,
-                              state.counters, MarkComplete);
-    }
+    code = CreateWithRecord(state, date_text);
   }
   state.record_in = code == 0;
+  HoldTerminationSignals(false);
   return code;
 }
 

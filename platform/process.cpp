@@ -238,6 +238,9 @@ void MuteFailureReport(bool mute) { g_console_muted = mute ? 1 : 0; }
 void SetRunComplete(bool complete) { g_run_complete = complete ? 1 : 0; }
 
 void HoldTerminationSignals(bool hold) {
+  // Holds nest: only the outermost one lets the signals through again.
+  thread_local int depth = 0;
+  if (hold ? depth++ > 0 : --depth > 0) return;
   sigset_t terminations;
   sigemptyset(&terminations);
   for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&terminations, s);

@@ -68,7 +68,8 @@ void SetRunComplete(bool complete);
 
 // Holds (true) or lets through (false) the termination signals on the
 // calling thread; one that comes while they are held waits, and is handled
-// when they are let through.
+// when they are let through. Holds nest: each true is matched by a false,
+// and the last false lets them through.
 void HoldTerminationSignals(bool hold);
 
 }  // namespace quill
