@@ -290,11 +290,13 @@ ConfigResult ReadConfiguration(RunState& state) {
   // Every input is open now, and so is an existing statistics file: only
   // then are the reports opened, each checked on its handle against them.
   OpenHistory(state);
-  for (const Str255& name : state.report_names) {
+  for (size_t i = 0; i < state.report_names.size(); ++i) {
     // An input or a statistics history is never emptied to take the
-    // report.
-    if (int32_t refusal = CreateReport(state, name.view()); refusal != 0) {
-      return CannotOpen(name.view(), FileRole::kReport, refusal);
+    // report; the last line's report keeps the old one until it completes.
+    const std::string_view name = state.report_names[i].view();
+    const bool last = i + 1 == state.report_names.size();
+    if (int32_t refusal = CreateReport(state, name, last); refusal != 0) {
+      return CannotOpen(name, FileRole::kReport, refusal);
     }
   }
   return {};

@@ -1,13 +1,16 @@
 #include "driver/output_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "driver/open_refusal.h"
+#include "platform/diagnostics.h"
 #include "platform/file_id.h"
 #include "platform/file_names.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
+#include "platform/staged_file.h"
 #include "report/stat_record.h"
 
 namespace quill {
@@ -125,11 +128,55 @@ bool NamesEarlierReport(RunState& state, std::string_view name) {
   return false;
 }
 
-int32_t CreateReport(RunState& state, std::string_view name) {
+namespace {
+
+// Writes the report `name`, open in state.report on a regular file of
+// identity `id`, to a new file beside it; true when it is staged. Where no
+// new file can be made there, a note says so and the report is written in
+// place.
+bool StageReport(RunState& state, std::string_view name, const FileId& id) {
+  FileSystem& files = *state.io.files;
+  TextFile& report = state.report;
+  FileStatus status;
+  if (files.StatHandle(report.handle, status) != 0 ||
+      status.kind != FileKind::kRegular) {
+    return false;
+  }
+  int handle = -1;
+  const int32_t code = StageBeside(files, ResolvePath(files, name), status,
+                                   state.report_stage, handle);
+  if (code != 0) {
+    Note note;
+    BeginNote(note, name, 0);
+    AddText(note, "no new file can be made beside it (");
+    AddText(note, std::strerror(code));
+    AddText(note, "); the report is written in its place");
+    WriteNote(files, note);
+    return false;
+  }
+  CloseTextFile(report);
+  WriteIntoHandle(report, handle, name);
+  state.report_files.push_back(id);
+  FileId staged;
+  if (HandleFileId(files, handle, staged) == 0) {
+    state.report_files.push_back(staged);
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t CreateReport(RunState& state, std::string_view name,
+                     bool keep_until_complete) {
   FileSystem& files = *state.io.files;
   // A name that already means an input is refused before it is opened.
   if (IsOneOf(files, name, state.input_files)) return kRefusedInput;
   if (IsOneOf(files, name, state.history_files)) return kRefusedHistory;
+  // Only a report that is there already is kept until the run completes.
+  FileStatus before;
+  const bool existed = !name.empty() &&
+                       files.StatPath(ResolvePath(files, name), before) == 0 &&
+                       before.kind == FileKind::kRegular;
   TextFile& report = state.report;
   OpenForWriting(report, name);
   if (report.state != FileState::kWriting) return state.io.pending_error;
@@ -143,10 +190,24 @@ int32_t CreateReport(RunState& state, std::string_view name) {
     CloseTextFile(report);
     return refusal;
   }
+  if (keep_until_complete && existed && StageReport(state, name, id)) {
+    return 0;
+  }
   EmptyOpenFile(report);
   if (report.state != FileState::kWriting) return state.io.pending_error;
   state.report_files.push_back(id);
   return 0;
+}
+
+int32_t PutReportInPlace(RunState& state) {
+  std::vector<FileId> kept = state.input_files;
+  kept.insert(kept.end(), state.history_files.begin(),
+              state.history_files.end());
+  return PutInPlace(*state.io.files, state.report_stage, kept);
+}
+
+void DropUnfinishedReport(RunState& state) {
+  DropStaged(*state.io.files, state.report_stage);
 }
 
 int32_t AcceptList(RunState& state, TextFile& file) {

@@ -28,7 +28,20 @@ bool NamesEarlierReport(RunState& state, std::string_view name);
 // the configuration (kRefusedHistory), and only then empties it through that
 // handle; its identity joins state.report_files. 0, or why it was refused
 // (then nothing of the file is touched). The empty name is the console.
-int32_t CreateReport(RunState& state, std::string_view name);
+// With `keep_until_complete`, an existing regular file is not emptied: the
+// report is written to a new file beside it (state.report_stage), or, where
+// none can be made, in its place after a note.
+int32_t CreateReport(RunState& state, std::string_view name,
+                     bool keep_until_complete = false);
+
+// Puts a report written beside the old one in its place (see
+// CreateReport); 0, or why it could not be (the new file is then gone and
+// the old report as it was).
+int32_t PutReportInPlace(RunState& state);
+
+// Takes away a report written beside the old one that was not put in its
+// place: a run that does not complete leaves the old report as it was.
+void DropUnfinishedReport(RunState& state);
 
 // Learns the identity of the list `file` reads from its handle and adds it
 // to state.input_files. 0, or the code of a status that could not be taken.

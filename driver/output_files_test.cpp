@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "driver/test_quill_process.h"
 #include "driver/test_run.h"
@@ -170,6 +171,66 @@ TEST(OutputFilesTest, ALostConsoleFailsARunOnlyWhenItHeldTheReportOrRecord) {
               static_cast<long>(c.records));
     EXPECT_EQ(files.OpenHandles(), 0);
   }
+}
+
+// The names of the current directory of `files`, sorted.
+std::vector<std::string> SortedNames(MemoryFiles& files) {
+  std::vector<std::string> names = files.Names("");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OutputFilesTest, LastWeeksReportStaysUntilThisWeeksIsComplete) {
+  const std::string last_week = "last week's report\r\n";
+  const std::string outputs = "OUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n";
+  struct Case {
+    const char* what;
+    void (*arrange)(MemoryFiles& files);
+  } cases[] = {
+      {"the sysop list runs out",
+       [](MemoryFiles& files) { files.Put("SYSOPS.LST", ""); }},
+      {"a list that cannot be read",
+       [](MemoryFiles& files) { files.FailReadsAfter("NEW.PNT", 10, EIO); }},
+      {"a missing keyword",
+       [](MemoryFiles& files) {
+         files.Put("quill.cfg",
+                   "OLDPOINTLIST OLD.PNT\r\nOUTFILE REPORT.TXT\r\n"
+                   "COMPLETE.\r\n");
+       }},
+      {"a full disk", [](MemoryFiles& files) { files.SetCapacity(300); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    PutRun(files, outputs);
+    files.Put("REPORT.TXT", last_week);
+    c.arrange(files);
+    const std::vector<std::string> names = SortedNames(files);
+    EXPECT_EQ(RunOn(files, {}), kExitStopped);
+    EXPECT_EQ(files.Get("REPORT.TXT"), last_week);
+    EXPECT_EQ(files.Get("STATS.DAT"), kHistory);
+    EXPECT_EQ(SortedNames(files), names);
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+  // A run that completes puts its report in the old one's place.
+  MemoryFiles files;
+  PutRun(files, outputs);
+  files.Put("REPORT.TXT", last_week);
+  const std::vector<std::string> names = SortedNames(files);
+  EXPECT_EQ(RunOn(files, {}), kExitComplete);
+  EXPECT_NE(files.Get("REPORT.TXT").find("Boss,2:5020/1"), std::string::npos);
+  EXPECT_EQ(SortedNames(files), names);
+  // Where no new file can be made beside it, the report is written in its
+  // place, as a report always was, after a note.
+  MemoryFiles in_place;
+  PutRun(in_place, outputs);
+  in_place.Put("REPORT.TXT", last_week);
+  in_place.RefuseCreationIn("", EACCES);
+  EXPECT_EQ(RunOn(in_place, {}), kExitComplete);
+  EXPECT_EQ(in_place.standard_error,
+            "quill: REPORT.TXT: no new file can be made beside it "
+            "(Permission denied); the report is written in its place\n");
+  EXPECT_EQ(in_place.Get("REPORT.TXT"), files.Get("REPORT.TXT"));
 }
 
 TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {

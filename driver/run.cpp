@@ -283,6 +283,17 @@ int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
   return StopRun(state, StopKind::kCannotWrite, name);
 }
 
+// " Error! Unable to write " and the report's name when the new report
+// could not be put in the old one's place; standard error says why.
+int StopNotInPlace(RunState& state, int32_t code) {
+  std::string_view name = state.report.name.view();
+  if (code != kStagedPlaceKept) return StopUnwritten(state, name, code);
+  WriteNote(*state.io.files, name, 0,
+            "now one of the files this run reads or keeps its statistics in; "
+            "the new report is not put in its place");
+  return StopRun(state, StopKind::kCannotWrite, name);
+}
+
 // Stops when a read of `file` failed; standard error says why.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
@@ -555,6 +566,10 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
+  // The new report takes the old one's place just before the record.
+  if (int32_t code = PutReportInPlace(state); code != 0) {
+    return StopNotInPlace(state, code);
+  }
   if (state.stat_file_configured) {
     if (int32_t code = AppendRecord(state); code != 0) {
       NoteNotGivenBack(state);
@@ -650,6 +665,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
     WriteBanner(state.console);
     exit_code = RunHoldingMemory(state, command_line);
   }
+  DropUnfinishedReport(state);
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +87,9 @@ TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {
       dir.Write("old.pnt", kOldList);
       dir.Write("quill.cfg", kConfig);
       if (history_before) dir.Write("stats.dat", kEarlierRecords);
+      // Last week's report, which the run writes its new one beside.
+      const std::string last_week = "last week's report\r\n";
+      dir.Write("REPORT.TXT", last_week);
       // The new list is a FIFO whose writer (this test) sends nothing, so the
       // comparison waits for it until the signal comes.
       std::string fifo = dir.File("new.pnt");
@@ -102,6 +107,17 @@ TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {
       const std::string tail = c.text;
       ASSERT_GE(console.size(), tail.size());
       EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+      // Last week's report as it was, and nothing new beside it.
+      EXPECT_EQ(dir.Read("REPORT.TXT"), last_week);
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        names.push_back(entry.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> want = {"REPORT.TXT", "new.pnt", "old.pnt",
+                                       "quill.cfg"};
+      if (history_before) want.push_back("stats.dat");
+      EXPECT_EQ(names, want);
       // A history this run would have made is made only with its record.
       struct stat st;
       if (history_before) {

@@ -12,6 +12,7 @@
 #include "platform/file_id.h"
 #include "platform/file_stamp.h"
 #include "platform/fixed_str.h"
+#include "platform/staged_file.h"
 #include "platform/text_file.h"
 #include "report/run_counters.h"
 
@@ -64,6 +65,9 @@ struct RunState {
   FileStamp old_list_stamp, new_list_stamp;
   TextFile sysop_list{io};
   TextFile report{io};
+  // The new report beside an existing one, put in its place when the run
+  // completes.
+  StagedFile report_stage;
   int stat_handle = -1;       // the statistics file, open for appending records
   bool stat_created = false;  // this run created the statistics file
   // No statistics file exists yet: it is created only with the record.

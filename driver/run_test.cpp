@@ -115,23 +115,29 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
 
 TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
   // The report is short: all of it waits in its buffer until it is closed,
-  // and the write at the close is the one that fails.
+  // and the write at the close is the one that fails, on a disk that has
+  // room for 10 more bytes. The report is new: it is written in place.
   MemoryFiles files;
-  files.Put("old.pnt", "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n");
-  files.Put("new.pnt", "Boss,2:5020/1\r\n");
-  files.Put("stat.dat", "earlier\r\n");
-  files.Put("r.txt", "");
-  files.FailWritesAfter("r.txt", 10, EIO);
-  files.Put("quill.cfg",
-            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
-            "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n");
+  const std::string config =
+      "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
+      "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n";
+  const std::string old_list = "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n";
+  const std::string new_list = "Boss,2:5020/1\r\n";
+  const std::string history = "earlier\r\n";
+  files.Put("old.pnt", old_list);
+  files.Put("new.pnt", new_list);
+  files.Put("stat.dat", history);
+  files.Put("quill.cfg", config);
+  files.SetCapacity(static_cast<int64_t>(old_list.size() + new_list.size() +
+                                         history.size() + config.size()) +
+                    10);
   EXPECT_EQ(RunOn(files, {}), kExitStopped);
   EXPECT_EQ(files.standard_output,
             "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
             "write R.TXT\r\n");
-  EXPECT_EQ(files.standard_error, "quill: R.TXT: Input/output error\n");
-  EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
-  EXPECT_EQ(files.Get("r.txt").size(), 10u);
+  EXPECT_EQ(files.standard_error, "quill: R.TXT: No space left on device\n");
+  EXPECT_EQ(files.Get("stat.dat"), history);
+  EXPECT_EQ(files.Get("R.TXT").size(), 10u);
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
