@@ -14,6 +14,7 @@
 
 #include "driver/test_run.h"
 #include "platform/dates.h"
+#include "platform/line_window.h"
 #include "platform/memory_files.h"
 #include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
@@ -510,6 +511,40 @@ TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
       EXPECT_EQ(errors, "quill: " + c.note + "\n");
       EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
     }
+  }
+}
+
+TEST(RunFaultTest, UnderAnyOrderMemoryRefusedToReadAListBackIsTheMemoryStop) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // Small lists held in canonical order: their point lines are read back
+  // from the files through a window of 256 KiB, the one allocation of that
+  // size; refused, it is the memory stop of ANYORDER, not a failed read.
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    MemoryFiles files;
+    files.Put("OLD.PNT", BigList(1, 10, 0));
+    files.Put("NEW.PNT", BigList(1, 10, 1));
+    files.Put("STATS.DAT", kEarlierRecord);
+    std::optional<OneProcessor> held;
+    if (one) held.emplace();
+    std::string errors;
+    int code;
+    {
+      RefusedAllocations refused(kWindowReadAhead);
+      code = RunCatchingErrors(
+          files, BigConfig("OUTFILE REPORT.TXT\r\nANYORDER\r\n"), errors);
+    }
+    held.reset();
+    EXPECT_EQ(code, kExitStopped);
+    const std::string stop = " Error! Not enough memory to order OLD.PNT\r\n";
+    const std::string& console = files.standard_output;
+    ASSERT_GE(console.size(), stop.size()) << console;
+    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+    EXPECT_NE(errors.find("quill: OLD.PNT: the system refused the memory to "
+                          "read its lines back in order"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
   }
 }
 
