@@ -52,14 +52,20 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // Why a file `name` that does not exist could not be created: its
-// directory is missing, no directory, or may not be written. 0 when it
-// could.
+// directory is missing, no directory, or may not be written, or the name
+// is a symbolic link to no file, which the creation of the record never
+// follows. 0 when it could.
 int32_t CreationRefusal(FileSystem& files, std::string_view name) {
-  const std::string dir = DirectoryOf(ResolvePath(files, name));
+  const std::string path = ResolvePath(files, name);
+  const std::string dir = DirectoryOf(path);
   FileStatus status;
   if (int32_t code = files.StatPath(dir, status); code != 0) return code;
   if (status.kind != FileKind::kDirectory) return ENOTDIR;
-  return files.Access(dir, false, true);
+  if (int32_t code = files.Access(dir, false, true); code != 0) return code;
+  int handle = -1;
+  const int32_t code = files.Open(path, OpenMode::kUpdateNoLink, handle);
+  if (handle >= 0) files.Close(handle);
+  return code == ELOOP ? kRefusedDanglingLink : 0;
 }
 
 // Opens the statistics file for its record, creating it when it does not
