@@ -331,17 +331,24 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
                                      bool check_lines) {
   CanonicalResult result;
   edition = {};
-  EditionCheck check;
-  if (check_lines) {
-    StartEditionCheck(check, *list.io->files, NoteName(list), true);
-  }
-  const bool held = HoldEdition(list, limit, edition, check);
-  result.problems = check.counts;
-  if (!held) {
+  // The check's tables and its notes take memory too: a refusal of any of
+  // it is an edition that cannot be held, as one of the list's own.
+  try {
+    EditionCheck check;
+    if (check_lines) {
+      StartEditionCheck(check, *list.io->files, NoteName(list), true);
+    }
+    const bool held = HoldEdition(list, limit, edition, check);
+    result.problems = check.counts;
+    if (!held) {
+      edition = {};
+      return result;
+    }
+    FinishEditionCheck(check);
+  } catch (const std::bad_alloc&) {
     edition = {};
     return result;
   }
-  FinishEditionCheck(check);
   OpenForReadingFrom(canonical, {FillCanonical, &edition}, list.name.view());
   result.end = HoldEnd::kHeld;
   return result;

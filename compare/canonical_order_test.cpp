@@ -7,11 +7,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compare/merge.h"
 #include "compare/test_files.h"
 #include "platform/held_lines.h"
+#include "platform/test_refused_allocations.h"
 
 namespace quill {
 namespace {
@@ -204,6 +206,33 @@ TEST(CanonicalOrderTest, AnEditionOverTheLimitIsNotHeld) {
     EXPECT_EQ(MakeCanonical(edition, counted - 1, way).result.end,
               HoldEnd::kCannotHold);
   }
+}
+
+// Memory refused from the first allocation of the edition check on, on a
+// thread of the edition's own as the new list's edition under ANYORDER is
+// made: an edition not held, nothing thrown out of the thread.
+TEST(CanonicalOrderTest, MemoryRefusedForTheCheckIsAnEditionNotHeld) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  const std::string edition =
+      Crlf({"Boss,2:5020/1", "Point,1,A", "Point,2,B", ";"});
+  MemoryDisk disk;
+  TextFile list{disk.io};
+  OpenWith(disk, list, "list.pnt", edition);
+  TextFile canonical{disk.io};
+  CanonicalEdition held;
+  CanonicalResult result;
+  result.end = HoldEnd::kHeld;
+  {
+    // The check's first table of point numbers is 8 KiB.
+    RefusedAllocations refused(4096);
+    std::thread beside([&] {
+      result = OpenCanonicalEdition(list, held, canonical, kMaxHeldSize);
+    });
+    beside.join();
+  }
+  EXPECT_EQ(result.end, HoldEnd::kCannotHold);
+  EXPECT_EQ(canonical.state, FileState::kClosed);
+  EXPECT_TRUE(held.blocks.empty());
 }
 
 // The point lines of a regular file are read again when they are given;

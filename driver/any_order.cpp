@@ -1,5 +1,6 @@
 #include "driver/any_order.h"
 
+#include <new>
 #include <string>
 #include <thread>
 
@@ -30,10 +31,17 @@ bool StartNewList(RunState& state, NewListBeside& beside, bool check_lines) {
   state.new_list.io = &beside.io;
   const bool started = StartWorker(
       beside.worker, [&state, &beside, check_lines](std::stop_token) {
-        HoldNotes(&beside.notes);
-        beside.result = OpenCanonicalEdition(state.new_list, state.new_edition,
-                                             state.new_canonical, kMaxHeldSize,
-                                             check_lines);
+        // Memory refused on this thread is the edition not held, as on the
+        // run's own: nothing may leave the thread.
+        try {
+          HoldNotes(&beside.notes);
+          beside.result = OpenCanonicalEdition(
+              state.new_list, state.new_edition, state.new_canonical,
+              kMaxHeldSize, check_lines);
+        } catch (const std::bad_alloc&) {
+          beside.result = {};
+          state.new_edition = {};
+        }
         HoldNotes(nullptr);
       });
   if (!started) state.new_list.io = &state.io;

@@ -9,6 +9,7 @@
 #include "platform/diagnostics.h"
 #include "platform/file_id.h"
 #include "platform/file_names.h"
+#include "platform/file_stamp.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -59,10 +60,9 @@ ConfigResult CannotOpen(std::string_view name, FileRole role, int32_t reason) {
 }
 
 // Tests and opens a pointlist or the sysop list under `value`; 0, or why it
-// cannot be opened, a report created by an earlier OUTFILE line included.
+// cannot be opened, the report of an earlier OUTFILE line included.
 int32_t OpenList(RunState& state, TextFile& file, std::string_view value) {
-  if (IsOneOf(*state.io.files, value, state.report_files))
-    return kRefusedReport;
+  if (NamesEarlierReport(state, value)) return kRefusedReport;
   if (int32_t refusal = OpenRefusal(state.io, value); refusal != 0) {
     return refusal;
   }
@@ -111,6 +111,89 @@ void NoteAlmostKeyword(const RunState& state, std::string_view text,
   AddText(note, meant);
   AddText(note, " was meant?");
   WriteNote(*state.io.files, note);
+}
+
+// Takes the configuration's lines one by one into state.work_line up to a
+// COMPLETE. line or the end, opening the lists as their lines come and
+// keeping the names of the reports.
+ConfigResult TakeLines(RunState& state, const ConfigLines& lines) {
+  Str255& line = state.work_line;
+  int32_t number = 0;
+  for (const ConfigLine& config_line : lines) {
+    line = config_line.text;
+    ++number;
+    Keyword keyword = KeywordOfLine(line);
+    // A cut file name could name some other, existing file. The statistics
+    // file is refused where it is opened.
+    if (config_line.cut && IsFileKeyword(keyword) &&
+        keyword != Keyword::kStatFile) {
+      CutToValue(line, keyword);
+      return Stop(ConfigEnd::kTooLong, line.view());
+    }
+    switch (keyword) {
+      case Keyword::kNone:
+        if (line.first() != ';') {
+          NoteUntakenKeywords(state, line.view(), number);
+          NoteAlmostKeyword(state, config_line.text.view(), number);
+        }
+        break;
+      case Keyword::kComplete:
+        return {};
+      case Keyword::kNotPoint: {
+        CutToNotPointName(line);
+        state.not_point_names.push_back(MakeStr<30>(line.view()));
+        break;
+      }
+      case Keyword::kOldList:
+      case Keyword::kNewList: {
+        bool old = keyword == Keyword::kOldList;
+        CutToValue(line, keyword);
+        (old ? state.old_list_path : state.new_list_path) = line;
+        TextFile& list = old ? state.old_list : state.new_list;
+        if (int32_t refusal = OpenList(state, list, line.view());
+            refusal != 0) {
+          return CannotOpen(line.view(), FileRole::kList, refusal);
+        }
+        // Its size and last write as it was opened, before any wait for
+        // the next file: a change from here to its last read is seen.
+        (old ? state.old_list_stamp : state.new_list_stamp) =
+            TakeFileStamp(*state.io.files, list.handle);
+        Assign(line, NameWithoutDirectory(line.view()));
+        (old ? state.old_list_name : state.new_list_name) = line;
+        (old ? state.old_list_seen : state.new_list_seen) = true;
+        break;
+      }
+      case Keyword::kSysopList:
+        CutToValue(line, keyword);
+        if (int32_t refusal = OpenList(state, state.sysop_list, line.view());
+            refusal != 0) {
+          return CannotOpen(line.view(), FileRole::kList, refusal);
+        }
+        state.sysop_list_configured = true;
+        break;
+      case Keyword::kStatFile:
+        CutToValue(line, keyword);
+        state.stat_file_configured = true;
+        state.stat_file_name = line;
+        state.stat_file_cut = config_line.cut;
+        break;
+      case Keyword::kReportFile:
+        CutToValue(line, keyword);
+        // What its name tells is refused at its line; the report itself is
+        // opened once every input is.
+        if (int32_t refusal = ReportNameRefusal(state, line.view());
+            refusal != 0) {
+          return CannotOpen(line.view(), FileRole::kReport, refusal);
+        }
+        state.report_names.push_back(line);
+        state.report_file_seen = true;
+        break;
+      case Keyword::kAnyOrder:
+        state.any_order = true;
+        break;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -222,74 +305,18 @@ ConfigResult ReadConfiguration(RunState& state) {
     result.reason = refused;
     return result;
   }
-  Str255& line = state.work_line;
-  int32_t number = 0;
-  for (const ConfigLine& config_line : lines) {
-    line = config_line.text;
-    ++number;
-    Keyword keyword = KeywordOfLine(line);
-    // A cut file name could name some other, existing file. The statistics
-    // file is refused where it is opened.
-    if (config_line.cut && IsFileKeyword(keyword) &&
-        keyword != Keyword::kStatFile) {
-      CutToValue(line, keyword);
-      return Stop(ConfigEnd::kTooLong, line.view());
-    }
-    switch (keyword) {
-      case Keyword::kNone:
-        if (line.first() != ';') {
-          NoteUntakenKeywords(state, line.view(), number);
-          NoteAlmostKeyword(state, config_line.text.view(), number);
-        }
-        break;
-      case Keyword::kComplete:
-        return {};
-      case Keyword::kNotPoint: {
-        CutToNotPointName(line);
-        state.not_point_names.push_back(MakeStr<30>(line.view()));
-        break;
-      }
-      case Keyword::kOldList:
-      case Keyword::kNewList: {
-        bool old = keyword == Keyword::kOldList;
-        CutToValue(line, keyword);
-        (old ? state.old_list_path : state.new_list_path) = line;
-        if (int32_t refusal = OpenList(
-                state, old ? state.old_list : state.new_list, line.view());
-            refusal != 0) {
-          return CannotOpen(line.view(), FileRole::kList, refusal);
-        }
-        Assign(line, NameWithoutDirectory(line.view()));
-        (old ? state.old_list_name : state.new_list_name) = line;
-        (old ? state.old_list_seen : state.new_list_seen) = true;
-        break;
-      }
-      case Keyword::kSysopList:
-        CutToValue(line, keyword);
-        if (int32_t refusal = OpenList(state, state.sysop_list, line.view());
-            refusal != 0) {
-          return CannotOpen(line.view(), FileRole::kList, refusal);
-        }
-        state.sysop_list_configured = true;
-        break;
-      case Keyword::kStatFile:
-        CutToValue(line, keyword);
-        state.stat_file_configured = true;
-        state.stat_file_name = line;
-        state.stat_file_cut = config_line.cut;
-        break;
-      case Keyword::kReportFile:
-        CutToValue(line, keyword);
-        // An input or a statistics history is never emptied to take the
-        // report.
-        if (int32_t refusal = CreateReport(state, line.view()); refusal != 0) {
-          return CannotOpen(line.view(), FileRole::kReport, refusal);
-        }
-        state.report_file_seen = true;
-        break;
-      case Keyword::kAnyOrder:
-        state.any_order = true;
-        break;
+  ConfigResult result = TakeLines(state, lines);
+  if (result.end != ConfigEnd::kDone) return result;
+  // Every input is open now, and so is an existing statistics file: only
+  // then are the reports opened, each checked on its handle against them.
+  OpenHistory(state);
+  for (size_t i = 0; i < state.report_names.size(); ++i) {
+    // An input or a statistics history is never emptied to take the
+    // report; the last line's report keeps the old one until it completes.
+    const std::string_view name = state.report_names[i].view();
+    const bool last = i + 1 == state.report_names.size();
+    if (int32_t refusal = CreateReport(state, name, last); refusal != 0) {
+      return CannotOpen(name, FileRole::kReport, refusal);
     }
   }
   return {};

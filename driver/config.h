@@ -97,11 +97,13 @@ struct ConfigResult {
 
 // Reads state.config (open for reading) into memory, then takes its lines
 // one by one into state.work_line up to a COMPLETE. line or the end,
-// opening the lists and creating the report as their lines come. Stops at
-// the first file that cannot be opened, at a file keyword's line longer
-// than 255 bytes (a STATFILE one only marks the statistics file), at an
-// OUTFILE value that is the configuration, a list it names or a statistics
-// file, and at a list that is a report created by an earlier OUTFILE line.
+// opening the lists as their lines come; then opens an existing statistics
+// file, and only then the reports of the OUTFILE lines, in their order.
+// Stops at the first file that cannot be opened, at a file keyword's line
+// longer than 255 bytes (a STATFILE one only marks the statistics file), at
+// an OUTFILE value that is the configuration, a list it names or a
+// statistics file, and at a list named as the report of an earlier OUTFILE
+// line.
 ConfigResult ReadConfiguration(RunState& state);
 
 }  // namespace quill

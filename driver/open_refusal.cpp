@@ -38,6 +38,9 @@ std::string_view OwnReason(int32_t reason) {
     case kRefusedCut:
       return "named on a line longer than 255 bytes; quill uses no cut file "
              "name";
+    case kRefusedDanglingLink:
+      return "a symbolic link to no file; quill makes a new statistics file "
+             "only under a name that is no link";
     case kRefusedReportFile:
       return "the report of this run; quill never writes its statistics "
              "record into it";

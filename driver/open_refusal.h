@@ -21,6 +21,8 @@ inline constexpr int32_t kRefusedReport = -3;   // a report named as a list
 inline constexpr int32_t kRefusedCut = -4;      // a name cut to 255 bytes
 // The report of this run named as the statistics file.
 inline constexpr int32_t kRefusedReportFile = -5;
+// A statistics file still to be made, named by a symbolic link to no file.
+inline constexpr int32_t kRefusedDanglingLink = -6;
 
 // Why `name` cannot be opened for reading and writing (a directory, a file
 // without write permission): the error code, ENOENT for the empty name, or

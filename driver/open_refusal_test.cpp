@@ -91,6 +91,9 @@ TEST(NoteRefusalTest, SaysWhyInTheSystemsWordsOrQuillsOwn) {
       {plain, FileRole::kStatistics, kRefusedReportFile,
        "the report of this run; quill never writes its statistics record "
        "into it"},
+      {plain, FileRole::kStatistics, kRefusedDanglingLink,
+       "a symbolic link to no file; quill makes a new statistics file only "
+       "under a name that is no link"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NoteOf(files, c.name, c.role, c.reason),

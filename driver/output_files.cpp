@@ -1,12 +1,16 @@
 #include "driver/output_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "driver/open_refusal.h"
+#include "platform/diagnostics.h"
 #include "platform/file_id.h"
 #include "platform/file_names.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
+#include "platform/staged_file.h"
 #include "report/stat_record.h"
 
 namespace quill {
@@ -40,13 +44,145 @@ void RemoveIfStillNew(FileSystem& files, std::string_view name, int handle) {
   files.Unlock(handle);
 }
 
+// The directory a file of path `path` would be created in.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a file `name` that does not exist could not be created: its
+// directory is missing, no directory, or may not be written, or the name
+// is a symbolic link to no file, which the creation of the record never
+// follows. 0 when it could.
+int32_t CreationRefusal(FileSystem& files, std::string_view name) {
+  const std::string path = ResolvePath(files, name);
+  const std::string dir = DirectoryOf(path);
+  FileStatus status;
+  if (int32_t code = files.StatPath(dir, status); code != 0) return code;
+  if (status.kind != FileKind::kDirectory) return ENOTDIR;
+  if (int32_t code = files.Access(dir, false, true); code != 0) return code;
+  int handle = -1;
+  const int32_t code = files.Open(path, OpenMode::kUpdateNoLink, handle);
+  if (handle >= 0) files.Close(handle);
+  return code == ELOOP ? kRefusedDanglingLink : 0;
+}
+
+// Opens the statistics file for its record, creating it when it does not
+// exist yet: a file that another run created meanwhile is taken as found,
+// checked on its handle like an existing one.
+int32_t OpenForRecord(RunState& state) {
+  FileSystem& files = *state.io.files;
+  int handle = -1;
+  bool created = false;
+  int32_t code =
+      CreateForRecords(files, state.stat_file_name.view(), handle, created);
+  if (code != 0) return code;
+  if (!created) {
+    FileId id;
+    code = HandleFileId(files, handle, id);
+    if (code == 0) {
+      code = OutputRefusal(state, id, state.report_files, kRefusedReportFile);
+    }
+    if (code != 0) {
+      files.Close(handle);
+      return code;
+    }
+  }
+  state.stat_handle = handle;
+  state.stat_created = created;
+  return 0;
+}
+
+// Appends the record to the statistics file, which is open.
+int32_t AppendToOpenFile(RunState& state, std::string_view date_text) {
+  return AppendStatRecord(*state.io.files, state.stat_handle, date_text,
+                          state.counters, MarkComplete, &state.stat_given_back);
+}
+
+// Creates the statistics file, or opens the one another run created
+// meanwhile, and appends the record; a file this run created is taken back
+// when the record did not go in. Runs with the termination signals held.
+int32_t CreateWithRecord(RunState& state, std::string_view date_text) {
+  int32_t code = OpenForRecord(state);
+  if (code == 0) code = AppendToOpenFile(state, date_text);
+  if (code != 0 && state.stat_created) {
+    RemoveIfStillNew(*state.io.files, state.stat_file_name.view(),
+                     state.stat_handle);
+  }
+  return code;
+}
+
 }  // namespace
 
-int32_t CreateReport(RunState& state, std::string_view name) {
+int32_t ReportNameRefusal(RunState& state, std::string_view name) {
+  if (name.empty()) return 0;  // the console
+  FileSystem& files = *state.io.files;
+  if (IsOneOf(files, name, state.input_files)) return kRefusedInput;
+  if (IsOneOf(files, name, state.history_files)) return kRefusedHistory;
+  return WriteRefusal(files, ResolvePath(files, name));
+}
+
+bool NamesEarlierReport(RunState& state, std::string_view name) {
+  FileSystem& files = *state.io.files;
+  const std::string path = ResolvePath(files, name);
+  for (const Str255& report : state.report_names) {
+    if (!report.view().empty() && ResolvePath(files, report.view()) == path) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Writes the report `name`, open in state.report on a regular file of
+// identity `id`, to a new file beside it; true when it is staged. Where no
+// new file can be made there, a note says so and the report is written in
+// place.
+bool StageReport(RunState& state, std::string_view name, const FileId& id) {
+  FileSystem& files = *state.io.files;
+  TextFile& report = state.report;
+  FileStatus status;
+  if (files.StatHandle(report.handle, status) != 0 ||
+      status.kind != FileKind::kRegular) {
+    return false;
+  }
+  int handle = -1;
+  const int32_t code = StageBeside(files, ResolvePath(files, name), status,
+                                   state.report_stage, handle);
+  if (code != 0) {
+    Note note;
+    BeginNote(note, name, 0);
+    AddText(note, "no new file can be made beside it (");
+    AddText(note, std::strerror(code));
+    AddText(note, "); the report is written in its place");
+    WriteNote(files, note);
+    return false;
+  }
+  CloseTextFile(report);
+  WriteIntoHandle(report, handle, name);
+  state.report_files.push_back(id);
+  FileId staged;
+  if (HandleFileId(files, handle, staged) == 0) {
+    state.report_files.push_back(staged);
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t CreateReport(RunState& state, std::string_view name,
+                     bool keep_until_complete) {
   FileSystem& files = *state.io.files;
   // A name that already means an input is refused before it is opened.
   if (IsOneOf(files, name, state.input_files)) return kRefusedInput;
   if (IsOneOf(files, name, state.history_files)) return kRefusedHistory;
+  // Only a report that is there already is kept until the run completes.
+  FileStatus before;
+  const bool existed = !name.empty() &&
+                       files.StatPath(ResolvePath(files, name), before) == 0 &&
+                       before.kind == FileKind::kRegular;
   TextFile& report = state.report;
   OpenForWriting(report, name);
   if (report.state != FileState::kWriting) return state.io.pending_error;
@@ -60,10 +196,24 @@ int32_t CreateReport(RunState& state, std::string_view name) {
     CloseTextFile(report);
     return refusal;
   }
+  if (keep_until_complete && existed && StageReport(state, name, id)) {
+    return 0;
+  }
   EmptyOpenFile(report);
   if (report.state != FileState::kWriting) return state.io.pending_error;
   state.report_files.push_back(id);
   return 0;
+}
+
+int32_t PutReportInPlace(RunState& state) {
+  std::vector<FileId> kept = state.input_files;
+  kept.insert(kept.end(), state.history_files.begin(),
+              state.history_files.end());
+  return PutInPlace(*state.io.files, state.report_stage, kept);
+}
+
+void DropUnfinishedReport(RunState& state) {
+  DropStaged(*state.io.files, state.report_stage);
 }
 
 int32_t AcceptList(RunState& state, TextFile& file) {
@@ -72,9 +222,37 @@ int32_t AcceptList(RunState& state, TextFile& file) {
       code != 0) {
     return code;
   }
-  if (IsAmong(id, state.report_files)) return kRefusedReport;
   state.input_files.push_back(id);
   return 0;
+}
+
+void OpenHistory(RunState& state) {
+  state.stat_to_create = false;
+  state.stat_refusal = 0;
+  if (!state.stat_file_configured || state.stat_file_cut) return;
+  FileSystem& files = *state.io.files;
+  std::string_view name = state.stat_file_name.view();
+  if (name.empty()) return;
+  if (IsOneOf(files, name, state.input_files)) {
+    state.stat_refusal = kRefusedInput;
+    return;
+  }
+  int handle = -1;
+  int32_t code = OpenForRecords(files, name, handle);
+  if (code == ENOENT) {
+    state.stat_to_create = true;
+    return;
+  }
+  FileId id;
+  if (code == 0) code = HandleFileId(files, handle, id);
+  if (code == 0 && IsAmong(id, state.input_files)) code = kRefusedInput;
+  if (code != 0) {
+    if (handle >= 0) files.Close(handle);
+    state.stat_refusal = code;
+    return;
+  }
+  state.stat_handle = handle;
+  state.history_files.push_back(id);
 }
 
 int32_t OpenStatistics(RunState& state) {
@@ -83,33 +261,14 @@ int32_t OpenStatistics(RunState& state) {
   // The record never goes into the configuration, a list or the report,
   // nor into a file whose name was cut.
   if (state.stat_file_cut) return kRefusedCut;
-  if (IsOneOf(files, name, state.input_files)) return kRefusedInput;
+  if (state.stat_refusal != 0) return state.stat_refusal;
   if (IsOneOf(files, name, state.report_files)) return kRefusedReportFile;
-  if (name.empty()) return 0;
-  int handle = -1;
-  bool created = true;
-  int32_t code = OpenByName(files, name, OpenMode::kCreateNew, handle);
-  if (code == EEXIST) {
-    created = false;
-    code = OpenForRecords(files, name, handle);
-  }
-  if (code != 0) return code;
-  FileId id;
-  code = HandleFileId(files, handle, id);
-  if (code == 0) {
-    code = OutputRefusal(state, id, state.report_files, kRefusedReportFile);
-  }
-  if (code != 0) {
-    files.Close(handle);
-    return code;
-  }
-  state.stat_handle = handle;
-  state.stat_created = created;
+  if (state.stat_to_create) return CreationRefusal(files, name);
   return 0;
 }
 
 int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
-  if (state.stat_handle < 0) {
+  if (state.stat_file_name.view().empty()) {
     // The empty name: the record goes to the console.
     WriteText(state.console,
               StatRecordText(MakeStatRecord(date_text, state.counters)).view());
@@ -118,20 +277,20 @@ int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
     return 0;
   }
   FileSystem& files = *state.io.files;
-  int32_t code = AppendStatRecord(files, state.stat_handle, date_text,
-                                  state.counters, MarkComplete);
+  // From the creation of a new file to its record or its removal no
+  // termination signal ends the run: none leaves a file without a record.
+  HoldTerminationSignals(true);
+  int32_t code = state.stat_handle >= 0 ? AppendToOpenFile(state, date_text)
+                                        : CreateWithRecord(state, date_text);
   if (code == kRecordFileGone) {
     // Another run took back the file it had created: once more, on the
-    // file the name means now.
+    // file the name means now, or a new one.
     files.Close(state.stat_handle);
     state.stat_handle = -1;
-    code = OpenStatistics(state);
-    if (code == 0) {
-      code = AppendStatRecord(files, state.stat_handle, date_text,
-                              state.counters, MarkComplete);
-    }
+    code = CreateWithRecord(state, date_text);
   }
   state.record_in = code == 0;
+  HoldTerminationSignals(false);
   return code;
 }
 

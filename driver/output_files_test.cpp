@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "driver/test_quill_process.h"
 #include "driver/test_run.h"
@@ -90,6 +92,145 @@ TEST(OutputFilesTest, AnOutputWhoseNameComesToMeanAnInputIsRefusedUncut) {
     ExpectInputsKept(files, c.outputs);
     EXPECT_EQ(files.OpenHandles(), 0);
   }
+}
+
+TEST(OutputFilesTest, BothOutputsLandingOnTheHistoryLeaveItAsItWas) {
+  // The statistics file's name means OTHER.STA when the configuration is
+  // read, and both names' openings land on REAL.STA: the history is open,
+  // and known by its handle, before the report is opened.
+  MemoryFiles files;
+  PutRun(files, "OUTFILE REP.LNK\r\nSTATFILE STAT.LNK\r\n");
+  files.Put("STAT.LNK", "other\r\n");
+  files.Put("REAL.STA", kHistory);
+  files.OpenInstead("STAT.LNK", "REAL.STA");
+  files.OpenInstead("REP.LNK", "REAL.STA");
+  EXPECT_EQ(RunOn(files, {}), kExitStopped);
+  EXPECT_EQ(files.standard_output,
+            kBanner + " Error! Unable to open REP.LNK\r\n");
+  EXPECT_EQ(files.standard_error,
+            "quill: REP.LNK: a statistics file of this run; quill never "
+            "writes its report over it\n");
+  EXPECT_EQ(files.Get("REAL.STA"), kHistory);
+  EXPECT_EQ(files.Get("STAT.LNK"), "other\r\n");
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+TEST(OutputFilesTest, AListWhoseNameComesToMeanTheReportLeavesTheReport) {
+  // Last week's report is there; the old list's name means a list when it
+  // is looked up and its opening lands on the report. The list is open
+  // before the report is, so the report is refused as an input: never
+  // emptied, never read as its own list, though its OUTFILE line comes
+  // first.
+  const std::string last_week = "last week's report\r\n";
+  MemoryFiles files;
+  files.Put("OLD.LNK", kOld);
+  files.Put("NEW.PNT", kNew);
+  files.Put("REPORT.TXT", last_week);
+  files.Put("STATS.DAT", kHistory);
+  const std::string config =
+      "OUTFILE REPORT.TXT\r\nOLDPOINTLIST OLD.LNK\r\nNEWPOINTLIST "
+      "NEW.PNT\r\nSTATFILE STATS.DAT\r\nCOMPLETE.\r\n";
+  files.Put("quill.cfg", config);
+  files.OpenInstead("OLD.LNK", "REPORT.TXT");
+  EXPECT_EQ(RunOn(files, {}), kExitStopped);
+  EXPECT_EQ(files.standard_output,
+            kBanner + " Error! Unable to open REPORT.TXT\r\n");
+  EXPECT_EQ(files.Get("REPORT.TXT"), last_week);
+  EXPECT_EQ(files.Get("STATS.DAT"), kHistory);
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+TEST(OutputFilesTest, ALostConsoleFailsARunOnlyWhenItHeldTheReportOrRecord) {
+  struct Case {
+    const char* what;
+    std::string outputs;
+    int exit_code;
+    size_t records;  // in STATS.DAT after the run
+  } cases[] = {
+      {"the console alone", "OUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n",
+       kExitComplete, 2},
+      // The report failed: no record.
+      {"the report on standard output", "OUTFILE \r\nSTATFILE STATS.DAT\r\n",
+       kExitStopped, 1},
+      {"the record on standard output", "OUTFILE REPORT.TXT\r\nSTATFILE \r\n",
+       kExitStopped, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    PutRun(files, c.outputs);
+    files.FailStandardOutput(EPIPE);
+    EXPECT_EQ(RunOn(files, {}), c.exit_code);
+    EXPECT_NE(
+        files.standard_error.find("quill: standard output: Broken pipe\n"),
+        std::string::npos)
+        << files.standard_error;
+    const std::string history = files.Get("STATS.DAT");
+    EXPECT_EQ(history.substr(0, kHistory.size()), kHistory);
+    EXPECT_EQ(std::count(history.begin(), history.end(), '\n'),
+              static_cast<long>(c.records));
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+// The names of the current directory of `files`, sorted.
+std::vector<std::string> SortedNames(MemoryFiles& files) {
+  std::vector<std::string> names = files.Names("");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OutputFilesTest, LastWeeksReportStaysUntilThisWeeksIsComplete) {
+  const std::string last_week = "last week's report\r\n";
+  const std::string outputs = "OUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n";
+  struct Case {
+    const char* what;
+    void (*arrange)(MemoryFiles& files);
+  } cases[] = {
+      {"the sysop list runs out",
+       [](MemoryFiles& files) { files.Put("SYSOPS.LST", ""); }},
+      {"a list that cannot be read",
+       [](MemoryFiles& files) { files.FailReadsAfter("NEW.PNT", 10, EIO); }},
+      {"a missing keyword",
+       [](MemoryFiles& files) {
+         files.Put("quill.cfg",
+                   "OLDPOINTLIST OLD.PNT\r\nOUTFILE REPORT.TXT\r\n"
+                   "COMPLETE.\r\n");
+       }},
+      {"a full disk", [](MemoryFiles& files) { files.SetCapacity(300); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    PutRun(files, outputs);
+    files.Put("REPORT.TXT", last_week);
+    c.arrange(files);
+    const std::vector<std::string> names = SortedNames(files);
+    EXPECT_EQ(RunOn(files, {}), kExitStopped);
+    EXPECT_EQ(files.Get("REPORT.TXT"), last_week);
+    EXPECT_EQ(files.Get("STATS.DAT"), kHistory);
+    EXPECT_EQ(SortedNames(files), names);
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+  // A run that completes puts its report in the old one's place.
+  MemoryFiles files;
+  PutRun(files, outputs);
+  files.Put("REPORT.TXT", last_week);
+  const std::vector<std::string> names = SortedNames(files);
+  EXPECT_EQ(RunOn(files, {}), kExitComplete);
+  EXPECT_NE(files.Get("REPORT.TXT").find("Boss,2:5020/1"), std::string::npos);
+  EXPECT_EQ(SortedNames(files), names);
+  // Where no new file can be made beside it, the report is written in its
+  // place, as a report always was, after a note.
+  MemoryFiles in_place;
+  PutRun(in_place, outputs);
+  in_place.Put("REPORT.TXT", last_week);
+  in_place.RefuseCreationIn("", EACCES);
+  EXPECT_EQ(RunOn(in_place, {}), kExitComplete);
+  EXPECT_EQ(in_place.standard_error,
+            "quill: REPORT.TXT: no new file can be made beside it "
+            "(Permission denied); the report is written in its place\n");
+  EXPECT_EQ(in_place.Get("REPORT.TXT"), files.Get("REPORT.TXT"));
 }
 
 TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {

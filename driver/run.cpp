@@ -298,6 +298,17 @@ int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
   return StopRun(state, StopKind::kCannotWrite, name);
 }
 
+// " Error! Unable to write " and the report's name when the new report
+// could not be put in the old one's place; standard error says why.
+int StopNotInPlace(RunState& state, int32_t code) {
+  std::string_view name = state.report.name.view();
+  if (code != kStagedPlaceKept) return StopUnwritten(state, name, code);
+  WriteNote(*state.io.files, name, 0,
+            "now one of the files this run reads or keeps its statistics in; "
+            "the new report is not put in its place");
+  return StopRun(state, StopKind::kCannotWrite, name);
+}
+
 // Stops when a read of `file` failed; standard error says why.
 Stop StopOnReadFailure(RunState& state, const TextFile& file) {
   if (!file.read_failed) return {};
@@ -321,6 +332,20 @@ bool CompareLargeInRanges(RunState& state, CompareResult& result) {
   options.range_bytes = 2 << 20;
   return CompareInRanges(state.old_list, state.new_list, state.report, options,
                          result);
+}
+
+// Stops, with the memory stop of a list held in canonical order, when the
+// memory to read its lines back from the file was refused.
+Stop StopOnRefusedReadBack(RunState& state) {
+  if (!state.any_order) return {};
+  for (const TextFile* list : {&state.old_list, &state.new_list}) {
+    if (!list->read_failed || list->failure != ENOMEM) continue;
+    WriteNote(*state.io.files, list->name.view(), 0,
+              "the system refused the memory to read its lines back in "
+              "order; no record is written; compare it without ANYORDER");
+    return StopRun(state, StopKind::kNotEnoughMemory, list->name.view());
+  }
+  return {};
 }
 
 // Compares the lists; with `one_file` (both lists one file) the checks
@@ -349,6 +374,7 @@ Stop Compare(RunState& state, bool one_file) {
     result = CompareLists(*old_list, *new_list, state.report, sysop, checks);
   }
   if (state.any_order) CloseCanonicalPair(state);
+  if (Stop stop = StopOnRefusedReadBack(state)) return stop;
   // A failed read or write leaves an error pending that ends the lists
   // early; that, not what follows, is the cause.
   for (const TextFile* file :
@@ -484,6 +510,15 @@ int32_t AppendRecord(RunState& state) {
   return AppendRunRecord(state, date.view());
 }
 
+// Says on standard error that a record that failed could not be taken back
+// byte for byte: the statistics file is not as it was.
+void NoteNotGivenBack(const RunState& state) {
+  if (state.stat_given_back) return;
+  WriteNote(*state.io.files, state.stat_file_name.view(), 0,
+            "the failed record could not be taken back; the file's last "
+            "bytes are not as they were");
+}
+
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
 void WriteElapsed(RunState& state) {
   WriteText(state.console, kCompleteOpen);
@@ -544,9 +579,6 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.locale_failed) {
     NoteUnloadableLocale(*state.io.files, state.locale_failure);
   }
-  // Before the first read of either list.
-  state.old_list_stamp = TakeFileStamp(*state.io.files, state.old_list.handle);
-  state.new_list_stamp = TakeFileStamp(*state.io.files, state.new_list.handle);
 
   WriteText(state.console, kPleaseWait);
   if (Stop stop = WriteHead(state)) return *stop;
@@ -579,15 +611,28 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
+  // The new report takes the old one's place just before the record.
+  if (int32_t code = PutReportInPlace(state); code != 0) {
+    return StopNotInPlace(state, code);
+  }
   if (state.stat_file_configured) {
     if (int32_t code = AppendRecord(state); code != 0) {
-      return StopUnwritten(state, state.stat_file_name.view(), code);
+      NoteNotGivenBack(state);
+      std::string_view name = state.stat_file_name.view();
+      if (code < 0 && code != kRecordFileGone) {
+        // The name came to mean an input or the report as the file was
+        // made for the record: refused as at its opening.
+        NoteRefusal(*state.io.files, name, FileRole::kStatistics, code);
+        return StopRun(state, StopKind::kCannotOpen, name);
+      }
+      return StopUnwritten(state, name, code);
     }
   } else {
     // Without a statistics file, the report is what the run leaves.
     SetRunComplete(true);
   }
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
+  state.completed = true;
   WriteElapsed(state);
   return kExitComplete;
 }
@@ -603,6 +648,17 @@ int RunHoldingMemory(RunState& state, const CommandLine& command_line) {
               "the system refused memory; no record is written");
     return StopRun(state, StopKind::kNoMemoryToRun, state.config.name.view());
   }
+}
+
+// True when the run completed and standard output held nothing but the
+// console (neither the report nor the record): its loss is no failure of
+// the run.
+bool ConsoleOnlyOfCompleteRun(const RunState& state) {
+  if (!state.completed) return false;
+  if (state.report_names.empty() || state.report_names.back().view().empty()) {
+    return false;
+  }
+  return !state.stat_file_configured || !state.stat_file_name.view().empty();
 }
 
 // The one line on standard error for a console that could not be written.
@@ -657,12 +713,13 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
     WriteBanner(state.console);
     exit_code = RunHoldingMemory(state, command_line);
   }
+  DropUnfinishedReport(state);
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.
   if (state.console.write_failed && exit_code != kExitFailureReport) {
     ReportDeadConsole(state.console);
-    exit_code = kExitStopped;
+    if (!ConsoleOnlyOfCompleteRun(state)) exit_code = kExitStopped;
   }
   CloseStandardFiles(state.input, state.console);
   return exit_code;

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,30 +80,135 @@ TEST(RunProcessTest, AnInterruptedRunLeavesTheStatisticsIntact) {
       {SIGHUP, "\r\nHangup."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    ScratchDir dir;
-    dir.Write("old.pnt", kOldList);
-    dir.Write("quill.cfg", kConfig);
-    dir.Write("stats.dat", kEarlierRecords);
-    // The new list is a FIFO whose writer (this test) sends nothing, so the
-    // comparison waits for it until the signal comes.
-    std::string fifo = dir.File("new.pnt");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    int exit_code = 0;
-    std::string console = InterruptQuill(dir.path, c.signal, exit_code);
-    EXPECT_EQ(exit_code, 1);
-    ::close(writer);
+    for (bool history_before : {true, false}) {
+      SCOPED_TRACE(std::string(c.text) +
+                   (history_before ? "" : ", no history"));
+      ScratchDir dir;
+      dir.Write("old.pnt", kOldList);
+      dir.Write("quill.cfg", kConfig);
+      if (history_before) dir.Write("stats.dat", kEarlierRecords);
+      // Last week's report, which the run writes its new one beside.
+      const std::string last_week = "last week's report\r\n";
+      dir.Write("REPORT.TXT", last_week);
+      // The new list is a FIFO whose writer (this test) sends nothing, so the
+      // comparison waits for it until the signal comes.
+      std::string fifo = dir.File("new.pnt");
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+      int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      int exit_code = 0;
+      std::string console = InterruptQuill(dir.path, c.signal, exit_code);
+      EXPECT_EQ(exit_code, 1);
+      ::close(writer);
 
-    const std::string head =
-        "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait... Exception ";
-    EXPECT_EQ(console.substr(0, head.size()), head) << console;
-    const std::string tail = c.text;
-    ASSERT_GE(console.size(), tail.size());
-    EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
-    EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+      const std::string head =
+          "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait... Exception ";
+      EXPECT_EQ(console.substr(0, head.size()), head) << console;
+      const std::string tail = c.text;
+      ASSERT_GE(console.size(), tail.size());
+      EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+      // Last week's report as it was, and nothing new beside it.
+      EXPECT_EQ(dir.Read("REPORT.TXT"), last_week);
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        names.push_back(entry.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> want = {"REPORT.TXT", "new.pnt", "old.pnt",
+                                       "quill.cfg"};
+      if (history_before) want.push_back("stats.dat");
+      EXPECT_EQ(names, want);
+      // A history this run would have made is made only with its record.
+      struct stat st;
+      if (history_before) {
+        EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+      } else {
+        EXPECT_NE(::stat(dir.File("STATS.DAT").c_str(), &st), 0);
+        EXPECT_NE(::stat(dir.File("stats.dat").c_str(), &st), 0);
+      }
+    }
   }
+}
+
+TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // A history of 2,755 bytes ending in a byte 26 and a record after it,
+  // under a limit of 2 KiB: the record cannot go in, and nothing of the
+  // file may be lost on the way.
+  std::string history = std::string(2720 - kEarlierRecords.size(), ';');
+  history = kEarlierRecords + history + "\x1a";
+  history += std::string(kExampleRecord);
+  history.resize(2755, ' ');
+  ScratchDir dir;
+  dir.Write("old.pnt", kOldList);
+  dir.Write("new.pnt", kNewList);
+  dir.Write("quill.cfg", kConfig);
+  dir.Write("stats.dat", history);
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  QuillLaunch launch = InDir(dir.path);
+  launch.file_size_limit = 2048;
+  launch.err_fd = err[1];
+  const pid_t pid = StartQuill(launch);
+  ::close(err[1]);
+  const std::string errors = ReadUntil(err[0], std::string(1, '\0'));
+  ::close(err[0]);
+  EXPECT_EQ(ExitCode(pid), 2);
+  EXPECT_EQ(errors, "quill: STATS.DAT: File too large\n");
+  EXPECT_TRUE(dir.Read("stats.dat") == history);
+}
+
+// Waits, ten seconds at most, until process `pid` has the file `path` open.
+bool WaitUntilOpen(pid_t pid, const std::string& path) {
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real) == nullptr) return false;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int tries = 0; tries < 1000; ++tries) {
+    for (int fd = 3; fd < 64; ++fd) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink((fds + std::to_string(fd)).c_str(), target,
+                                   sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)) == real) {
+        return true;
+      }
+    }
+    ::usleep(10 * 1000);
+  }
+  return false;
+}
+
+TEST(RunProcessTest, AListChangedWhileTheRunWaitsBeforeTheHeadStopsIt) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // The old list is open when the run waits for the new one, a FIFO: what
+  // is appended to the old list meanwhile is a change during the run.
+  ScratchDir dir;
+  dir.Write("old.pnt", kOldList);
+  dir.Write("quill.cfg", kConfig);
+  dir.Write("stats.dat", kEarlierRecords);
+  const std::string fifo = dir.File("new.pnt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  QuillLaunch launch = InDir(dir.path);
+  launch.err_fd = err[1];
+  const pid_t pid = StartQuill(launch);
+  ::close(err[1]);
+  // quill opens the old list, then waits for the FIFO's writer.
+  ASSERT_TRUE(WaitUntilOpen(pid, dir.File("old.pnt")));
+  const std::string later = std::string(kOldList) + "Boss,2:5020/9\r\n";
+  dir.Write("old.pnt", later);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, kNewList, sizeof kNewList - 1),
+            static_cast<ssize_t>(sizeof kNewList - 1));
+  ::close(writer);
+  const std::string errors = ReadUntil(err[0], std::string(1, '\0'));
+  ::close(err[0]);
+  EXPECT_EQ(ExitCode(pid), 2);
+  EXPECT_NE(errors.find("old.pnt: changed while it was read"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
 }
 
 TEST(RunProcessTest, AnInterruptionWhileTheListsAreCountedEndsEverything) {

@@ -280,7 +280,9 @@ TEST(RunSafetyTest, APipedConfigurationNeverWritesOverAList) {
   EXPECT_EQ(Lines(dir.Read("STATS.DAT")).size(), 1u);
 }
 
-TEST(RunSafetyTest, ADeadConsoleSilencesNothingAndEndsWithExitCode2) {
+// The console is not what the run makes: with standard output holding
+// nothing else, a complete run whose console is lost still completes.
+TEST(RunSafetyTest, ADeadConsoleFailsNoCompleteRun) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
   ScratchDir dir;
   WriteRun(dir, "stats.dat");
@@ -318,7 +320,7 @@ TEST(RunSafetyTest, ADeadConsoleSilencesNothingAndEndsWithExitCode2) {
     ::close(full);
     std::string stderr_bytes = ReadUntil(err[0], "\x01never");
     ::close(err[0]);
-    EXPECT_EQ(ExitCode(pid), 2);
+    EXPECT_EQ(ExitCode(pid), 0);
     EXPECT_TRUE(dir.Read("REPORT.TXT") == report);
     EXPECT_EQ(Lines(dir.Read("STATS.DAT")).size(),
               static_cast<size_t>(++records));

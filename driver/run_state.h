@@ -13,6 +13,7 @@
 #include "platform/file_id.h"
 #include "platform/file_stamp.h"
 #include "platform/fixed_str.h"
+#include "platform/staged_file.h"
 #include "platform/text_file.h"
 #include "report/run_counters.h"
 
@@ -45,6 +46,9 @@ struct RunState {
   Str255 old_list_name, new_list_name;  // the same without directory
   Str255 stat_file_name;                // empty without a STATFILE line
   bool stat_file_cut = false;  // its STATFILE line was longer than 255 bytes
+  // The values of the OUTFILE lines, in order: every one is created once
+  // the inputs are open, the last is the report.
+  std::vector<Str255> report_names;
 
   // The configuration file and the lists it names: never written to.
   std::vector<FileId> input_files;
@@ -62,9 +66,20 @@ struct RunState {
   FileStamp old_list_stamp, new_list_stamp;
   TextFile sysop_list{io};
   TextFile report{io};
+  // The new report beside an existing one, put in its place when the run
+  // completes.
+  StagedFile report_stage;
   int stat_handle = -1;       // the statistics file, open for appending records
   bool stat_created = false;  // this run created the statistics file
-  bool record_in = false;     // the run's record is in: the run completed
+  // No statistics file exists yet: it is created only with the record.
+  bool stat_to_create = false;
+  // Why the existing statistics file could not be opened; the run stops on
+  // it after the report head.
+  int32_t stat_refusal = 0;
+  // False when a failed record could not be taken back byte for byte.
+  bool stat_given_back = true;
+  bool record_in = false;  // the run's record is in: the run completed
+  bool completed = false;  // the run reached its end (`Complete [`)
   // The lists read again from their first byte for the counts.
   TextFile old_copy{io}, new_copy{io};
   // With ANYORDER: the lists held in canonical order and the files that

@@ -14,6 +14,7 @@
 
 #include "driver/test_run.h"
 #include "platform/dates.h"
+#include "platform/line_window.h"
 #include "platform/memory_files.h"
 #include "platform/test_locales.h"
 #include "platform/test_one_processor.h"
@@ -145,23 +146,29 @@ TEST(RunQuillTest, EveryEndReturnsItsExitCodeToTheCaller) {
 
 TEST(RunQuillTest, AReportThatFailsAsItIsClosedStopsTheRunBeforeTheRecord) {
   // The report is short: all of it waits in its buffer until it is closed,
-  // and the write at the close is the one that fails.
+  // and the write at the close is the one that fails, on a disk that has
+  // room for 10 more bytes. The report is new: it is written in place.
   MemoryFiles files;
-  files.Put("old.pnt", "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n");
-  files.Put("new.pnt", "Boss,2:5020/1\r\n");
-  files.Put("stat.dat", "earlier\r\n");
-  files.Put("r.txt", "");
-  files.FailWritesAfter("r.txt", 10, EIO);
-  files.Put("quill.cfg",
-            "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
-            "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n");
+  const std::string config =
+      "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n"
+      "OUTFILE r.txt\r\nSTATFILE stat.dat\r\n";
+  const std::string old_list = "Boss,2:5020/1\r\nPoint,1,a,b,c,d,e\r\n";
+  const std::string new_list = "Boss,2:5020/1\r\n";
+  const std::string history = "earlier\r\n";
+  files.Put("old.pnt", old_list);
+  files.Put("new.pnt", new_list);
+  files.Put("stat.dat", history);
+  files.Put("quill.cfg", config);
+  files.SetCapacity(static_cast<int64_t>(old_list.size() + new_list.size() +
+                                         history.size() + config.size()) +
+                    10);
   EXPECT_EQ(RunOn(files, {}), kExitStopped);
   EXPECT_EQ(files.standard_output,
             "\r\nQuillon/OS2 v0.1.7\r\n\r\n Please, wait...  Error! Unable to "
             "write R.TXT\r\n");
-  EXPECT_EQ(files.standard_error, "quill: R.TXT: Input/output error\n");
-  EXPECT_EQ(files.Get("stat.dat"), "earlier\r\n");
-  EXPECT_EQ(files.Get("r.txt").size(), 10u);
+  EXPECT_EQ(files.standard_error, "quill: R.TXT: No space left on device\n");
+  EXPECT_EQ(files.Get("stat.dat"), history);
+  EXPECT_EQ(files.Get("R.TXT").size(), 10u);
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
@@ -534,6 +541,40 @@ TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
       EXPECT_EQ(errors, "quill: " + c.note + "\n");
       EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
     }
+  }
+}
+
+TEST(RunFaultTest, UnderAnyOrderMemoryRefusedToReadAListBackIsTheMemoryStop) {
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
+  // Small lists held in canonical order: their point lines are read back
+  // from the files through a window of 256 KiB, the one allocation of that
+  // size; refused, it is the memory stop of ANYORDER, not a failed read.
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    MemoryFiles files;
+    files.Put("OLD.PNT", BigList(1, 10, 0));
+    files.Put("NEW.PNT", BigList(1, 10, 1));
+    files.Put("STATS.DAT", kEarlierRecord);
+    std::optional<OneProcessor> held;
+    if (one) held.emplace();
+    std::string errors;
+    int code;
+    {
+      RefusedAllocations refused(kWindowReadAhead);
+      code = RunCatchingErrors(
+          files, BigConfig("OUTFILE REPORT.TXT\r\nANYORDER\r\n"), errors);
+    }
+    held.reset();
+    EXPECT_EQ(code, kExitStopped);
+    const std::string stop = " Error! Not enough memory to order OLD.PNT\r\n";
+    const std::string& console = files.standard_output;
+    ASSERT_GE(console.size(), stop.size()) << console;
+    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+    EXPECT_NE(errors.find("quill: OLD.PNT: the system refused the memory to "
+                          "read its lines back in order"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
   }
 }
 

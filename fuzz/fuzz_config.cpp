@@ -155,6 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 &state.sysop_list, &state.report}) {
     CloseIfOpen(*file);
   }
+  // An existing statistics file is open from the configuration on.
+  if (state.stat_handle >= 0) memory.Close(state.stat_handle);
   if (memory.OpenHandles() != 0) Fail("a handle is left open");
   return 0;
 }

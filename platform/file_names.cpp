@@ -100,8 +100,8 @@ int32_t OpenByName(FileSystem& files, std::string_view name, OpenMode mode,
   handle = -1;
   const std::string path = ResolvePath(files, name);
   if (opened != nullptr) *opened = path;
-  if (mode == OpenMode::kWrite || mode == OpenMode::kAppend ||
-      mode == OpenMode::kCreateNew) {
+  if (mode != OpenMode::kRead && mode != OpenMode::kReadNoWait &&
+      mode != OpenMode::kReadWrite) {
     if (int32_t refusal = WriteRefusal(files, path); refusal != 0) {
       return refusal;
     }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace quill {
 namespace {
@@ -29,6 +31,7 @@ void Fill(const struct stat& st, FileStatus& status) {
   status.modified = static_cast<int64_t>(st.st_mtime);
   status.modified_ns = static_cast<int64_t>(st.st_mtim.tv_nsec);
   status.owner_writable = (st.st_mode & S_IWUSR) != 0;
+  status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
   status.links = static_cast<int64_t>(st.st_nlink);
 }
 
@@ -47,7 +50,11 @@ int OpenFlags(OpenMode mode, bool fifo) {
       // refused instead of waiting.
       return fifo ? O_WRONLY | O_NONBLOCK : O_RDWR | O_APPEND | O_CREAT;
     case OpenMode::kCreateNew:
-      return O_RDWR | O_APPEND | O_CREAT | O_EXCL;
+      return O_RDWR | O_CREAT | O_EXCL;
+    case OpenMode::kUpdate:
+      return fifo ? O_WRONLY | O_NONBLOCK : O_RDWR;
+    case OpenMode::kUpdateNoLink:
+      return fifo ? O_WRONLY | O_NONBLOCK | O_NOFOLLOW : O_RDWR | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -85,8 +92,11 @@ class PosixFiles final : public FileSystem {
   int32_t Open(const std::string& path, OpenMode mode, int& handle) override {
     handle = -1;
     struct stat st;
-    bool fifo = mode == OpenMode::kAppend && ::stat(path.c_str(), &st) == 0 &&
-                S_ISFIFO(st.st_mode);
+    const bool may_be_fifo = mode == OpenMode::kAppend ||
+                             mode == OpenMode::kUpdate ||
+                             mode == OpenMode::kUpdateNoLink;
+    bool fifo =
+        may_be_fifo && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     int flags = OpenFlags(mode, fifo);
     int fd;
     do {
@@ -134,6 +144,15 @@ class PosixFiles final : public FileSystem {
     }
   }
 
+  int64_t WriteAt(int handle, const char* bytes, size_t n,
+                  int64_t offset) override {
+    for (;;) {
+      ssize_t put = ::pwrite(handle, bytes, n, static_cast<off_t>(offset));
+      if (put >= 0) return put;
+      if (errno != EINTR) return -ErrorCode();
+    }
+  }
+
   int32_t Truncate(int handle, int64_t size) override {
     return ::ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : ErrorCode();
   }
@@ -157,6 +176,24 @@ class PosixFiles final : public FileSystem {
 
   int32_t Unlink(const std::string& path) override {
     return ::unlink(path.c_str()) == 0 ? 0 : ErrorCode();
+  }
+
+  int32_t Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : ErrorCode();
+  }
+
+  int32_t SetPermissions(int handle, uint32_t permissions) override {
+    return ::fchmod(handle, static_cast<mode_t>(permissions & 07777)) == 0
+               ? 0
+               : ErrorCode();
+  }
+
+  int32_t FollowLinks(const std::string& path, std::string& real) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return ErrorCode();
+    real = resolved;
+    ::free(resolved);
+    return 0;
   }
 };
 

@@ -39,11 +39,12 @@ enum class FileKind : uint8_t { kRegular, kDirectory, kFifo, kDevice, kOther };
 struct FileStatus {
   FileKind kind = FileKind::kRegular;
   FileId id;
-  int64_t size = 0;            // bytes, for a regular file
-  int64_t modified = 0;        // the last write, in seconds since 1970 (UTC)
-  int64_t modified_ns = 0;     // and the nanoseconds within that second
-  bool owner_writable = true;  // the mode's owner-write bit
-  int64_t links = 1;           // names the file has; 0 once all are removed
+  int64_t size = 0;             // bytes, for a regular file
+  int64_t modified = 0;         // the last write, in seconds since 1970 (UTC)
+  int64_t modified_ns = 0;      // and the nanoseconds within that second
+  bool owner_writable = true;   // the mode's owner-write bit
+  uint32_t permissions = 0644;  // the mode's permission bits (07777)
+  int64_t links = 1;            // names the file has; 0 once all are removed
 };
 
 // How a file is opened.
@@ -58,9 +59,15 @@ enum class OpenMode : uint8_t {
   // Appending, created when missing and never emptied; a regular file is
   // open for reading too, a FIFO without a reader is refused at once.
   kAppend,
-  // Appending to a regular file that this call creates; EEXIST when the name
-  // already exists, whatever it names.
+  // Reading and writing a regular file that this call creates; EEXIST when
+  // the name already exists, whatever it names (a link too).
   kCreateNew,
+  // Reading and writing an existing file, never created, emptied or
+  // appended to by the system (the caller writes at offsets); a FIFO is
+  // opened for writing only and refused at once without a reader.
+  kUpdate,
+  // kUpdate, refused (ELOOP) when the name itself is a symbolic link.
+  kUpdateNoLink,
 };
 
 // The calls quill makes of a file system.
@@ -88,6 +95,9 @@ class FileSystem {
   virtual int64_t ReadAt(int handle, char* bytes, size_t n, int64_t offset) = 0;
   // Writes up to `n` bytes (at the end, for a file opened to append).
   virtual int64_t Write(int handle, const char* bytes, size_t n) = 0;
+  // Writes up to `n` bytes at `offset`, leaving the position alone.
+  virtual int64_t WriteAt(int handle, const char* bytes, size_t n,
+                          int64_t offset) = 0;
   // Cuts or extends the file open as `handle` to `size` bytes.
   virtual int32_t Truncate(int handle, int64_t size) = 0;
   // Waits for an exclusive lock on the file, which other processes
@@ -104,6 +114,14 @@ class FileSystem {
   // Takes the name `path` away from its file, as unlink does; handles open
   // on the file go on with it.
   virtual int32_t Unlink(const std::string& path) = 0;
+  // Gives the file named `from` the name `to` in one step, replacing what
+  // `to` named (a link itself, never its target), as rename does.
+  virtual int32_t Rename(const std::string& from, const std::string& to) = 0;
+  // Sets the permission bits (07777) of the file open as `handle`.
+  virtual int32_t SetPermissions(int handle, uint32_t permissions) = 0;
+  // The path of the file that `path` names with every symbolic link on the
+  // way followed, as realpath gives it.
+  virtual int32_t FollowLinks(const std::string& path, std::string& real) = 0;
 };
 
 // The real file system of this process.

@@ -12,6 +12,7 @@ struct MemoryFiles::Node {
   uint64_t inode = 0;
   std::string bytes;
   bool writable = true;
+  uint32_t permissions = 0644;
   int64_t modified = 0;
   int64_t good_bytes = -1;  // reads past this fail with `read_error`
   int32_t read_error = 0;
@@ -59,6 +60,8 @@ FileStatus MemoryFiles::StatusOf(const Node& node) {
   status.size = static_cast<int64_t>(node.bytes.size());
   status.modified = node.modified;
   status.owner_writable = node.writable;
+  status.permissions = node.writable ? node.permissions | 0200
+                                     : node.permissions & ~uint32_t{0200};
   status.links = node.links;
   return status;
 }
@@ -217,6 +220,22 @@ void MemoryFiles::SetCapacity(int64_t bytes) {
   capacity_ = bytes;
 }
 
+void MemoryFiles::RefuseCreationIn(std::string_view dir, int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  refused_creation_[Normal(dir)] = error;
+}
+
+void MemoryFiles::FailRenameTo(std::string_view path, int32_t error) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  failing_renames_[Normal(path)] = error;
+}
+
+std::vector<std::string> MemoryFiles::Names(std::string_view dir) {
+  std::vector<std::string> names;
+  ListDirectory(std::string(dir), names);
+  return names;
+}
+
 int MemoryFiles::OpenHandles() const {
   std::lock_guard<std::mutex> hold(mutex_);
   return static_cast<int>(handles_.size());
@@ -250,6 +269,10 @@ int32_t MemoryFiles::Access(const std::string& path, bool, bool write) {
   std::lock_guard<std::mutex> hold(mutex_);
   NodePtr node = path.empty() ? nullptr : Find(Normal(path));
   if (!node) return ENOENT;
+  if (auto refused = refused_creation_.find(Normal(path));
+      write && node->directory && refused != refused_creation_.end()) {
+    return refused->second;
+  }
   return write && !node->writable ? EACCES : 0;
 }
 
@@ -285,7 +308,9 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
   NodePtr node = Find(normal);
   const bool creates = mode == OpenMode::kWrite || mode == OpenMode::kAppend ||
                        mode == OpenMode::kCreateNew;
-  const bool writes = creates || mode == OpenMode::kReadWrite;
+  const bool writes = creates || mode == OpenMode::kReadWrite ||
+                      mode == OpenMode::kUpdate ||
+                      mode == OpenMode::kUpdateNoLink;
   if (node && mode == OpenMode::kCreateNew) return EEXIST;
   if (node && node->directory) return EISDIR;
   if (node && writes && !node->writable) return EACCES;
@@ -294,13 +319,17 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
     NodePtr parent = Find(ParentOf(normal));
     if (!parent) return ENOENT;
     if (!parent->directory) return ENOTDIR;
+    if (auto refused = refused_creation_.find(ParentOf(normal));
+        refused != refused_creation_.end()) {
+      return refused->second;
+    }
     node = FindOrMake(normal, false);
   }
   auto open = std::make_unique<OpenFile>();
   open->node = node;
   open->reading = mode != OpenMode::kWrite;
   open->writing = writes;
-  open->appending = mode == OpenMode::kAppend || mode == OpenMode::kCreateNew;
+  open->appending = mode == OpenMode::kAppend;
   handle = next_handle_++;
   handles_[handle] = std::move(open);
   return 0;
@@ -373,19 +402,12 @@ int64_t MemoryFiles::BytesReadAt() const {
   return bytes_read_at_;
 }
 
-int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {
-  std::lock_guard<std::mutex> hold(mutex_);
-  if (handle == 1 && output_error_ != 0) return -output_error_;
-  if (handle == 1 || handle == 2) {
-    (handle == 1 ? standard_output : standard_error).append(bytes, n);
-    return static_cast<int64_t>(n);
-  }
-  OpenFile* open = HandleOf(handle);
-  if (!open || !open->writing) return -EBADF;
-  const Node& node = *open->node;
-  std::string& data = open->node->bytes;
-  int64_t at =
-      open->appending ? static_cast<int64_t>(data.size()) : open->position;
+// Writes up to `n` bytes of `bytes` into the open file at `at`, within the
+// faults asked for; the byte count or minus the error code.
+int64_t MemoryFiles::Put(OpenFile& open, const char* bytes, size_t n,
+                         int64_t at) {
+  const Node& node = *open.node;
+  std::string& data = open.node->bytes;
   if (node.good_write_bytes >= 0 &&
       at + static_cast<int64_t>(n) > node.good_write_bytes) {
     if (at >= node.good_write_bytes) return -node.write_error;
@@ -404,8 +426,33 @@ int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {
     data.resize(static_cast<size_t>(at) + n);
   }
   std::memcpy(data.data() + at, bytes, n);
-  open->position = at + static_cast<int64_t>(n);
   return static_cast<int64_t>(n);
+}
+
+int64_t MemoryFiles::Write(int handle, const char* bytes, size_t n) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (handle == 1 && output_error_ != 0) return -output_error_;
+  if (handle == 1 || handle == 2) {
+    (handle == 1 ? standard_output : standard_error).append(bytes, n);
+    return static_cast<int64_t>(n);
+  }
+  OpenFile* open = HandleOf(handle);
+  if (!open || !open->writing) return -EBADF;
+  const int64_t at = open->appending
+                         ? static_cast<int64_t>(open->node->bytes.size())
+                         : open->position;
+  const int64_t put = Put(*open, bytes, n, at);
+  if (put >= 0) open->position = at + put;
+  return put;
+}
+
+int64_t MemoryFiles::WriteAt(int handle, const char* bytes, size_t n,
+                             int64_t offset) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  OpenFile* open = HandleOf(handle);
+  if (!open) return -ESPIPE;
+  if (!open->writing) return -EBADF;
+  return Put(*open, bytes, n, offset);
 }
 
 int32_t MemoryFiles::Truncate(int handle, int64_t size) {
@@ -462,6 +509,47 @@ int32_t MemoryFiles::Close(int handle) {
 int32_t MemoryFiles::Unlink(const std::string& path) {
   std::lock_guard<std::mutex> hold(mutex_);
   return path.empty() ? ENOENT : RemoveName(Normal(path));
+}
+
+int32_t MemoryFiles::Rename(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const std::string source = Normal(from);
+  const std::string target = Normal(to);
+  if (auto failing = failing_renames_.find(target);
+      failing != failing_renames_.end()) {
+    return failing->second;
+  }
+  auto it = nodes_.find(source);
+  if (it == nodes_.end()) return ENOENT;
+  NodePtr node = it->second;
+  if (source == target) return 0;
+  NodePtr parent = Find(ParentOf(target));
+  if (!parent) return ENOENT;
+  if (!parent->directory) return ENOTDIR;
+  if (NodePtr old = Find(target)) {
+    if (old->directory) return EISDIR;
+    --old->links;
+  }
+  nodes_.erase(it);
+  nodes_[target] = node;
+  return 0;
+}
+
+int32_t MemoryFiles::SetPermissions(int handle, uint32_t permissions) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  OpenFile* open = HandleOf(handle);
+  if (!open) return EBADF;
+  open->node->permissions = permissions & 07777;
+  open->node->writable = (permissions & 0200) != 0;
+  return 0;
+}
+
+int32_t MemoryFiles::FollowLinks(const std::string& path, std::string& real) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const std::string normal = Normal(path);
+  if (path.empty() || !Find(normal)) return ENOENT;
+  real = normal;
+  return 0;
 }
 
 }  // namespace quill

@@ -70,6 +70,13 @@ class MemoryFiles final : public FileSystem {
   // as a link pointed elsewhere between a lookup of the name and its
   // opening would; a lookup of `path` itself still finds what it names.
   void OpenInstead(std::string_view path, std::string_view other);
+  // Makes every creation of a new file in directory `dir` fail with
+  // `error`, as in a directory this process may not write.
+  void RefuseCreationIn(std::string_view dir, int32_t error);
+  // Makes the Rename of a file onto `path` fail with `error`.
+  void FailRenameTo(std::string_view path, int32_t error);
+  // The names of the files in directory `dir` ("" for the current one).
+  std::vector<std::string> Names(std::string_view dir);
   // How many handles are open, the standard ones left out.
   int OpenHandles() const;
   // How many bytes the reads at offsets (ReadAt) have given so far.
@@ -88,12 +95,17 @@ class MemoryFiles final : public FileSystem {
   int64_t Read(int handle, char* bytes, size_t n) override;
   int64_t ReadAt(int handle, char* bytes, size_t n, int64_t offset) override;
   int64_t Write(int handle, const char* bytes, size_t n) override;
+  int64_t WriteAt(int handle, const char* bytes, size_t n,
+                  int64_t offset) override;
   int32_t Truncate(int handle, int64_t size) override;
   void Lock(int handle) override;
   void Unlock(int handle) override;
   int32_t Duplicate(int handle, int& copy) override;
   int32_t Close(int handle) override;
   int32_t Unlink(const std::string& path) override;
+  int32_t Rename(const std::string& from, const std::string& to) override;
+  int32_t SetPermissions(int handle, uint32_t permissions) override;
+  int32_t FollowLinks(const std::string& path, std::string& real) override;
 
  private:
   struct Node;
@@ -107,6 +119,7 @@ class MemoryFiles final : public FileSystem {
   OpenFile* HandleOf(int handle);
   int64_t Used() const;
   int64_t Transfer(OpenFile& open, char* bytes, size_t n, int64_t offset);
+  int64_t Put(OpenFile& open, const char* bytes, size_t n, int64_t at);
   int32_t RemoveName(const std::string& normal);
 
   // A listing that fails: its error and how many times more (-1: always).
@@ -127,6 +140,8 @@ class MemoryFiles final : public FileSystem {
   int32_t output_error_ = 0;  // what every write to handle 1 fails with
   std::map<std::string, FailingListing> failing_listings_;
   std::map<std::string, std::string> open_instead_;  // see OpenInstead
+  std::map<std::string, int32_t> refused_creation_;  // see RefuseCreationIn
+  std::map<std::string, int32_t> failing_renames_;   // see FailRenameTo
 };
 
 }  // namespace quill

@@ -33,6 +33,20 @@ volatile sig_atomic_t g_console_muted = 0;
 volatile sig_atomic_t g_run_complete = 0;
 volatile sig_atomic_t g_ending = 0;
 
+// The new files the failure report takes away (see RemoveOnFailure): a
+// slot's name is written while its flag is clear and read by the handler
+// only while it is set.
+constexpr int kRemovalSlots = 4;
+char g_removals[kRemovalSlots][PATH_MAX];
+volatile sig_atomic_t g_removal_set[kRemovalSlots] = {};
+
+// Takes away every new file named for it. Async-signal-safe.
+void RemoveNewFiles() {
+  for (int i = 0; i < kRemovalSlots; ++i) {
+    if (g_removal_set[i]) ::unlink(g_removals[i]);
+  }
+}
+
 int64_t NowMs() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -97,6 +111,7 @@ bool IsTermination(int signal) {
 }
 
 QUILL_SIGNAL_SAFE void OnBackstop(int) {
+  RemoveNewFiles();
   ::_exit(g_run_complete ? kExitCompleted : 1);
 }
 
@@ -225,8 +240,25 @@ QUILL_SIGNAL_SAFE void FailureReport(const char* kind, const char* text,
   sigemptyset(&backstop.sa_mask);
   ::sigaction(SIGALRM, &backstop, nullptr);
   ::alarm(kHandlerBackstopSeconds);
+  RemoveNewFiles();
   WriteFailureReport(kind, text, location);
   ::_exit(1);
+}
+
+int RemoveOnFailure(const char* path) {
+  for (int i = 0; i < kRemovalSlots; ++i) {
+    if (g_removal_set[i]) continue;
+    std::strncpy(g_removals[i], path, sizeof g_removals[i] - 1);
+    g_removals[i][sizeof g_removals[i] - 1] = '\0';
+    if (std::strlen(path) >= sizeof g_removals[i]) return -1;
+    g_removal_set[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void KeepOnFailure(int slot) {
+  if (slot >= 0 && slot < kRemovalSlots) g_removal_set[slot] = 0;
 }
 
 void HoldConsoleForFailureReport(const TextFile* console) {
@@ -238,6 +270,9 @@ void MuteFailureReport(bool mute) { g_console_muted = mute ? 1 : 0; }
 void SetRunComplete(bool complete) { g_run_complete = complete ? 1 : 0; }
 
 void HoldTerminationSignals(bool hold) {
+  // Holds nest: only the outermost one lets the signals through again.
+  thread_local int depth = 0;
+  if (hold ? depth++ > 0 : --depth > 0) return;
   sigset_t terminations;
   sigemptyset(&terminations);
   for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&terminations, s);

@@ -66,9 +66,20 @@ void MuteFailureReport(bool mute);
 // once with kExitCompleted and writes nothing more.
 void SetRunComplete(bool complete);
 
+// Names a new file that the failure report takes away before it ends the
+// process, so that a run ended by a signal or a fault leaves no half-made
+// output behind: the slot to give to KeepOnFailure, or -1 when every slot
+// is taken or the name is longer than PATH_MAX (it is then left alone).
+int RemoveOnFailure(const char* path);
+
+// Leaves the file of `slot` (from RemoveOnFailure) alone again: it has been
+// put in its place, or taken away already. -1 does nothing.
+void KeepOnFailure(int slot);
+
 // Holds (true) or lets through (false) the termination signals on the
 // calling thread; one that comes while they are held waits, and is handled
-// when they are let through.
+// when they are let through. Holds nest: each true is matched by a false,
+// and the last false lets them through.
 void HoldTerminationSignals(bool hold);
 
 }  // namespace quill

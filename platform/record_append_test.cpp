@@ -52,9 +52,18 @@ TEST(RecordAppendTest, AppendsAfterCuttingAByte26NearTheEnd) {
     EXPECT_EQ(Append(files, "stats", "R\r\n"), 0);
     EXPECT_EQ(files.Get("stats"), c.after);
   }
-  // A missing file is created, never emptied when it appears meanwhile.
-  EXPECT_EQ(Append(files, "new", "R\r\n"), 0);
-  EXPECT_EQ(Append(files, "new", "S\r\n"), 0);
+  // A missing file is not opened for records, only created for one, and
+  // never emptied when it appears meanwhile.
+  EXPECT_EQ(Append(files, "new", "R\r\n"), ENOENT);
+  EXPECT_FALSE(files.Exists("new"));
+  for (const char* record : {"R\r\n", "S\r\n"}) {
+    int handle = -1;
+    bool created = false;
+    ASSERT_EQ(CreateForRecords(files, "new", handle, created), 0);
+    EXPECT_EQ(created, record[0] == 'R');
+    EXPECT_EQ(AppendRecord(files, handle, record), 0);
+    files.Close(handle);
+  }
   EXPECT_EQ(files.Get("new"), "R\r\nS\r\n");
   EXPECT_EQ(files.OpenHandles(), 0);
 }
@@ -117,6 +126,53 @@ TEST(RecordAppendTest, AFailedOrShortWriteGivesTheFileBackOnAFullDisk) {
               c.before.substr(0, c.before.find('\x1A')) + "R\r\n");
     EXPECT_EQ(files.OpenHandles(), 0);
   }
+}
+
+TEST(RecordAppendTest, AFileOverItsLimitIsNeverShorterBeforeTheRecordIsIn) {
+  // A history that ends in a byte 26 with a record after it, larger than
+  // what its writes may reach: the record goes over the byte 26 in place,
+  // and every way its writing can fail leaves the file byte for byte.
+  const std::string earlier = std::string(2720, 'h');
+  const std::string after =
+      "12/01/00\x01"
+      "1\x02"
+      "1\r\n";
+  const std::string before = earlier + "\x1A" + after;
+  const std::string longer = std::string(60, 'r') + "\r\n";
+  const std::string shorter = "R\r\n";
+  struct Case {
+    const char* what;
+    const std::string& record;
+    int64_t writes_up_to;  // -1: writes never fail
+    int64_t capacity;      // -1: no limit
+  } cases[] = {
+      {"no byte may be written where the record goes", longer, 2048, -1},
+      {"the record goes part way over the old bytes", longer, 2730, -1},
+      {"the record ends past the old end", longer, 2760, -1},
+      {"a full disk past the old end", longer, -1, 2760},
+      {"a shorter record, no byte written", shorter, 2720, -1},
+      {"a shorter record, cut short", shorter, 2721, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    files.Put("stats", before);
+    if (c.writes_up_to >= 0)
+      files.FailWritesAfter("stats", c.writes_up_to, EFBIG);
+    if (c.capacity >= 0) files.SetCapacity(c.capacity);
+    int handle = -1;
+    ASSERT_EQ(OpenForRecords(files, "stats", handle), 0);
+    bool given_back = false;
+    EXPECT_NE(AppendRecord(files, handle, c.record, nullptr, &given_back), 0);
+    EXPECT_TRUE(given_back);
+    files.Close(handle);
+    EXPECT_TRUE(files.Get("stats") == before);
+  }
+  // With room, a shorter record is cut behind only once it is in.
+  MemoryFiles files;
+  files.Put("stats", before);
+  EXPECT_EQ(Append(files, "stats", shorter), 0);
+  EXPECT_TRUE(files.Get("stats") == earlier + shorter);
 }
 
 TEST(RecordAppendTest, RecordsAppendedAtOnceAllArriveWhole) {

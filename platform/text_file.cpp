@@ -252,6 +252,13 @@ void OpenForWriting(TextFile& file, std::string_view name) {
   file.state = FileState::kWriting;
 }
 
+void WriteIntoHandle(TextFile& file, int handle, std::string_view name) {
+  BeginOpen(file, name);
+  file.handle = handle;
+  file.pass_on = !IsRegular(file);
+  file.state = FileState::kWriting;
+}
+
 void EmptyOpenFile(TextFile& file) {
   if (file.state != FileState::kWriting || file.name.size() == 0 ||
       !IsRegular(file)) {

@@ -135,6 +135,9 @@ void CreateForWriting(TextFile& file, std::string_view name);
 // when missing but never emptying it, so that the caller can learn from the
 // handle which file it has before it empties it with EmptyOpenFile.
 void OpenForWriting(TextFile& file, std::string_view name);
+// Makes `file` write into `handle`, a file open for writing that it owns
+// from now on; `name` is kept for messages.
+void WriteIntoHandle(TextFile& file, int handle, std::string_view name);
 // Cuts the regular file that `file` writes to 0 bytes through its handle (a
 // device, a FIFO and standard output stay as they are); a failed cut closes
 // the file and leaves its code pending, as a failed open does.

@@ -68,10 +68,12 @@ StatRecord MakeStatRecord(std::string_view date_text,
 
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
-                         const RunCounters& counters, OnRecordIn on_in) {
+                         const RunCounters& counters, OnRecordIn on_in,
+                         bool* given_back) {
   return AppendRecord(
       files, stat_handle,
-      StatRecordText(MakeStatRecord(date_text, counters)).view(), on_in);
+      StatRecordText(MakeStatRecord(date_text, counters)).view(), on_in,
+      given_back);
 }
 
 bool ParseStatRecord(std::string_view line, StatRecord& record) {

@@ -48,11 +48,13 @@ StatRecord MakeStatRecord(std::string_view date_text,
                           const RunCounters& counters);
 
 // Appends the record of a run dated `date_text` to the statistics file open
-// as `stat_handle` (see AppendRecord); 0 or the error code.
+// as `stat_handle` (see AppendRecord, also for `given_back`); 0 or the
+// error code.
 int32_t AppendStatRecord(FileSystem& files, int stat_handle,
                          std::string_view date_text,
                          const RunCounters& counters,
-                         OnRecordIn on_in = nullptr);
+                         OnRecordIn on_in = nullptr,
+                         bool* given_back = nullptr);
 
 // How reading one count of a record ended.
 enum class CountEnd { kRead, kNotANumber, kTooLarge };

@@ -79,7 +79,8 @@ TEST(StatRecordTest, TheRunsRecordIsAppendedAfterTheEarlierOnes) {
     MemoryFiles files;
     if (c.before != "<missing>") files.Put("stat.dat", c.before);
     int handle = -1;
-    ASSERT_EQ(OpenForRecords(files, "stat.dat", handle), 0);
+    bool created = false;
+    ASSERT_EQ(CreateForRecords(files, "stat.dat", handle, created), 0);
     EXPECT_EQ(AppendStatRecord(files, handle, c.date, c.counters), 0);
     files.Close(handle);
     EXPECT_EQ(files.Get("stat.dat"), c.after);
