@@ -4,10 +4,6 @@
 
 namespace quill {
 
-bool IsPointComment(std::string_view line) {
-  return KindOf(line) == LineKind::kComment && Find(";Point", line) != 0;
-}
-
 std::string_view NodeAddress(std::string_view boss_line) {
   return PieceFrom(boss_line, 6);
 }

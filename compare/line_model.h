@@ -6,8 +6,9 @@
 // the comparison takes only as part of the whole line. Lists come in two
 // forms: the keyword "Point" (or a status, "Pvt", "Hold", "Down") in each
 // point line with a comment line closing each block, and the standard form,
-// an empty keyword and no closing line; a Boss line closes the block before
-// it in either. The fields of a point line are read by
+// an empty keyword and no closing line. A node's points end at the next Boss
+// line or at the list's end; a comment or an empty line among them, the
+// closing one too, ends nothing. The fields of a point line are read by
 // platform/point_fields.h.
 #pragma once
 
@@ -27,9 +28,6 @@ inline LineKind KindOf(std::string_view line) {
   if (line[0] == 'B') return LineKind::kBoss;
   return LineKind::kPoint;
 }
-
-// A comment line that contains ";Point" anywhere; passed over inside a node.
-bool IsPointComment(std::string_view line);
 
 // A Boss line without its first five characters ("Boss,").
 std::string_view NodeAddress(std::string_view boss_line);

@@ -212,18 +212,23 @@ bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
   return true;
 }
 
+// A node's points end at the next Boss line or at the list's end (or its
+// range's); a comment or an empty line among them ends nothing.
+bool PointsEnded(ListSide& side) {
+  return side.kind == LineKind::kBoss ||
+         (side.kind == LineKind::kComment && Exhausted(side));
+}
+
 // The other list's points of the shared node have ended; reports this side's
-// points of the node up to a comment line other than a ";Point" one, or up
-// to the next Boss line.
+// points of the node up to the end of its points.
 bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
-    std::string_view line = side.line;
-    if (IsPointComment(line)) {
+    if (PointsEnded(side)) return true;
+    if (side.kind != LineKind::kPoint) {
       Advance(side);
       continue;
     }
-    if (side.kind != LineKind::kPoint) return true;
     if (!WriteSharedHeaderOnce(st, StopForm::kLong, blank_lines)) return false;
     ReportPoint(st, side);
     Advance(side);
@@ -235,7 +240,7 @@ bool ReportRestOfNode(MergeState& st, ListSide& side) {
 enum class StepResult : uint8_t { kNext, kNodeDone, kStopped };
 
 // One step through the points of a node both lists hold: passes over a
-// ";Point" comment, or hands the rest to ReportRestOfNode when one side's
+// comment, or hands the rest to ReportRestOfNode when one side's
 // points have ended, or compares the two current points by number and
 // reports the changed, the new or the deleted one.
 StepResult StepSharedPoints(MergeState& st) {
@@ -252,18 +257,17 @@ StepResult StepSharedPoints(MergeState& st) {
     return StepResult::kNext;
   }
   st.same_lines = false;
-  if (IsPointComment(old_line)) {
+  const bool old_ended = PointsEnded(old_side);
+  const bool new_ended = PointsEnded(new_side);
+  // A comment among the points is passed over, wherever it stands.
+  if (!old_ended && old_side.kind == LineKind::kComment) {
     Advance(old_side);
     return StepResult::kNext;
   }
-  if (IsPointComment(new_line)) {
+  if (!new_ended && new_side.kind == LineKind::kComment) {
     Advance(new_side);
     return StepResult::kNext;
   }
-  // A comment line ends a side's points, and so does the next Boss line
-  // where no comment closes the block.
-  const bool old_ended = old_side.kind != LineKind::kPoint;
-  const bool new_ended = new_side.kind != LineKind::kPoint;
   if (old_ended && new_ended) return StepResult::kNodeDone;
   if (old_ended || new_ended) {
     // The side whose points go on reports them.

@@ -134,6 +134,8 @@ struct Node {
   std::vector<std::string> points;
   bool closed = true;  // a ";" line after the points
   bool point_comment = false;
+  int comment_at = -1;  // a comment or empty line before this point, or last
+  std::string comment;
 };
 
 // A random sorted edition of about `nodes` nodes.
@@ -151,6 +153,10 @@ std::vector<Node> MakeNodes(std::mt19937& rng, int nodes, int points) {
     n.boss = name;
     n.closed = percent(rng) < 70;
     n.point_comment = percent(rng) < 10;
+    if (percent(rng) < 15) {
+      n.comment_at = percent(rng) % (points + 1);
+      n.comment = percent(rng) < 50 ? "" : "; S moved";
+    }
     int number = 0;
     const int k = count(rng);
     for (int i = 0; i < k; ++i) {
@@ -249,7 +255,11 @@ std::string Bytes(std::mt19937& rng, const std::vector<Node>& nodes, int ends,
   for (const Node& n : nodes) {
     line(n.boss);
     if (n.point_comment) line(";Points of " + n.boss.substr(5));
-    for (const std::string& p : n.points) line(p);
+    for (size_t i = 0; i < n.points.size(); ++i) {
+      if (static_cast<int>(i) == n.comment_at) line(n.comment);
+      line(n.points[i]);
+    }
+    if (n.comment_at >= static_cast<int>(n.points.size())) line(n.comment);
     if (n.closed) line(";");
   }
   if (unended) {
