@@ -71,7 +71,8 @@ TEST(LineModelTest, PointLinesByKeywordAndSecondField) {
   const PointCase cases[] = {
       {"Point,12,Station", K::kPoint, 12, "12,Station", true},
       {"POINT,3,Y", K::kPoint, 3, "3,Y", true},
-      {"point,5,D", K::kPoint, 5, "5,D", false},
+      {"point,5,D", K::kPoint, 5, "5,D", true},
+      {"pvt,6,E", K::kPvt, 6, "pvt,6,E", true},
       {"Point, 12,Station", K::kPoint, 12, " 12,Station", true},
       {"Point,12 ,Station", K::kPoint, 0, "12 ,Station", true},
       {"Point,-3,Station", K::kPoint, -3, "-3,Station", true},

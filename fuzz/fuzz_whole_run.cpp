@@ -68,8 +68,8 @@ int32_t EntryCandidates(const std::vector<std::string>& lines) {
 }
 
 // A point by the counting rules: a line that begins with 'P', or a point
-// line whose text before its first comma is "Hold", "Down" (in any case) or
-// empty.
+// line whose text before its first comma is "Point", "Pvt", "Hold", "Down"
+// (in any case) or empty.
 bool ModelCountsAsPoint(const std::string& line) {
   if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
   if (line[0] == 'P') return true;
@@ -77,7 +77,8 @@ bool ModelCountsAsPoint(const std::string& line) {
   for (char& c : keyword) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
-  return keyword.empty() || keyword == "hold" || keyword == "down";
+  return keyword.empty() || keyword == "point" || keyword == "pvt" ||
+         keyword == "hold" || keyword == "down";
 }
 
 int32_t ModelPoints(const std::vector<std::string>& lines) {
