@@ -100,13 +100,32 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
 
 void WriteBlankLine(MergeState& st) { WriteLineEnd(st.report); }
 
+// Writes `prefix` and `text` as one line.
+void WritePrefixed(MergeState& st, std::string_view prefix,
+                   std::string_view text) {
+  Str255 entry = MakeStr(prefix);
+  Append(entry, text);
+  WriteText(st.report, entry.view());
+  WriteLineEnd(st.report);
+}
+
 // Writes `prefix` and the EntryText of `point_line` as one line.
 void WriteEntry(MergeState& st, std::string_view prefix,
                 std::string_view point_line) {
-  Str255 entry = MakeStr(prefix);
-  Append(entry, EntryText(point_line));
-  WriteText(st.report, entry.view());
-  WriteLineEnd(st.report);
+  WritePrefixed(st, prefix, EntryText(point_line));
+}
+
+// The "was: "/"new: " entries of a changed pair, counted; when the texts
+// they would show are equal (the lines differ in their keywords alone), the
+// whole lines, so that the change shows.
+void WriteChangedPair(MergeState& st, std::string_view old_line,
+                      std::string_view new_line) {
+  const std::string_view old_text = EntryText(old_line);
+  const std::string_view new_text = EntryText(new_line);
+  const bool whole = old_text == new_text;
+  WritePrefixed(st, kWasPrefix, whole ? old_line : old_text);
+  WritePrefixed(st, kNewPrefix, whole ? new_line : new_text);
+  ++st.changed;
 }
 
 // A one-sided entry for the side's current line, counted.
@@ -280,9 +299,7 @@ StepResult StepSharedPoints(MergeState& st) {
     if (Compare(old_line, new_line) != 0) {
       if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1))
         return StepResult::kStopped;
-      WriteEntry(st, kWasPrefix, old_line);
-      WriteEntry(st, kNewPrefix, new_line);
-      ++st.changed;
+      WriteChangedPair(st, old_line, new_line);
     }
     Advance(old_side);
     Advance(new_side);
