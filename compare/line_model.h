@@ -29,8 +29,16 @@ inline LineKind KindOf(std::string_view line) {
   return LineKind::kPoint;
 }
 
-// A Boss line without its first five characters ("Boss,").
+// What a node is known by: its Boss line up to its second comma (all of it
+// without one), so that the fields some lists carry after the address
+// (`Boss,2:5020/1,Moscow_BBS,...`) are no part of it.
+std::string_view NodeKey(std::string_view boss_line);
+
+// The NodeKey without its first five characters ("Boss,"): the address.
 std::string_view NodeAddress(std::string_view boss_line);
+
+// The order of two nodes: the byte-wise order of their NodeKeys.
+int CompareNodes(std::string_view boss_line, std::string_view other);
 
 // What the report shows of a point line: the line after its first comma
 // when its keyword is "Point" or empty, the whole line for any other

@@ -317,14 +317,23 @@ StepResult StepSharedPoints(MergeState& st) {
   return StepResult::kNext;
 }
 
-// Both lists hold the pending node; compares its points pairwise. Its block
-// (the header, the entries, a closing blank line) is written only when a
-// point differs.
+// Both lists hold the pending node, Boss lines of one address; compares its
+// Boss lines, then its points pairwise. Its block (the header, the entries, a
+// closing blank line) is written only when something differs: Boss lines
+// that differ in their fields are its first entries, a changed pair.
 bool CompareSharedNode(MergeState& st) {
   st.header_written = false;
   st.same_lines = false;
   st.old_side.boss_pending = false;
   st.new_side.boss_pending = false;
+  const std::string_view old_boss = st.old_side.boss_line.view();
+  const std::string_view new_boss = st.new_side.boss_line.view();
+  if (Compare(old_boss, new_boss) != 0) {
+    if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1)) return false;
+    WritePrefixed(st, kWasPrefix, old_boss);
+    WritePrefixed(st, kNewPrefix, new_boss);
+    ++st.changed;
+  }
   Advance(st.old_side);
   Advance(st.new_side);
   StepResult step;
@@ -394,11 +403,11 @@ RangeStep MeetRangeEnds(MergeState& st) {
 }
 
 // Walks both lists to their ends: each cycle seeks both lists to their next
-// Boss lines and handles at most one node, the one with the smaller Boss
-// line, or both when they are equal; once one list is exhausted,
-// ReportRestOfList reports the other and ends the comparison. A merge of
-// ranges ends where both ranges do, unless a node past a range's end comes
-// first.
+// Boss lines and handles at most one node, the one with the smaller address
+// (CompareNodes), or both when the addresses are equal; once one list is
+// exhausted, ReportRestOfList reports the other and ends the comparison. A
+// merge of ranges ends where both ranges do, unless a node past a range's end
+// comes first.
 void MergeLists(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
@@ -420,7 +429,8 @@ void MergeLists(MergeState& st) {
     if (Done(old_side)) continue;
     SeekBossLine(new_side);
     if (Done(new_side)) continue;
-    int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
+    int order =
+        CompareNodes(old_side.boss_line.view(), new_side.boss_line.view());
     if ((order >= 0 && new_side.stand_in) ||
         (order <= 0 && old_side.stand_in)) {
       if (!GoPastRanges(st)) return;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/line_model.h"
 #include "compare/merge.h"
 #include "compare/range_split.h"
 #include "compare/test_files.h"
@@ -150,7 +151,10 @@ std::vector<Node> MakeNodes(std::mt19937& rng, int nodes, int points) {
   std::uniform_int_distribution<int> count(0, points), percent(0, 99);
   for (const std::string& name : names) {
     Node n;
-    n.boss = name;
+    // Some Boss lines carry the node's own fields after the address.
+    n.boss = percent(rng) < 20
+                 ? name + ",Node_" + std::to_string(percent(rng)) + ",Town"
+                 : name;
     n.closed = percent(rng) < 70;
     n.point_comment = percent(rng) < 10;
     if (percent(rng) < 15) {
@@ -180,6 +184,7 @@ std::vector<Node> Edit(std::mt19937& rng, const std::vector<Node>& old_nodes,
   for (const Node& node : old_nodes) {
     if (percent(rng) < 5) continue;
     Node n = node;
+    if (percent(rng) < 5) n.boss = std::string(NodeKey(n.boss)) + ",Moved_BBS";
     std::vector<std::string> points;
     for (const std::string& p : n.points) {
       const int roll = percent(rng);
@@ -197,11 +202,14 @@ std::vector<Node> Edit(std::mt19937& rng, const std::vector<Node>& old_nodes,
       MakeNodes(rng, 1 + static_cast<int>(next.size()) / 20, 5);
   for (const Node& n : added) {
     bool known = false;
-    for (const Node& m : next) known = known || m.boss == n.boss;
+    for (const Node& m : next) {
+      known = known || CompareNodes(m.boss, n.boss) == 0;
+    }
     if (!known) next.push_back(n);
   }
-  std::sort(next.begin(), next.end(),
-            [](const Node& a, const Node& b) { return a.boss < b.boss; });
+  std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) {
+    return CompareNodes(a.boss, b.boss) < 0;
+  });
   return next;
 }
 
