@@ -48,6 +48,9 @@ struct MergeState {
   int64_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
   MergeRange* range = nullptr;  // a merge of ranges, until the ends lift
+  EntrySink sink{};             // takes each entry as it is written
+  Str255 node_line{};    // the Boss line of the last header, while `sink` takes
+  bool in_node = false;  // a header has been written, while `sink` takes
 };
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
@@ -115,6 +118,15 @@ void WriteEntry(MergeState& st, std::string_view prefix,
   WritePrefixed(st, prefix, EntryText(point_line));
 }
 
+// Hands the entry just written to the sink, if one takes them.
+void TellEntry(MergeState& st, EntryKind kind, std::string_view old_line,
+               std::string_view new_line) {
+  if (st.sink.take == nullptr) return;
+  st.sink.take(
+      st.sink.context,
+      {kind, st.in_node, NodeAddress(st.node_line.view()), old_line, new_line});
+}
+
 // The "was: "/"new: " entries of a changed pair, counted; when the texts
 // they would show are equal (the lines differ in their keywords alone), the
 // whole lines, so that the change shows.
@@ -126,17 +138,26 @@ void WriteChangedPair(MergeState& st, std::string_view old_line,
   WritePrefixed(st, kWasPrefix, whole ? old_line : old_text);
   WritePrefixed(st, kNewPrefix, whole ? new_line : new_text);
   ++st.changed;
+  TellEntry(st, EntryKind::kChanged, old_line, new_line);
 }
 
 // A one-sided entry for the side's current line, counted.
 void ReportPoint(MergeState& st, ListSide& side) {
   WriteEntry(st, side.prefix, side.line);
   ++side.entries;
+  const bool deleted = &side == &st.old_side;
+  TellEntry(st, deleted ? EntryKind::kDeleted : EntryKind::kNew,
+            deleted ? side.line : std::string_view{},
+            deleted ? std::string_view{} : side.line);
 }
 
 // Writes the header of `boss_line`; on a sysop-list stop records its form
 // and returns false.
 bool WriteHeader(MergeState& st, std::string_view boss_line, StopForm form) {
+  if (st.sink.take != nullptr) {
+    Assign(st.node_line, boss_line);
+    st.in_node = true;
+  }
   if (WriteNodeHeader(st.report, st.sysop, boss_line)) return true;
   st.end = form == StopForm::kLong ? CompareEnd::kSysopEndedLong
                                    : CompareEnd::kSysopEndedShort;
@@ -333,6 +354,7 @@ bool CompareSharedNode(MergeState& st) {
     WritePrefixed(st, kWasPrefix, old_boss);
     WritePrefixed(st, kNewPrefix, new_boss);
     ++st.changed;
+    TellEntry(st, EntryKind::kNodeChanged, old_boss, new_boss);
   }
   Advance(st.old_side);
   Advance(st.new_side);
@@ -480,7 +502,7 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           LineChecks checks) {
+                           LineChecks checks, EntrySink sink) {
   EditionCheck old_check;
   EditionCheck new_check;
   MergeState st{
@@ -490,6 +512,7 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .new_side = {.file = new_list, .prefix = kNewPrefix, .check = new_check},
       .report = report,
       .sysop = sysop,
+      .sink = sink,
   };
   if (checks != LineChecks::kNone) {
     StartEditionCheck(old_check, *old_list.io->files, old_list.name.view());

@@ -8,6 +8,7 @@
 #include "compare/edition_check.h"
 #include "compare/node_header.h"
 #include "platform/text_file.h"
+#include "report/report_entry.h"
 
 namespace quill {
 
@@ -43,13 +44,15 @@ enum class LineChecks : uint8_t {
 };
 
 // Compares the open lists line by line, each line read once, and writes the
-// change blocks to `report`; when the sysop list runs out it returns at once
-// with nothing more written. Every line of a list that `checks` names is
-// checked against the layout the comparison needs, the list named by its
-// file's name, and the notes go to standard error.
+// change blocks to `report`, handing each entry to `sink` as it is written;
+// when the sysop list runs out it returns at once with nothing more
+// written. Every line of a list that `checks` names is checked against the
+// layout the comparison needs, the list named by its file's name, and the
+// notes go to standard error.
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           LineChecks checks = LineChecks::kBoth);
+                           LineChecks checks = LineChecks::kBoth,
+                           EntrySink sink = {});
 
 // The end of one list's range in a merge of ranges: the byte the range ends
 // before, and the list's Boss line there, which starts the next range.

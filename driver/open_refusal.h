@@ -12,7 +12,13 @@
 namespace quill {
 
 // What the run wanted the file for; it shapes the "not writable" note.
-enum class FileRole : uint8_t { kConfig, kList, kReport, kStatistics };
+enum class FileRole : uint8_t {
+  kConfig,
+  kList,
+  kReport,
+  kStatistics,
+  kChangeLog
+};
 
 // Refusals of quill's own; the system's are errno values, above 0.
 inline constexpr int32_t kRefusedInput = -1;    // an input named as an output
@@ -21,6 +27,9 @@ inline constexpr int32_t kRefusedReport = -3;   // a report named as a list
 inline constexpr int32_t kRefusedCut = -4;      // a name cut to 255 bytes
 // The report of this run named as the statistics file.
 inline constexpr int32_t kRefusedReportFile = -5;
+// A statistics file, or the report, of this run named as the change log.
+inline constexpr int32_t kRefusedHistoryAsLog = -6;
+inline constexpr int32_t kRefusedReportAsLog = -7;
 
 // Why `name` cannot be opened for reading and writing (a directory, a file
 // without write permission): the error code, ENOENT for the empty name, or

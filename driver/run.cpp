@@ -16,6 +16,7 @@
 #include "count/count_pass.h"
 #include "count/seen_names.h"
 #include "driver/any_order.h"
+#include "driver/change_log_file.h"
 #include "driver/config.h"
 #include "driver/console_guard.h"
 #include "driver/console_texts.h"
@@ -31,6 +32,7 @@
 #include "platform/record_append.h"
 #include "platform/text_file.h"
 #include "platform/worker.h"
+#include "report/change_log.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
 #include "report/stat_record.h"
@@ -244,6 +246,8 @@ Stop WriteHead(RunState& state) {
   input.old_name = state.old_list_name.view();
   input.new_name = state.new_list_name.view();
   const HeadResult head = WriteReportHead(input, state.formats, state.report);
+  state.old_list_date = head.dates[0];
+  state.new_list_date = head.dates[1];
   const std::string_view paths[] = {input.old_path, input.new_path};
   for (int i = 0; i < 2; ++i) {
     if (head.stamp_error[i] != 0) {
@@ -276,11 +280,42 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
+// Opens the change log; stops when it cannot be opened or may not take the
+// log.
+Stop OpenLog(RunState& state) {
+  if (!state.change_log_configured) return {};
+  if (int32_t refusal = OpenChangeLog(state); refusal != 0) {
+    std::string_view name = state.change_log_name.view();
+    NoteRefusal(*state.io.files, name, FileRole::kChangeLog, refusal);
+    return StopRun(state, StopKind::kCannotOpen, name);
+  }
+  return {};
+}
+
+// The sink of the comparison's entries that writes them to the change log.
+void TakeLogEntry(void* log, const ReportEntry& entry) {
+  WriteLogEntry(*static_cast<TextFile*>(log), entry);
+}
+
 // " Error! Unable to write " and the name of the file that failed; standard
 // error says why, in the system's words (`code`).
 int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
   WriteNote(*state.io.files, name, 0, std::strerror(code != 0 ? code : EIO));
   return StopRun(state, StopKind::kCannotWrite, name);
+}
+
+// Ends the change log with the run object and puts it in its place; stops
+// when it could not be written.
+Stop FinishLog(RunState& state) {
+  if (!state.change_log_open) return {};
+  WriteLogRun(state.change_log,
+              {state.old_list_name.view(), state.old_list_date.view()},
+              {state.new_list_name.view(), state.new_list_date.view()},
+              state.counters);
+  if (int32_t code = FinishChangeLog(state); code != 0) {
+    return StopUnwritten(state, state.change_log_name.view(), code);
+  }
+  return {};
 }
 
 // Stops when a read of `file` failed; standard error says why.
@@ -291,11 +326,14 @@ Stop StopOnReadFailure(RunState& state, const TextFile& file) {
 }
 
 // Compares large lists in ranges on several processors: two regular lists
-// in the order of the file, checked both and without a sysop list, on a
-// machine of at least three processors. False for every other pair, which
-// the single pass compares.
+// in the order of the file, checked both and without a sysop list or a
+// change log, on a machine of at least three processors. False for every
+// other pair, which the single pass compares.
 bool CompareLargeInRanges(RunState& state, CompareResult& result) {
-  if (state.any_order || state.sysop_list_configured) return false;
+  if (state.any_order || state.sysop_list_configured ||
+      state.change_log_configured) {
+    return false;
+  }
   const int cores = UsableCores();
   if (cores < 3) return false;
   RangeOptions options;
@@ -330,8 +368,11 @@ Stop Compare(RunState& state, bool one_file) {
                             : one_file      ? LineChecks::kOldList
                                             : LineChecks::kBoth;
   CompareResult result;
+  EntrySink sink;
+  if (state.change_log_open) sink = {TakeLogEntry, &state.change_log};
   if (checks != LineChecks::kBoth || !CompareLargeInRanges(state, result)) {
-    result = CompareLists(*old_list, *new_list, state.report, sysop, checks);
+    result =
+        CompareLists(*old_list, *new_list, state.report, sysop, checks, sink);
   }
   if (state.any_order) CloseCanonicalPair(state);
   // A failed read or write leaves an error pending that ends the lists
@@ -340,8 +381,10 @@ Stop Compare(RunState& state, bool one_file) {
        {&state.old_list, &state.new_list, &state.sysop_list}) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
   }
-  if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view(), state.report.failure);
+  for (const TextFile* file : {&state.report, &state.change_log}) {
+    if (file->write_failed) {
+      return StopUnwritten(state, file->name.view(), file->failure);
+    }
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -506,6 +549,7 @@ int Run(RunState& state, const CommandLine& command_line) {
   WriteText(state.console, kPleaseWait);
   if (Stop stop = WriteHead(state)) return *stop;
   if (Stop stop = OpenStatFile(state)) return *stop;
+  if (Stop stop = OpenLog(state)) return *stop;
   // Every return from here on stops the counting threads and waits for
   // them: destroying `beside` does.
   BackgroundCount beside;  // counts the regular lists beside the comparison
@@ -534,6 +578,7 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
+  if (Stop stop = FinishLog(state)) return *stop;
   if (state.stat_file_configured) {
     if (int32_t code = AppendRecord(state); code != 0) {
       return StopUnwritten(state, state.stat_file_name.view(), code);
@@ -609,6 +654,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
     WriteBanner(state.console);
     exit_code = RunHoldingMemory(state, command_line);
   }
+  AbandonChangeLog(state);
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.

@@ -42,7 +42,10 @@ struct RunState {
 
   Str255 old_list_path, new_list_path;  // as the configuration gives them
   Str255 old_list_name, new_list_name;  // the same without directory
+  Str30 old_list_date, new_list_date;   // as the report's head shows them
   Str255 stat_file_name;                // empty without a STATFILE line
+  bool change_log_configured = false;   // a CHANGELOG line was read
+  Str255 change_log_name;               // the last CHANGELOG line's value
   bool stat_file_cut = false;  // its STATFILE line was longer than 255 bytes
 
   // The configuration file and the lists it names: never written to.
@@ -61,6 +64,9 @@ struct RunState {
   FileStamp old_list_stamp, new_list_stamp;
   TextFile sysop_list{io};
   TextFile report{io};
+  // The change log while it is written (driver/change_log_file.h).
+  TextFile change_log{io};
+  bool change_log_open = false;  // opened, and neither finished nor abandoned
   int stat_handle = -1;       // the statistics file, open for appending records
   bool stat_created = false;  // this run created the statistics file
   bool record_in = false;     // the run's record is in: the run completed
