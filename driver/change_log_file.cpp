@@ -62,8 +62,13 @@ int32_t OpenChangeLog(RunState& state) {
 
 int32_t FinishChangeLog(RunState& state) {
   TextFile& log = state.change_log;
-  state.change_log_open = false;
-  CloseTextFile(log);
+  // A log whose bytes did not all go out stays open, for the run's end to
+  // abandon.
+  FlushTextFile(log);
+  if (!log.write_failed) {
+    state.change_log_open = false;
+    CloseTextFile(log);
+  }
   if (!log.write_failed) return 0;
   return log.failure != 0 ? log.failure : EIO;
 }

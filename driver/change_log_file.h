@@ -22,7 +22,7 @@ int32_t OpenChangeLog(RunState& state);
 
 // Puts the written log in its place once the run has everything it needs
 // for its record: passes on its bytes and closes it. 0, or the code of the
-// write that failed.
+// write that failed (the log is then left to AbandonChangeLog).
 int32_t FinishChangeLog(RunState& state);
 
 // Ends a log that was opened but not finished, as the run stops: what was
