@@ -191,6 +191,11 @@ std::vector<Node> Edit(std::mt19937& rng, const std::vector<Node>& old_nodes,
       if (roll < change_percent / 3) continue;
       if (roll < change_percent) {
         points.push_back(p + "," + std::to_string(roll));
+      } else if (roll < change_percent + 4) {
+        // The keyword alone changes: its case, or Point for the empty one.
+        const size_t comma = p.find(',');
+        const char* const keywords[] = {"POINT", "point", "Pvt", ""};
+        points.push_back(keywords[roll % 4] + p.substr(comma));
       } else {
         points.push_back(p);
       }
