@@ -479,7 +479,8 @@ ChangeCounts MergeAndCount(MergeState& st) {
 
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
-                            EditionCheck& new_check, MergeRange* range) {
+                            EditionCheck& new_check, MergeRange* range,
+                            EntrySink sink) {
   SysopLookup no_sysop;
   const bool ranged = range != nullptr;
   MergeState st{
@@ -496,6 +497,7 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
       .report = report,
       .sysop = no_sysop,
       .range = range,
+      .sink = sink,
   };
   return MergeAndCount(st);
 }

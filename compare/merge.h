@@ -79,10 +79,11 @@ struct MergeRange {
 
 // The merge of CompareLists over lists that stand at a node's Boss line (or
 // at their first byte), with the checks as they are and no sysop list: one
-// range of each list, or with `range` null the rest of both. The checks are
-// not finished.
+// range of each list, or with `range` null the rest of both, each entry
+// handed to `sink`. The checks are not finished.
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
-                            EditionCheck& new_check, MergeRange* range);
+                            EditionCheck& new_check, MergeRange* range,
+                            EntrySink sink = {});
 
 }  // namespace quill

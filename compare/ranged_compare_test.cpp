@@ -18,6 +18,7 @@
 #include "compare/range_split.h"
 #include "compare/test_files.h"
 #include "platform/test_threads.h"
+#include "report/change_log.h"
 
 namespace quill {
 namespace {
@@ -25,6 +26,7 @@ namespace {
 // What a comparison leaves behind.
 struct Outcome {
   std::string report;
+  std::string log;  // the entries as the change log has them
   std::string notes;
   ChangeCounts counts;
   ProblemCounts old_problems;
@@ -52,8 +54,21 @@ void PutFault(ListPair& pair, const Fault& fault) {
   }
 }
 
-Outcome Finish(ListPair& pair, const CompareResult& result) {
+// The change log of a comparison, on the pair's disk.
+struct PairLog {
+  explicit PairLog(ListPair& pair) : file(pair.disk.io) {
+    CreateForWriting(file, "log.jsonl");
+  }
+  EntrySink Sink() { return {TakeEntry, &file}; }
+  static void TakeEntry(void* log, const ReportEntry& entry) {
+    WriteLogEntry(*static_cast<TextFile*>(log), entry);
+  }
+  TextFile file;
+};
+
+Outcome Finish(ListPair& pair, PairLog& log, const CompareResult& result) {
   Outcome out;
+  out.log = CloseAndRead(pair.disk, log.file, "log.jsonl");
   out.counts = result.counts;
   out.old_problems = result.old_problems;
   out.new_problems = result.new_problems;
@@ -72,10 +87,11 @@ Outcome SinglePass(const std::string& old_bytes, const std::string& new_bytes,
                    const Fault& fault = {}) {
   ListPair pair(old_bytes, new_bytes);
   PutFault(pair, fault);
+  PairLog log(pair);
   SysopLookup no_sysops;
-  CompareResult result =
-      CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
-  return Finish(pair, result);
+  CompareResult result = CompareLists(pair.old_list, pair.new_list, pair.report,
+                                      no_sysops, LineChecks::kBoth, log.Sink());
+  return Finish(pair, log, result);
 }
 
 // The later ranges taken as merged ahead, over all InRanges calls.
@@ -85,13 +101,15 @@ Outcome InRanges(const std::string& old_bytes, const std::string& new_bytes,
                  RangeOptions options, const Fault& fault = {}) {
   ListPair pair(old_bytes, new_bytes);
   PutFault(pair, fault);
+  PairLog log(pair);
   CompareResult result;
   int merged_ahead = 0;
   options.merged_ahead = &merged_ahead;
+  options.entries = log.Sink();
   EXPECT_TRUE(CompareInRanges(pair.old_list, pair.new_list, pair.report,
                               options, result));
   merged_ahead_total += merged_ahead;
-  return Finish(pair, result);
+  return Finish(pair, log, result);
 }
 
 // `counted`: the counts as well, which a run whose report failed leaves
@@ -105,6 +123,7 @@ void ExpectSame(const Outcome& single, const Outcome& ranged,
     EXPECT_EQ(ranged.pending, single.pending);
     return;
   }
+  EXPECT_EQ(ranged.log, single.log);
   EXPECT_EQ(ranged.counts.new_count, single.counts.new_count);
   EXPECT_EQ(ranged.counts.deleted_count, single.counts.deleted_count);
   EXPECT_EQ(ranged.counts.changed_count, single.counts.changed_count);

@@ -326,14 +326,12 @@ Stop StopOnReadFailure(RunState& state, const TextFile& file) {
 }
 
 // Compares large lists in ranges on several processors: two regular lists
-// in the order of the file, checked both and without a sysop list or a
-// change log, on a machine of at least three processors. False for every
-// other pair, which the single pass compares.
-bool CompareLargeInRanges(RunState& state, CompareResult& result) {
-  if (state.any_order || state.sysop_list_configured ||
-      state.change_log_configured) {
-    return false;
-  }
+// in the order of the file, checked both and without a sysop list, on a
+// machine of at least three processors, the entries handed to `sink`. False
+// for every other pair, which the single pass compares.
+bool CompareLargeInRanges(RunState& state, EntrySink sink,
+                          CompareResult& result) {
+  if (state.any_order || state.sysop_list_configured) return false;
   const int cores = UsableCores();
   if (cores < 3) return false;
   RangeOptions options;
@@ -342,6 +340,7 @@ bool CompareLargeInRanges(RunState& state, CompareResult& result) {
   // report of a usual edition, which its buffer takes.
   options.threads = cores - 1 < 3 ? cores - 1 : 3;
   options.range_bytes = 2 << 20;
+  options.entries = sink;
   return CompareInRanges(state.old_list, state.new_list, state.report, options,
                          result);
 }
@@ -370,7 +369,8 @@ Stop Compare(RunState& state, bool one_file) {
   CompareResult result;
   EntrySink sink;
   if (state.change_log_open) sink = {TakeLogEntry, &state.change_log};
-  if (checks != LineChecks::kBoth || !CompareLargeInRanges(state, result)) {
+  if (checks != LineChecks::kBoth ||
+      !CompareLargeInRanges(state, sink, result)) {
     result =
         CompareLists(*old_list, *new_list, state.report, sysop, checks, sink);
   }
