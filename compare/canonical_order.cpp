@@ -72,8 +72,8 @@ bool PlaceBoss(CanonicalEdition& edition, OpenBlock& open,
   edition.blocks.push_back({index, begin, begin, true, at, at});
   const size_t count = edition.blocks.size();
   return count < 2 ||
-         Compare(text,
-                 HeldLine(edition.lines, edition.blocks[count - 2].boss)) >= 0;
+         CompareNodes(text, HeldLine(edition.lines,
+                                     edition.blocks[count - 2].boss)) >= 0;
 }
 
 // Places `text`, a point line of PointNumber `number` whose first byte is
@@ -163,8 +163,8 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
       std::stable_sort(
           edition.blocks.begin(), edition.blocks.end(),
           [&lines](const CanonicalBlock& a, const CanonicalBlock& b) {
-            return Compare(HeldLine(lines, a.boss), HeldLine(lines, b.boss)) <
-                   0;
+            return CompareNodes(HeldLine(lines, a.boss),
+                                HeldLine(lines, b.boss)) < 0;
           });
     }
   } catch (const std::bad_alloc&) {

@@ -64,7 +64,8 @@ struct CanonicalEdition {
 // `canonical` for
 // reading its canonical layout from memory, as long as `edition` lives. The
 // layout: the lines before the first Boss line as they are; the node blocks
-// in byte-wise order of their Boss lines, equal ones in file order; each
+// in byte-wise order of their addresses (CompareNodes), equal ones in file
+// order; each
 // block its Boss line, its point lines in order of PointNumber, equal
 // numbers in file order, and one ";" line, all ended by CR LF. Comment
 // lines inside the blocks are dropped. When the edition cannot be held,

@@ -77,7 +77,7 @@ bool Count(EditionCheck& check, Problem problem) {
 
 void CheckBossLine(EditionCheck& check, std::string_view line) {
   if (check.boss_line_number > 0) {
-    int order = Compare(line, check.boss_line.view());
+    int order = CompareNodes(line, check.boss_line.view());
     if (order <= 0) {
       Problem problem =
           order == 0 ? Problem::kNodeTwice : Problem::kNodeOutOfOrder;

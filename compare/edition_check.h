@@ -1,9 +1,9 @@
 // The checks of one list against the layout the comparison needs: nodes in
-// ascending byte-wise order of their Boss lines, points in ascending order
-// of their numbers within a node, point lines of the keywords "Point",
-// "Pvt", "Hold", "Down" or none, and lines of at most 255 bytes. The comparison
-// goes on as its rules say; what the checks find goes to standard error, at
-// most ten lines of each kind.
+// ascending byte-wise order of their addresses (CompareNodes), points in
+// ascending order of their numbers within a node, point lines of the keywords
+// "Point", "Pvt", "Hold", "Down" or none, and lines of at most 255 bytes. The
+// comparison goes on as its rules say; what the checks find goes to standard
+// error, at most ten lines of each kind.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ namespace quill {
 
 // What a line can break of the layout.
 enum class Problem : uint8_t {
-  kNodeOutOfOrder,   // a Boss line smaller than the Boss line before it
-  kNodeTwice,        // a Boss line equal to the Boss line before it
+  kNodeOutOfOrder,   // a node's address smaller than the one before it
+  kNodeTwice,        // a node's address equal to the one before it
   kPointOutOfOrder,  // a point number smaller than the one before it
   kPointTwice,       // a point number the node has had before
   kNotPointLine,     // a point line of another keyword

@@ -4,12 +4,18 @@
 
 namespace quill {
 
-bool IsPointComment(std::string_view line) {
-  return KindOf(line) == LineKind::kComment && Find(";Point", line) != 0;
+std::string_view NodeKey(std::string_view boss_line) {
+  const size_t first = boss_line.find(',');
+  if (first == std::string_view::npos) return boss_line;
+  return boss_line.substr(0, boss_line.find(',', first + 1));
 }
 
 std::string_view NodeAddress(std::string_view boss_line) {
-  return PieceFrom(boss_line, 6);
+  return PieceFrom(NodeKey(boss_line), 6);
+}
+
+int CompareNodes(std::string_view boss_line, std::string_view other) {
+  return Compare(NodeKey(boss_line), NodeKey(other));
 }
 
 std::string_view EntryText(std::string_view point_line) {

@@ -6,8 +6,9 @@
 // the comparison takes only as part of the whole line. Lists come in two
 // forms: the keyword "Point" (or a status, "Pvt", "Hold", "Down") in each
 // point line with a comment line closing each block, and the standard form,
-// an empty keyword and no closing line; a Boss line closes the block before
-// it in either. The fields of a point line are read by
+// an empty keyword and no closing line. A node's points end at the next Boss
+// line or at the list's end; a comment or an empty line among them, the
+// closing one too, ends nothing. The fields of a point line are read by
 // platform/point_fields.h.
 #pragma once
 
@@ -28,11 +29,16 @@ inline LineKind KindOf(std::string_view line) {
   return LineKind::kPoint;
 }
 
-// A comment line that contains ";Point" anywhere; passed over inside a node.
-bool IsPointComment(std::string_view line);
+// What a node is known by: its Boss line up to its second comma (all of it
+// without one), so that the fields some lists carry after the address
+// (`Boss,2:5020/1,Moscow_BBS,...`) are no part of it.
+std::string_view NodeKey(std::string_view boss_line);
 
-// A Boss line without its first five characters ("Boss,").
+// The NodeKey without its first five characters ("Boss,"): the address.
 std::string_view NodeAddress(std::string_view boss_line);
+
+// The order of two nodes: the byte-wise order of their NodeKeys.
+int CompareNodes(std::string_view boss_line, std::string_view other);
 
 // What the report shows of a point line: the line after its first comma
 // when its keyword is "Point" or empty, the whole line for any other

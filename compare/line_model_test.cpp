@@ -12,29 +12,27 @@ namespace {
 struct KindCase {
   std::string_view line;
   LineKind kind;
-  bool point_comment;
 };
 
-TEST(LineModelTest, KindAndPointCommentByFirstByteAlone) {
+TEST(LineModelTest, KindByFirstByteAlone) {
   const KindCase cases[] = {
-      {"", LineKind::kComment, false},
-      {";", LineKind::kComment, false},
-      {";Point list of net 5020", LineKind::kComment, true},
-      {"; the ;Point lines follow", LineKind::kComment, true},
-      {";point", LineKind::kComment, false},
-      {"Boss,2:5020/100", LineKind::kBoss, false},
-      {"Bogus", LineKind::kBoss, false},
-      {"B", LineKind::kBoss, false},
-      {"boss,2:5020/100", LineKind::kPoint, false},
-      {" Boss,2:5020/100", LineKind::kPoint, false},
-      {"Point,1,Alpha", LineKind::kPoint, false},
-      {"x;Point", LineKind::kPoint, false},
-      {"\xA0;Point", LineKind::kPoint, false},
+      {"", LineKind::kComment},
+      {";", LineKind::kComment},
+      {";Point list of net 5020", LineKind::kComment},
+      {"; the ;Point lines follow", LineKind::kComment},
+      {";point", LineKind::kComment},
+      {"Boss,2:5020/100", LineKind::kBoss},
+      {"Bogus", LineKind::kBoss},
+      {"B", LineKind::kBoss},
+      {"boss,2:5020/100", LineKind::kPoint},
+      {" Boss,2:5020/100", LineKind::kPoint},
+      {"Point,1,Alpha", LineKind::kPoint},
+      {"x;Point", LineKind::kPoint},
+      {"\xA0;Point", LineKind::kPoint},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(KindOf(c.line), c.kind);
-    EXPECT_EQ(IsPointComment(c.line), c.point_comment);
   }
 }
 
@@ -73,7 +71,8 @@ TEST(LineModelTest, PointLinesByKeywordAndSecondField) {
   const PointCase cases[] = {
       {"Point,12,Station", K::kPoint, 12, "12,Station", true},
       {"POINT,3,Y", K::kPoint, 3, "3,Y", true},
-      {"point,5,D", K::kPoint, 5, "5,D", false},
+      {"point,5,D", K::kPoint, 5, "5,D", true},
+      {"pvt,6,E", K::kPvt, 6, "pvt,6,E", true},
       {"Point, 12,Station", K::kPoint, 12, " 12,Station", true},
       {"Point,12 ,Station", K::kPoint, 0, "12 ,Station", true},
       {"Point,-3,Station", K::kPoint, -3, "-3,Station", true},

@@ -50,6 +50,9 @@ struct MergeState {
   int64_t changed = 0;          // "was: "/"new: " pairs written
   CompareEnd end = CompareEnd::kComplete;
   MergeRange* range = nullptr;  // a merge of ranges, until the ends lift
+  EntrySink sink{};             // takes each entry as it is written
+  Str255 node_line{};    // the Boss line of the last header, while `sink` takes
+  bool in_node = false;  // a header has been written, while `sink` takes
 };
 
 bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
@@ -102,24 +105,61 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
 
 void WriteBlankLine(MergeState& st) { WriteLineEnd(st.report); }
 
+// Writes `prefix` and `text` as one line.
+void WritePrefixed(MergeState& st, std::string_view prefix,
+                   std::string_view text) {
+  Str255 entry = MakeStr(prefix);
+  Append(entry, text);
+  WriteText(st.report, entry.view());
+  WriteLineEnd(st.report);
+}
+
 // Writes `prefix` and the EntryText of `point_line` as one line.
 void WriteEntry(MergeState& st, std::string_view prefix,
                 std::string_view point_line) {
-  Str255 entry = MakeStr(prefix);
-  Append(entry, EntryText(point_line));
-  WriteText(st.report, entry.view());
-  WriteLineEnd(st.report);
+  WritePrefixed(st, prefix, EntryText(point_line));
+}
+
+// Hands the entry just written to the sink, if one takes them.
+void TellEntry(MergeState& st, EntryKind kind, std::string_view old_line,
+               std::string_view new_line) {
+  if (st.sink.take == nullptr) return;
+  st.sink.take(
+      st.sink.context,
+      {kind, st.in_node, NodeAddress(st.node_line.view()), old_line, new_line});
+}
+
+// The "was: "/"new: " entries of a changed pair, counted; when the texts
+// they would show are equal (the lines differ in their keywords alone), the
+// whole lines, so that the change shows.
+void WriteChangedPair(MergeState& st, std::string_view old_line,
+                      std::string_view new_line) {
+  const std::string_view old_text = EntryText(old_line);
+  const std::string_view new_text = EntryText(new_line);
+  const bool whole = old_text == new_text;
+  WritePrefixed(st, kWasPrefix, whole ? old_line : old_text);
+  WritePrefixed(st, kNewPrefix, whole ? new_line : new_text);
+  ++st.changed;
+  TellEntry(st, EntryKind::kChanged, old_line, new_line);
 }
 
 // A one-sided entry for the side's current line, counted.
 void ReportPoint(MergeState& st, ListSide& side) {
   WriteEntry(st, side.prefix, side.line);
   ++side.entries;
+  const bool deleted = &side == &st.old_side;
+  TellEntry(st, deleted ? EntryKind::kDeleted : EntryKind::kNew,
+            deleted ? side.line : std::string_view{},
+            deleted ? std::string_view{} : side.line);
 }
 
 // Writes the header of `boss_line`; on a sysop-list stop records its form
 // and returns false.
 bool WriteHeader(MergeState& st, std::string_view boss_line, StopForm form) {
+  if (st.sink.take != nullptr) {
+    Assign(st.node_line, boss_line);
+    st.in_node = true;
+  }
   if (WriteNodeHeader(st.report, st.sysop, boss_line)) return true;
   st.end = form == StopForm::kLong ? CompareEnd::kSysopEndedLong
                                    : CompareEnd::kSysopEndedShort;
@@ -214,18 +254,23 @@ bool WriteSharedHeaderOnce(MergeState& st, StopForm form, int blank_lines) {
   return true;
 }
 
+// A node's points end at the next Boss line or at the list's end (or its
+// range's); a comment or an empty line among them ends nothing.
+bool PointsEnded(ListSide& side) {
+  return side.kind == LineKind::kBoss ||
+         (side.kind == LineKind::kComment && Exhausted(side));
+}
+
 // The other list's points of the shared node have ended; reports this side's
-// points of the node up to a comment line other than a ";Point" one, or up
-// to the next Boss line.
+// points of the node up to the end of its points.
 bool ReportRestOfNode(MergeState& st, ListSide& side) {
   const int blank_lines = st.sysop.list != nullptr ? 2 : 1;
   for (;;) {
-    std::string_view line = side.line;
-    if (IsPointComment(line)) {
+    if (PointsEnded(side)) return true;
+    if (side.kind != LineKind::kPoint) {
       Advance(side);
       continue;
     }
-    if (side.kind != LineKind::kPoint) return true;
     if (!WriteSharedHeaderOnce(st, StopForm::kLong, blank_lines)) return false;
     ReportPoint(st, side);
     Advance(side);
@@ -237,7 +282,7 @@ bool ReportRestOfNode(MergeState& st, ListSide& side) {
 enum class StepResult : uint8_t { kNext, kNodeDone, kStopped };
 
 // One step through the points of a node both lists hold: passes over a
-// ";Point" comment, or hands the rest to ReportRestOfNode when one side's
+// comment, or hands the rest to ReportRestOfNode when one side's
 // points have ended, or compares the two current points by number and
 // reports the changed, the new or the deleted one.
 StepResult StepSharedPoints(MergeState& st) {
@@ -254,18 +299,17 @@ StepResult StepSharedPoints(MergeState& st) {
     return StepResult::kNext;
   }
   st.same_lines = false;
-  if (IsPointComment(old_line)) {
+  const bool old_ended = PointsEnded(old_side);
+  const bool new_ended = PointsEnded(new_side);
+  // A comment among the points is passed over, wherever it stands.
+  if (!old_ended && old_side.kind == LineKind::kComment) {
     Advance(old_side);
     return StepResult::kNext;
   }
-  if (IsPointComment(new_line)) {
+  if (!new_ended && new_side.kind == LineKind::kComment) {
     Advance(new_side);
     return StepResult::kNext;
   }
-  // A comment line ends a side's points, and so does the next Boss line
-  // where no comment closes the block.
-  const bool old_ended = old_side.kind != LineKind::kPoint;
-  const bool new_ended = new_side.kind != LineKind::kPoint;
   if (old_ended && new_ended) return StepResult::kNodeDone;
   if (old_ended || new_ended) {
     // The side whose points go on reports them.
@@ -278,9 +322,7 @@ StepResult StepSharedPoints(MergeState& st) {
     if (Compare(old_line, new_line) != 0) {
       if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1))
         return StepResult::kStopped;
-      WriteEntry(st, kWasPrefix, old_line);
-      WriteEntry(st, kNewPrefix, new_line);
-      ++st.changed;
+      WriteChangedPair(st, old_line, new_line);
     }
     Advance(old_side);
     Advance(new_side);
@@ -298,14 +340,24 @@ StepResult StepSharedPoints(MergeState& st) {
   return StepResult::kNext;
 }
 
-// Both lists hold the pending node; compares its points pairwise. Its block
-// (the header, the entries, a closing blank line) is written only when a
-// point differs.
+// Both lists hold the pending node, Boss lines of one address; compares its
+// Boss lines, then its points pairwise. Its block (the header, the entries, a
+// closing blank line) is written only when something differs: Boss lines
+// that differ in their fields are its first entries, a changed pair.
 bool CompareSharedNode(MergeState& st) {
   st.header_written = false;
   st.same_lines = false;
   st.old_side.boss_pending = false;
   st.new_side.boss_pending = false;
+  const std::string_view old_boss = st.old_side.boss_line.view();
+  const std::string_view new_boss = st.new_side.boss_line.view();
+  if (Compare(old_boss, new_boss) != 0) {
+    if (!WriteSharedHeaderOnce(st, StopForm::kShort, 1)) return false;
+    WritePrefixed(st, kWasPrefix, old_boss);
+    WritePrefixed(st, kNewPrefix, new_boss);
+    ++st.changed;
+    TellEntry(st, EntryKind::kNodeChanged, old_boss, new_boss);
+  }
   Advance(st.old_side);
   Advance(st.new_side);
   StepResult step;
@@ -375,11 +427,11 @@ RangeStep MeetRangeEnds(MergeState& st) {
 }
 
 // Walks both lists to their ends: each cycle seeks both lists to their next
-// Boss lines and handles at most one node, the one with the smaller Boss
-// line, or both when they are equal; once one list is exhausted,
-// ReportRestOfList reports the other and ends the comparison. A merge of
-// ranges ends where both ranges do, unless a node past a range's end comes
-// first.
+// Boss lines and handles at most one node, the one with the smaller address
+// (CompareNodes), or both when the addresses are equal; once one list is
+// exhausted, ReportRestOfList reports the other and ends the comparison. A
+// merge of ranges ends where both ranges do, unless a node past a range's end
+// comes first.
 void MergeLists(MergeState& st) {
   ListSide& old_side = st.old_side;
   ListSide& new_side = st.new_side;
@@ -401,7 +453,8 @@ void MergeLists(MergeState& st) {
     if (Done(old_side)) continue;
     SeekBossLine(new_side);
     if (Done(new_side)) continue;
-    int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
+    int order =
+        CompareNodes(old_side.boss_line.view(), new_side.boss_line.view());
     if ((order >= 0 && new_side.stand_in) ||
         (order <= 0 && old_side.stand_in)) {
       if (!GoPastRanges(st)) return;
@@ -428,7 +481,8 @@ ChangeCounts MergeAndCount(MergeState& st) {
 
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
-                            EditionCheck& new_check, MergeRange* range) {
+                            EditionCheck& new_check, MergeRange* range,
+                            EntrySink sink) {
   SysopLookup no_sysop;
   const bool ranged = range != nullptr;
   MergeState st{
@@ -445,13 +499,14 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
       .report = report,
       .sysop = no_sysop,
       .range = range,
+      .sink = sink,
   };
   return MergeAndCount(st);
 }
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           LineChecks checks) {
+                           LineChecks checks, EntrySink sink) {
   EditionCheck old_check;
   EditionCheck new_check;
   MergeState st{
@@ -461,6 +516,7 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
       .new_side = {.file = new_list, .prefix = kNewPrefix, .check = new_check},
       .report = report,
       .sysop = sysop,
+      .sink = sink,
   };
   // The new list's notes wait until the old list's are out, as when the
   // lists are checked one after the other.

@@ -8,6 +8,7 @@
 #include "compare/edition_check.h"
 #include "compare/node_header.h"
 #include "platform/text_file.h"
+#include "report/report_entry.h"
 
 namespace quill {
 
@@ -43,15 +44,17 @@ enum class LineChecks : uint8_t {
 };
 
 // Compares the open lists line by line, each line read once, and writes the
-// change blocks to `report`; when the sysop list runs out it returns at once
-// with nothing more written. Every line of a list that `checks` names is
-// checked against the layout the comparison needs, the list named by the
-// path it was opened at (NoteName), and the notes go to standard error: the
-// old list's, then the new list's, held until then, then the node whose
-// line the sysop list lacked (NoteNoSysopLine).
+// change blocks to `report`, handing each entry to `sink` as it is written;
+// when the sysop list runs out it returns at once with nothing more
+// written. Every line of a list that `checks` names is checked against the
+// layout the comparison needs, the list named by the path it was opened at
+// (NoteName), and the notes go to standard error: the old list's, then the
+// new list's, held until then, then the node whose line the sysop list
+// lacked (NoteNoSysopLine).
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           LineChecks checks = LineChecks::kBoth);
+                           LineChecks checks = LineChecks::kBoth,
+                           EntrySink sink = {});
 
 // The end of one list's range in a merge of ranges: the byte the range ends
 // before, and the list's Boss line there, which starts the next range.
@@ -78,10 +81,11 @@ struct MergeRange {
 
 // The merge of CompareLists over lists that stand at a node's Boss line (or
 // at their first byte), with the checks as they are and no sysop list: one
-// range of each list, or with `range` null the rest of both. The checks are
-// not finished.
+// range of each list, or with `range` null the rest of both, each entry
+// handed to `sink`. The checks are not finished.
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
-                            EditionCheck& new_check, MergeRange* range);
+                            EditionCheck& new_check, MergeRange* range,
+                            EntrySink sink = {});
 
 }  // namespace quill

@@ -40,7 +40,8 @@ std::string Entry(std::string_view prefix, const std::string& point_line) {
 // What the report must list for two well-formed lists, without its blank
 // lines: every node of either list in byte-wise order; a node in one list
 // only with its header and all its points; a node in both, when any of its
-// points differ, with its header and its points in ascending order.
+// points differ, with its header and its points in ascending order, a pair
+// whose lines differ in their keywords alone shown whole.
 std::vector<std::string> ExpectedLines(const TestList& old_list,
                                        const TestList& new_list) {
   std::map<std::string, std::pair<const TestNode*, const TestNode*>> nodes;
@@ -65,6 +66,10 @@ std::vector<std::string> ExpectedLines(const TestList& old_list,
         entries.push_back(Entry("new: ", now));
       } else if (now.empty()) {
         entries.push_back(Entry("del: ", was));
+      } else if (was.substr(6) == now.substr(6) && was != now) {
+        // Lines that differ in their keywords alone show whole.
+        entries.push_back("was: " + was);
+        entries.push_back("new: " + now);
       } else if (was != now) {
         entries.push_back(Entry("was: ", was));
         entries.push_back(Entry("new: ", now));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compare/test_files.h"
+#include "platform/point_fields.h"
 
 namespace quill {
 namespace {
@@ -111,15 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                   Crlf({"Boss,1:1/1", "Point,1 ,Q", "Point,1,A", ";"}),
                   kNoSysops, Crlf({"Boss,1:1/1", "", "new: 1 ,Q", ""}),
                   kComplete, 1, 0, 0},
-        MergeCase{"WholeLinesDecideAChange",
-                  Crlf({"Boss,1:1/1", "Point,1,abc", "Point,2,X", "Point,3,Y",
-                        "Point,4,Same", ";"}),
-                  Crlf({"Boss,1:1/1", "Point,1,ABC", "Point,2,X ", "POINT,3,Y",
-                        "Point,4,Same", ";"}),
-                  kNoSysops,
-                  Crlf({"Boss,1:1/1", "", "was: 1,abc", "new: 1,ABC",
-                        "was: 2,X", "new: 2,X ", "was: 3,Y", "new: 3,Y", ""}),
-                  kComplete, 0, 0, 3},
+        MergeCase{
+            "WholeLinesDecideAChange",
+            Crlf({"Boss,1:1/1", "Point,1,abc", "Point,2,X", "Point,3,Y",
+                  "Point,4,Same", ";"}),
+            Crlf({"Boss,1:1/1", "Point,1,ABC", "Point,2,X ", "POINT,3,Y",
+                  "Point,4,Same", ";"}),
+            kNoSysops,
+            Crlf({"Boss,1:1/1", "", "was: 1,abc", "new: 1,ABC", "was: 2,X",
+                  "new: 2,X ", "was: Point,3,Y", "new: POINT,3,Y", ""}),
+            kComplete, 0, 0, 3},
         MergeCase{"LinesEqualInTheirFirst255Bytes",
                   Crlf({"Boss,1:1/1",
                         "Point,1," + std::string(247, 'a') + "OLD", ";"}),
@@ -134,30 +136,66 @@ INSTANTIATE_TEST_SUITE_P(
                   kNoSysops,
                   Crlf({"Boss,1:1/1", "", "was: 2,B", "new: 2,B2", ""}),
                   kComplete, 0, 0, 1},
-        MergeCase{"PlainCommentEndsTheNewSide",
+        MergeCase{"ACommentAmongThePointsEndsNothing",
                   Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", ";",
                         "Boss,1:1/2", "Point,1,X", ";"}),
                   Crlf({"Boss,1:1/1", "Point,1,A", "; stray comment",
                         "Point,2,B", ";", "Boss,1:1/2", "Point,1,X", ";"}),
-                  kNoSysops, Crlf({"Boss,1:1/1", "", "del: 2,B", ""}),
-                  kComplete, 0, 1, 0},
-        MergeCase{"EmptyLineEndsTheOldSide",
+                  kNoSysops, "", kComplete, 0, 0, 0},
+        MergeCase{"AnEmptyLineAmongThePointsEndsNothing",
                   Crlf({"Boss,1:1/1", "Point,1,A", "", "Point,2,B", ";",
                         "Boss,1:1/2", "Point,1,X", ";"}),
                   Crlf({"Boss,1:1/1", "Point,1,A", "Point,2,B", ";",
                         "Boss,1:1/2", "Point,1,X", ";"}),
-                  kNoSysops, Crlf({"Boss,1:1/1", "", "new: 2,B", ""}),
-                  kComplete, 1, 0, 0},
-        MergeCase{"PointsAfterACommentGoToTheDrain",
+                  kNoSysops, "", kComplete, 0, 0, 0},
+        MergeCase{"PointsAfterACommentStayInTheirNode",
                   Crlf({"Boss,1:1/1", "Point,1,A", ";"}),
                   Crlf({"Boss,1:1/1", "Point,1,A", "; stray comment",
                         "Point,2,B", ";"}),
-                  kNoSysops, Crlf({"new: 2,B"}), kComplete, 1, 0, 0},
+                  kNoSysops, Crlf({"Boss,1:1/1", "", "new: 2,B", ""}),
+                  kComplete, 1, 0, 0},
         MergeCase{"SixCharacterPointLines", Crlf({"Boss,1:1/1", "Point,", ";"}),
                   Crlf({"Boss,1:1/1", "POINT,", ";"}), kNoSysops,
-                  Crlf({"Boss,1:1/1", "", "was: ", "new: ", ""}), kComplete, 0,
-                  0, 1}),
+                  Crlf({"Boss,1:1/1", "", "was: Point,", "new: POINT,", ""}),
+                  kComplete, 0, 0, 1}),
     CaseName);
+
+// A change of the keyword alone: whatever the spellings, the report shows
+// the two whole lines, so that the change shows; a change of the text
+// after the keyword too shows as before. Each line is counted as a point.
+TEST(CompareListsTest, AChangeOfTheKeywordAloneShowsBothWholeLines) {
+  struct Case {
+    std::string old_line;
+    std::string new_line;
+    std::string was;  // the entries shown
+    std::string now;
+  };
+  const Case cases[] = {
+      {"Point,3,C", "POINT,3,C", "Point,3,C", "POINT,3,C"},
+      {"Point,3,C", ",3,C", "Point,3,C", ",3,C"},
+      {",3,C", "point,3,C", ",3,C", "point,3,C"},
+      {"point,3,C", "Point,3,C", "point,3,C", "Point,3,C"},
+      {"Pvt,3,C", "pvt,3,C", "Pvt,3,C", "pvt,3,C"},
+      {"Hold,3,C", "HOLD,3,C", "Hold,3,C", "HOLD,3,C"},
+      {"Down,3,C", "down,3,C", "Down,3,C", "down,3,C"},
+      {"Point,3,C", "Hold,3,C", "3,C", "Hold,3,C"},
+      {"Point,3,C", ",3,D", "3,C", "3,D"},
+      {"POINT,3,C", "Point,3,D", "3,C", "3,D"},
+      {"Point,", ",", "Point,", ","},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_line + " against " + c.new_line);
+    const Compared got =
+        CompareBytes(Crlf({"Boss,1:1/1", "Point,1,A", c.old_line, ";"}),
+                     Crlf({"Boss,1:1/1", "Point,1,A", c.new_line, ";"}));
+    EXPECT_EQ(got.report,
+              Crlf({"Boss,1:1/1", "", "was: " + c.was, "new: " + c.now, ""}));
+    EXPECT_EQ(got.counts.changed_count, 1);
+    EXPECT_EQ(got.counts.new_count + got.counts.deleted_count, 0);
+    EXPECT_TRUE(CountsAsPoint(c.old_line));
+    EXPECT_TRUE(CountsAsPoint(c.new_line));
+  }
+}
 
 // The line forms: status keywords, the standard form with its empty keyword
 // and no closing comment, and a Boss line that closes the node before it.

@@ -70,7 +70,8 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
 
 namespace {
 
-// The old list's first Boss line not smaller than `line`, from `low` on:
+// The old list's first Boss line not smaller than `line` (by CompareNodes),
+// from `low` on:
 // the least offset from which the next Boss line is not smaller, found by
 // halving (for a sorted list; any other list gets some Boss line, which the
 // merge then proves or not). -1 on a failed read.
@@ -81,7 +82,7 @@ int64_t LowerBound(const TextFile& list, int64_t size, int64_t low,
     const int64_t mid = low + (high - low) / 2;
     const int64_t next = NextBossLine(list, size, mid, found);
     if (next < 0) return -1;
-    if (next >= size || Compare(found.view(), line) >= 0) {
+    if (next >= size || CompareNodes(found.view(), line) >= 0) {
       high = mid;
     } else {
       low = next + 1;

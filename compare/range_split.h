@@ -15,8 +15,9 @@ namespace quill {
 // The ranges of both lists: range i of a list runs from its begin[i] to its
 // begin[i + 1]; begin[0] is 0 and begin[count] the list's size. Every other
 // begin of the new list is a Boss line's first byte, first[i] that line;
-// the old list's begin[i] is its first Boss line not smaller (byte-wise)
-// than the new list's first[i], or its size when it has none.
+// the old list's begin[i] is its first Boss line not smaller (byte-wise, by
+// the address, CompareNodes) than the new list's first[i], or its size when
+// it has none.
 struct RangePlan {
   int count = 0;
   std::vector<int64_t> old_begin;

@@ -72,7 +72,7 @@ bool NoProblem(const EditionCheck& check) {
 bool FollowsInOrder(const EditionCheck& check, std::string_view first,
                     const ListCarry& carry) {
   if (check.line_number == 0 || carry.boss_line_number == 0) return true;
-  return Compare(first, carry.boss_line.view()) > 0;
+  return CompareNodes(first, carry.boss_line.view()) > 0;
 }
 
 enum class Outcome : uint8_t {
@@ -106,6 +106,7 @@ struct Shared {
   // The new list's notes, held until the old list's are out; written to by
   // the range in its turn alone.
   std::string* new_notes = nullptr;
+  EntrySink entries;              // its context: the TextFile the entries go to
   std::vector<Outcome> outcomes;  // of each range
   RangeResult in_turn;            // of the range in its turn, once ended
 };
@@ -114,12 +115,13 @@ struct Shared {
 // with.
 struct RangeWorker {
   explicit RangeWorker(FileSystem& files)
-      : io(files), old_list(io), new_list(io), report(io) {}
+      : io(files), old_list(io), new_list(io), report(io), log(io) {}
   Shared* shared = nullptr;
   IoContext io;
   TextFile old_list;
   TextFile new_list;
   TextFile report;  // its buffer holds the range's bytes until its turn
+  TextFile log;     // and this one its entries', when they are taken
   // The range at hand.
   int index = 0;
   EditionCheck old_check;
@@ -157,18 +159,37 @@ bool TakeTurn(RangeWorker& w) {
   // From now on each write goes through at once, so that a report that
   // fails stops the merge where it stops the single pass.
   w.report.pass_on = true;
+  w.log.pass_on = true;
   w.in_turn = true;
   return true;
+}
+
+// Writes a range's bytes to `out` in the range's turn.
+int64_t DrainInTurn(RangeWorker& w, TextFile& out, const char* bytes,
+                    size_t n) {
+  if (!TakeTurn(w)) return -ECANCELED;
+  WriteText(out, std::string_view(bytes, n));
+  if (out.io->pending_error != 0) return -EIO;
+  return static_cast<int64_t>(n);
 }
 
 // The ByteSink of a range's report: in its turn, the report's.
 int64_t DrainRange(void* context, const char* bytes, size_t n) {
   RangeWorker& w = *static_cast<RangeWorker*>(context);
-  if (!TakeTurn(w)) return -ECANCELED;
-  TextFile& report = *w.shared->report;
-  WriteText(report, std::string_view(bytes, n));
-  if (report.io->pending_error != 0) return -EIO;
-  return static_cast<int64_t>(n);
+  return DrainInTurn(w, *w.shared->report, bytes, n);
+}
+
+// The ByteSink of a range's entries: in its turn, the entries' file.
+int64_t DrainRangeEntries(void* context, const char* bytes, size_t n) {
+  RangeWorker& w = *static_cast<RangeWorker*>(context);
+  return DrainInTurn(w, *static_cast<TextFile*>(w.shared->entries.context),
+                     bytes, n);
+}
+
+// The sink of a range's merge: its own buffer, when entries are taken.
+EntrySink RangeSink(RangeWorker& w) {
+  if (w.shared->entries.take == nullptr) return {};
+  return {w.shared->entries.take, &w.log};
 }
 
 // The go_past of a range: only in its turn.
@@ -195,6 +216,9 @@ void SetUpRange(RangeWorker& w, int i) {
   w.in_turn = false;
   w.refused = false;
   OpenForWritingTo(w.report, {DrainRange, &w}, "");
+  if (w.shared->entries.take != nullptr) {
+    OpenForWritingTo(w.log, {DrainRangeEntries, &w}, "");
+  }
   StartEditionCheck(w.old_check, *w.old_list.files, NoteName(w.old_list));
   StartEditionCheck(w.new_check, *w.new_list.files, NoteName(w.new_list));
   w.old_check.silent = true;
@@ -206,8 +230,9 @@ void SetUpRange(RangeWorker& w, int i) {
 Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   try {
     SetUpRange(w, i);
-    result.counts = MergeListRange(w.old_list, w.new_list, w.report,
-                                   w.old_check, w.new_check, &w.range);
+    result.counts =
+        MergeListRange(w.old_list, w.new_list, w.report, w.old_check,
+                       w.new_check, &w.range, RangeSink(w));
   } catch (const std::bad_alloc&) {
     // The checks' memory for a node's points, refused: the run's thread
     // merges the range again and meets it there, or, once bytes of the
@@ -220,8 +245,14 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
     WriteText(
         *w.shared->report,
         std::string_view(w.report.buffer, static_cast<size_t>(w.report.fill)));
+    if (w.shared->entries.take != nullptr) {
+      WriteText(
+          *static_cast<TextFile*>(w.shared->entries.context),
+          std::string_view(w.log.buffer, static_cast<size_t>(w.log.fill)));
+    }
   } else if (w.io.pending_error == 0) {
     FlushTextFile(w.report);
+    if (w.shared->entries.take != nullptr) FlushTextFile(w.log);
   }
   result.after = {CarryOf(w.old_check), CarryOf(w.new_check)};
   result.old_unended = w.old_list.unended;
@@ -336,6 +367,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   shared.report = &report;
   std::string new_notes;  // as CompareLists holds them
   shared.new_notes = &new_notes;
+  shared.entries = options.entries;
   RangePlan plan;
   EditionCheck old_check;
   EditionCheck new_check;
@@ -384,8 +416,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};
-  ChangeCounts counts =
-      MergeListRange(old_list, new_list, report, old_check, new_check, &first);
+  ChangeCounts counts = MergeListRange(old_list, new_list, report, old_check,
+                                       new_check, &first, options.entries);
   Carry carry{CarryOf(old_check), CarryOf(new_check)};
   bool ended = first.went_past || old_list.io->pending_error != 0;
 
@@ -426,7 +458,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
     PutAt(old_check, carry.old_list);
     PutAt(new_check, carry.new_list);
     AddCounts(counts, MergeListRange(old_list, new_list, report, old_check,
-                                     new_check, nullptr));
+                                     new_check, nullptr, options.entries));
     carry = {CarryOf(old_check), CarryOf(new_check)};
   }
   old_check.counts = carry.old_list.counts;

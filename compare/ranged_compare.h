@@ -34,9 +34,14 @@ struct RangeOptions {
   int64_t range_bytes = 1 << 20;  // of the new list, about, per range
   int max_ranges = 4096;
   int* merged_ahead = nullptr;  // when set: the later ranges taken
+  // Takes each entry as the single pass would hand it on, in the report's
+  // order; its context is the file it writes to, in whose place a range
+  // merged ahead writes into a buffer of its own until its turn.
+  EntrySink entries{};
 };
 
-// CompareLists with LineChecks::kBoth and no sysop list, in ranges, for two
+// CompareLists with LineChecks::kBoth, no sysop list and the sink of
+// `options`, in ranges, for two
 // regular lists of which nothing is read yet; their reads then go by
 // positioned reads of their own handles. False, with nothing read and
 // nothing written, when the lists are not to be cut (too small, not

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "compare/line_model.h"
 #include "compare/merge.h"
 #include "compare/range_split.h"
 #include "compare/test_files.h"
 #include "platform/test_threads.h"
+#include "report/change_log.h"
 
 namespace quill {
 namespace {
@@ -24,6 +26,7 @@ namespace {
 // What a comparison leaves behind.
 struct Outcome {
   std::string report;
+  std::string log;  // the entries as the change log has them
   std::string notes;
   ChangeCounts counts;
   ProblemCounts old_problems;
@@ -51,8 +54,21 @@ void PutFault(ListPair& pair, const Fault& fault) {
   }
 }
 
-Outcome Finish(ListPair& pair, const CompareResult& result) {
+// The change log of a comparison, on the pair's disk.
+struct PairLog {
+  explicit PairLog(ListPair& pair) : file(pair.disk.io) {
+    CreateForWriting(file, "log.jsonl");
+  }
+  EntrySink Sink() { return {TakeEntry, &file}; }
+  static void TakeEntry(void* log, const ReportEntry& entry) {
+    WriteLogEntry(*static_cast<TextFile*>(log), entry);
+  }
+  TextFile file;
+};
+
+Outcome Finish(ListPair& pair, PairLog& log, const CompareResult& result) {
   Outcome out;
+  out.log = CloseAndRead(pair.disk, log.file, "log.jsonl");
   out.counts = result.counts;
   out.old_problems = result.old_problems;
   out.new_problems = result.new_problems;
@@ -71,10 +87,11 @@ Outcome SinglePass(const std::string& old_bytes, const std::string& new_bytes,
                    const Fault& fault = {}) {
   ListPair pair(old_bytes, new_bytes);
   PutFault(pair, fault);
+  PairLog log(pair);
   SysopLookup no_sysops;
-  CompareResult result =
-      CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
-  return Finish(pair, result);
+  CompareResult result = CompareLists(pair.old_list, pair.new_list, pair.report,
+                                      no_sysops, LineChecks::kBoth, log.Sink());
+  return Finish(pair, log, result);
 }
 
 // The later ranges taken as merged ahead, over all InRanges calls.
@@ -84,13 +101,15 @@ Outcome InRanges(const std::string& old_bytes, const std::string& new_bytes,
                  RangeOptions options, const Fault& fault = {}) {
   ListPair pair(old_bytes, new_bytes);
   PutFault(pair, fault);
+  PairLog log(pair);
   CompareResult result;
   int merged_ahead = 0;
   options.merged_ahead = &merged_ahead;
+  options.entries = log.Sink();
   EXPECT_TRUE(CompareInRanges(pair.old_list, pair.new_list, pair.report,
                               options, result));
   merged_ahead_total += merged_ahead;
-  return Finish(pair, result);
+  return Finish(pair, log, result);
 }
 
 // `counted`: the counts as well, which a run whose report failed leaves
@@ -104,6 +123,7 @@ void ExpectSame(const Outcome& single, const Outcome& ranged,
     EXPECT_EQ(ranged.pending, single.pending);
     return;
   }
+  EXPECT_EQ(ranged.log, single.log);
   EXPECT_EQ(ranged.counts.new_count, single.counts.new_count);
   EXPECT_EQ(ranged.counts.deleted_count, single.counts.deleted_count);
   EXPECT_EQ(ranged.counts.changed_count, single.counts.changed_count);
@@ -134,6 +154,8 @@ struct Node {
   std::vector<std::string> points;
   bool closed = true;  // a ";" line after the points
   bool point_comment = false;
+  int comment_at = -1;  // a comment or empty line before this point, or last
+  std::string comment;
 };
 
 // A random sorted edition of about `nodes` nodes.
@@ -148,9 +170,16 @@ std::vector<Node> MakeNodes(std::mt19937& rng, int nodes, int points) {
   std::uniform_int_distribution<int> count(0, points), percent(0, 99);
   for (const std::string& name : names) {
     Node n;
-    n.boss = name;
+    // Some Boss lines carry the node's own fields after the address.
+    n.boss = percent(rng) < 20
+                 ? name + ",Node_" + std::to_string(percent(rng)) + ",Town"
+                 : name;
     n.closed = percent(rng) < 70;
     n.point_comment = percent(rng) < 10;
+    if (percent(rng) < 15) {
+      n.comment_at = percent(rng) % (points + 1);
+      n.comment = percent(rng) < 50 ? "" : "; S moved";
+    }
     int number = 0;
     const int k = count(rng);
     for (int i = 0; i < k; ++i) {
@@ -174,12 +203,18 @@ std::vector<Node> Edit(std::mt19937& rng, const std::vector<Node>& old_nodes,
   for (const Node& node : old_nodes) {
     if (percent(rng) < 5) continue;
     Node n = node;
+    if (percent(rng) < 5) n.boss = std::string(NodeKey(n.boss)) + ",Moved_BBS";
     std::vector<std::string> points;
     for (const std::string& p : n.points) {
       const int roll = percent(rng);
       if (roll < change_percent / 3) continue;
       if (roll < change_percent) {
         points.push_back(p + "," + std::to_string(roll));
+      } else if (roll < change_percent + 4) {
+        // The keyword alone changes: its case, or Point for the empty one.
+        const size_t comma = p.find(',');
+        const char* const keywords[] = {"POINT", "point", "Pvt", ""};
+        points.push_back(keywords[roll % 4] + p.substr(comma));
       } else {
         points.push_back(p);
       }
@@ -191,11 +226,14 @@ std::vector<Node> Edit(std::mt19937& rng, const std::vector<Node>& old_nodes,
       MakeNodes(rng, 1 + static_cast<int>(next.size()) / 20, 5);
   for (const Node& n : added) {
     bool known = false;
-    for (const Node& m : next) known = known || m.boss == n.boss;
+    for (const Node& m : next) {
+      known = known || CompareNodes(m.boss, n.boss) == 0;
+    }
     if (!known) next.push_back(n);
   }
-  std::sort(next.begin(), next.end(),
-            [](const Node& a, const Node& b) { return a.boss < b.boss; });
+  std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) {
+    return CompareNodes(a.boss, b.boss) < 0;
+  });
   return next;
 }
 
@@ -249,7 +287,11 @@ std::string Bytes(std::mt19937& rng, const std::vector<Node>& nodes, int ends,
   for (const Node& n : nodes) {
     line(n.boss);
     if (n.point_comment) line(";Points of " + n.boss.substr(5));
-    for (const std::string& p : n.points) line(p);
+    for (size_t i = 0; i < n.points.size(); ++i) {
+      if (static_cast<int>(i) == n.comment_at) line(n.comment);
+      line(n.points[i]);
+    }
+    if (n.comment_at >= static_cast<int>(n.points.size())) line(n.comment);
     if (n.closed) line(";");
   }
   if (unended) {

@@ -88,6 +88,22 @@ struct Compared {
   ChangeCounts counts;
 };
 
+// Compares the lists of `pair` as they are, or each put into canonical
+// order first.
+inline CompareResult ComparePair(ListPair& pair, SysopLookup& sysop,
+                                 bool canonical) {
+  if (!canonical) {
+    return CompareLists(pair.old_list, pair.new_list, pair.report, sysop);
+  }
+  CanonicalPair in_order(pair);
+  EXPECT_TRUE(in_order.held);
+  CompareResult result = CompareLists(
+      in_order.old_canonical, in_order.new_canonical, pair.report, sysop);
+  CloseTextFile(in_order.old_canonical);
+  CloseTextFile(in_order.new_canonical);
+  return result;
+}
+
 // Compares two lists as they are, or each put into canonical order first,
 // and expects the comparison to complete without an error pending.
 inline Compared CompareBytes(std::string_view old_bytes,
@@ -95,17 +111,7 @@ inline Compared CompareBytes(std::string_view old_bytes,
                              bool canonical = false) {
   ListPair pair(old_bytes, new_bytes);
   SysopLookup no_sysops;
-  CompareResult result;
-  if (canonical) {
-    CanonicalPair in_order(pair);
-    EXPECT_TRUE(in_order.held);
-    result = CompareLists(in_order.old_canonical, in_order.new_canonical,
-                          pair.report, no_sysops);
-    CloseTextFile(in_order.old_canonical);
-    CloseTextFile(in_order.new_canonical);
-  } else {
-    result = CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops);
-  }
+  const CompareResult result = ComparePair(pair, no_sysops, canonical);
   EXPECT_EQ(result.end, CompareEnd::kComplete);
   EXPECT_EQ(pair.disk.io.pending_error, 0);
   return {ReportOf(pair), result.counts};

@@ -216,7 +216,8 @@ TEST_F(ChunkedCountTest, APieceOfABlockIsNeverJoinedWithAnotherBlock) {
 
 // A random list of up to `most` lines: Boss lines of a few nets in any
 // order, some without ':' or '/', some past 255 bytes; points of a few
-// names; comments; every kind of line end; now and then a byte 26.
+// names, of every point keyword in any case and of another; comments; every
+// kind of line end; now and then a byte 26.
 std::string RandomList(std::mt19937& random, int most) {
   const char* const kEnds[] = {"\r\n", "\r", "\n", "\r\n"};
   const char* const kBoss[] = {"Boss,2:1/",  "Boss,2:2/", "Boss,3:1/",
@@ -239,7 +240,10 @@ std::string RandomList(std::mt19937& random, int most) {
           text +=
               "Boss," + std::string(250 + random() % 10, 'q') + ":1/1" + end;
         } else {
-          text += "Hold,4,S,T,N" + std::to_string(random() % 6) + ",x" + end;
+          const char* const kKeywords[] = {"Hold", "pvt", "point",
+                                           "dOWN", "",    "Zone"};
+          text += kKeywords[random() % 6] + std::string(",4,S,T,N") +
+                  std::to_string(random() % 6) + ",x" + end;
         }
         break;
       default:

@@ -26,7 +26,7 @@ constexpr KeywordEntry kKeywords[] = {
     {Keyword::kComplete, "COMPLETE."},    {Keyword::kNotPoint, "NOTPOINT "},
     {Keyword::kOldList, "OLDPOINTLIST "}, {Keyword::kNewList, "NEWPOINTLIST "},
     {Keyword::kSysopList, "SYSOPLIST "},  {Keyword::kStatFile, "STATFILE "},
-    {Keyword::kReportFile, "OUTFILE "},
+    {Keyword::kReportFile, "OUTFILE "},   {Keyword::kChangeLog, "CHANGELOG "},
 };
 
 // Tested after every keyword of the table, against the whole line.
@@ -49,7 +49,7 @@ ConfigResult Stop(ConfigEnd end, std::string_view name) {
 bool IsFileKeyword(Keyword keyword) {
   return keyword == Keyword::kOldList || keyword == Keyword::kNewList ||
          keyword == Keyword::kSysopList || keyword == Keyword::kStatFile ||
-         keyword == Keyword::kReportFile;
+         keyword == Keyword::kReportFile || keyword == Keyword::kChangeLog;
 }
 
 ConfigResult CannotOpen(std::string_view name, FileRole role, int32_t reason) {
@@ -188,6 +188,12 @@ ConfigResult TakeLines(RunState& state, const ConfigLines& lines) {
         state.report_names.push_back(line);
         state.report_file_seen = true;
         break;
+      case Keyword::kChangeLog:
+        // Opened once the configuration has named every input and history.
+        CutToValue(line, keyword);
+        state.change_log_configured = true;
+        state.change_log_name = line;
+        break;
       case Keyword::kAnyOrder:
         state.any_order = true;
         break;
@@ -268,7 +274,10 @@ std::vector<FileId> InputFilesOf(FileSystem& file_system,
     Str255 line = config_line.text;
     Keyword keyword = KeywordOfLine(line);
     if (keyword == Keyword::kComplete) break;
-    if (!IsFileKeyword(keyword) || keyword == Keyword::kReportFile) continue;
+    if (!IsFileKeyword(keyword) || keyword == Keyword::kReportFile ||
+        keyword == Keyword::kChangeLog) {
+      continue;
+    }
     CutToValue(line, keyword);
     int32_t code = LearnFileId(file_system, line.view(), id);
     if (code == 0) {

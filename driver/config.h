@@ -23,6 +23,7 @@ enum class Keyword {
   kSysopList,   // "SYSOPLIST "
   kStatFile,    // "STATFILE "
   kReportFile,  // "OUTFILE "
+  kChangeLog,   // "CHANGELOG "
   kAnyOrder,    // "ANYORDER", the whole line
 };
 

@@ -54,6 +54,17 @@ TEST(FindKeywordTest, FirstKeywordOfTheOrderAnywhereInTheLine) {
       {"ANYORDER COMPLETE.", Keyword::kComplete},
       {"OUTFILE ANYORDER", Keyword::kReportFile},
       {"anyorder", Keyword::kNone},
+      // CHANGELOG is tested after every file keyword, so that a line that
+      // held one keeps it.
+      {"CHANGELOG CHANGES.JSONL", Keyword::kChangeLog},
+      {"  CHANGELOG C", Keyword::kChangeLog},
+      {"CHANGELOG", Keyword::kNone},
+      {"CHANGELOG	C", Keyword::kNone},
+      {"CHANGELOG OUTFILE R", Keyword::kReportFile},
+      {"OUTFILE CHANGELOG R", Keyword::kReportFile},
+      {"CHANGELOG STATFILE S", Keyword::kStatFile},
+      {"CHANGELOG ANYORDER", Keyword::kChangeLog},
+      {"CHANGELOG COMPLETE.", Keyword::kComplete},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindKeyword(c.line), c.expected) << c.line;
@@ -79,6 +90,8 @@ TEST(CutToValueTest, CutsTheKeywordLengthFromTheFrontThenSpaces) {
       {"STATFILE S\tT", Keyword::kStatFile, "S\tT"},
       {"OUTFILE ", Keyword::kReportFile, ""},
       {"STATFILE    ", Keyword::kStatFile, ""},
+      {"CHANGELOG LOGS/CHANGES .JSONL", Keyword::kChangeLog,
+       "LOGS/CHANGES.JSONL"},
   };
   for (const Case& c : cases) {
     Str255 line = MakeStr(c.line);

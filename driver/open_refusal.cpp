@@ -20,6 +20,8 @@ std::string_view NotWritable(FileRole role) {
       return "not writable; quill writes its report into it";
     case FileRole::kStatistics:
       return "not writable; quill appends its statistics record to it";
+    case FileRole::kChangeLog:
+      return "not writable; quill writes its change log into it";
   }
   return "not writable";
 }
@@ -44,6 +46,12 @@ std::string_view OwnReason(int32_t reason) {
     case kRefusedReportFile:
       return "the report of this run; quill never writes its statistics "
              "record into it";
+    case kRefusedHistoryAsLog:
+      return "a statistics file of this run; quill never writes its change "
+             "log over it";
+    case kRefusedReportAsLog:
+      return "the report of this run; quill never writes its change log "
+             "over it";
   }
   return "refused";
 }

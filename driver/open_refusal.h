@@ -12,7 +12,13 @@
 namespace quill {
 
 // What the run wanted the file for; it shapes the "not writable" note.
-enum class FileRole : uint8_t { kConfig, kList, kReport, kStatistics };
+enum class FileRole : uint8_t {
+  kConfig,
+  kList,
+  kReport,
+  kStatistics,
+  kChangeLog
+};
 
 // Refusals of quill's own; the system's are errno values, above 0.
 inline constexpr int32_t kRefusedInput = -1;    // an input named as an output
@@ -23,6 +29,9 @@ inline constexpr int32_t kRefusedCut = -4;      // a name cut to 255 bytes
 inline constexpr int32_t kRefusedReportFile = -5;
 // A statistics file still to be made, named by a symbolic link to no file.
 inline constexpr int32_t kRefusedDanglingLink = -6;
+// A statistics file, or the report, of this run named as the change log.
+inline constexpr int32_t kRefusedHistoryAsLog = -7;
+inline constexpr int32_t kRefusedReportAsLog = -8;
 
 // Why `name` cannot be opened for reading and writing (a directory, a file
 // without write permission): the error code, ENOENT for the empty name, or

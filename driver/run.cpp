@@ -17,6 +17,7 @@
 #include "count/count_pass.h"
 #include "count/seen_names.h"
 #include "driver/any_order.h"
+#include "driver/change_log_file.h"
 #include "driver/config.h"
 #include "driver/console_guard.h"
 #include "driver/console_texts.h"
@@ -33,6 +34,7 @@
 #include "platform/record_append.h"
 #include "platform/text_file.h"
 #include "platform/worker.h"
+#include "report/change_log.h"
 #include "report/report_head.h"
 #include "report/report_texts.h"
 #include "report/stat_record.h"
@@ -259,6 +261,8 @@ Stop WriteHead(RunState& state) {
   input.old_name = state.old_list_name.view();
   input.new_name = state.new_list_name.view();
   const HeadResult head = WriteReportHead(input, state.formats, state.report);
+  state.old_list_date = head.dates[0];
+  state.new_list_date = head.dates[1];
   const std::string_view paths[] = {input.old_path, input.new_path};
   for (int i = 0; i < 2; ++i) {
     if (head.stamp_error[i] != 0) {
@@ -291,6 +295,23 @@ Stop OpenStatFile(RunState& state) {
   return {};
 }
 
+// Opens the change log; stops when it cannot be opened or may not take the
+// log.
+Stop OpenLog(RunState& state) {
+  if (!state.change_log_configured) return {};
+  if (int32_t refusal = OpenChangeLog(state); refusal != 0) {
+    std::string_view name = state.change_log_name.view();
+    NoteRefusal(*state.io.files, name, FileRole::kChangeLog, refusal);
+    return StopRun(state, StopKind::kCannotOpen, name);
+  }
+  return {};
+}
+
+// The sink of the comparison's entries that writes them to the change log.
+void TakeLogEntry(void* log, const ReportEntry& entry) {
+  WriteLogEntry(*static_cast<TextFile*>(log), entry);
+}
+
 // " Error! Unable to write " and the name of the file that failed; standard
 // error says why, in the system's words (`code`).
 int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
@@ -298,15 +319,28 @@ int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
   return StopRun(state, StopKind::kCannotWrite, name);
 }
 
-// " Error! Unable to write " and the report's name when the new report
+// " Error! Unable to write " and `name` when the new report or change log
 // could not be put in the old one's place; standard error says why.
-int StopNotInPlace(RunState& state, int32_t code) {
-  std::string_view name = state.report.name.view();
+int StopNotInPlace(RunState& state, std::string_view name, int32_t code) {
   if (code != kStagedPlaceKept) return StopUnwritten(state, name, code);
   WriteNote(*state.io.files, name, 0,
             "now one of the files this run reads or keeps its statistics in; "
-            "the new report is not put in its place");
+            "the new file is not put in its place");
   return StopRun(state, StopKind::kCannotWrite, name);
+}
+
+// Ends the change log with the run object, every byte of it written; stops
+// when it could not be written.
+Stop FinishLog(RunState& state) {
+  if (!state.change_log_open) return {};
+  WriteLogRun(state.change_log,
+              {state.old_list_name.view(), state.old_list_date.view()},
+              {state.new_list_name.view(), state.new_list_date.view()},
+              state.counters);
+  if (int32_t code = FinishChangeLog(state); code != 0) {
+    return StopUnwritten(state, state.change_log_name.view(), code);
+  }
+  return {};
 }
 
 // Stops when a read of `file` failed; standard error says why.
@@ -318,9 +352,10 @@ Stop StopOnReadFailure(RunState& state, const TextFile& file) {
 
 // Compares large lists in ranges on several processors: two regular lists
 // in the order of the file, checked both and without a sysop list, on a
-// machine of at least three processors. False for every other pair, which
-// the single pass compares.
-bool CompareLargeInRanges(RunState& state, CompareResult& result) {
+// machine of at least three processors, the entries handed to `sink`. False
+// for every other pair, which the single pass compares.
+bool CompareLargeInRanges(RunState& state, EntrySink sink,
+                          CompareResult& result) {
   if (state.any_order || state.sysop_list_configured) return false;
   const int cores = UsableCores();
   if (cores < 3) return false;
@@ -330,6 +365,7 @@ bool CompareLargeInRanges(RunState& state, CompareResult& result) {
   // report of a usual edition, which its buffer takes.
   options.threads = cores - 1 < 3 ? cores - 1 : 3;
   options.range_bytes = 2 << 20;
+  options.entries = sink;
   return CompareInRanges(state.old_list, state.new_list, state.report, options,
                          result);
 }
@@ -370,8 +406,12 @@ Stop Compare(RunState& state, bool one_file) {
                             : one_file      ? LineChecks::kOldList
                                             : LineChecks::kBoth;
   CompareResult result;
-  if (checks != LineChecks::kBoth || !CompareLargeInRanges(state, result)) {
-    result = CompareLists(*old_list, *new_list, state.report, sysop, checks);
+  EntrySink sink;
+  if (state.change_log_open) sink = {TakeLogEntry, &state.change_log};
+  if (checks != LineChecks::kBoth ||
+      !CompareLargeInRanges(state, sink, result)) {
+    result =
+        CompareLists(*old_list, *new_list, state.report, sysop, checks, sink);
   }
   if (state.any_order) CloseCanonicalPair(state);
   if (Stop stop = StopOnRefusedReadBack(state)) return stop;
@@ -381,8 +421,10 @@ Stop Compare(RunState& state, bool one_file) {
        {&state.old_list, &state.new_list, &state.sysop_list}) {
     if (Stop stop = StopOnReadFailure(state, *file)) return stop;
   }
-  if (state.report.write_failed) {
-    return StopUnwritten(state, state.report.name.view(), state.report.failure);
+  for (const TextFile* file : {&state.report, &state.change_log}) {
+    if (file->write_failed) {
+      return StopUnwritten(state, file->name.view(), file->failure);
+    }
   }
   switch (result.end) {
     case CompareEnd::kComplete:
@@ -583,6 +625,7 @@ int Run(RunState& state, const CommandLine& command_line) {
   WriteText(state.console, kPleaseWait);
   if (Stop stop = WriteHead(state)) return *stop;
   if (Stop stop = OpenStatFile(state)) return *stop;
+  if (Stop stop = OpenLog(state)) return *stop;
   // Every return from here on stops the counting threads and waits for
   // them: destroying `beside` does.
   BackgroundCount beside;  // counts the regular lists beside the comparison
@@ -611,9 +654,14 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
-  // The new report takes the old one's place just before the record.
+  if (Stop stop = FinishLog(state)) return *stop;
+  // The new report and change log take the old ones' places just before
+  // the record.
   if (int32_t code = PutReportInPlace(state); code != 0) {
-    return StopNotInPlace(state, code);
+    return StopNotInPlace(state, state.report.name.view(), code);
+  }
+  if (int32_t code = PutChangeLogInPlace(state); code != 0) {
+    return StopNotInPlace(state, state.change_log_name.view(), code);
   }
   if (state.stat_file_configured) {
     if (int32_t code = AppendRecord(state); code != 0) {
@@ -714,6 +762,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
     exit_code = RunHoldingMemory(state, command_line);
   }
   DropUnfinishedReport(state);
+  AbandonChangeLog(state);
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.

@@ -44,7 +44,10 @@ struct RunState {
 
   Str255 old_list_path, new_list_path;  // as the configuration gives them
   Str255 old_list_name, new_list_name;  // the same without directory
+  Str30 old_list_date, new_list_date;   // as the report's head shows them
   Str255 stat_file_name;                // empty without a STATFILE line
+  bool change_log_configured = false;   // a CHANGELOG line was read
+  Str255 change_log_name;               // the last CHANGELOG line's value
   bool stat_file_cut = false;  // its STATFILE line was longer than 255 bytes
   // The values of the OUTFILE lines, in order: every one is created once
   // the inputs are open, the last is the report.
@@ -69,6 +72,12 @@ struct RunState {
   // The new report beside an existing one, put in its place when the run
   // completes.
   StagedFile report_stage;
+  // The change log while it is written (driver/change_log_file.h).
+  TextFile change_log{io};
+  bool change_log_open = false;  // opened, and neither finished nor abandoned
+  // The new change log beside an existing one, put in its place when the
+  // run completes.
+  StagedFile change_log_stage;
   int stat_handle = -1;       // the statistics file, open for appending records
   bool stat_created = false;  // this run created the statistics file
   // No statistics file exists yet: it is created only with the record.

@@ -483,6 +483,44 @@ TEST(RunFaultTest, EveryUnwrittenFileSaysWhyOnStandardError) {
   }
 }
 
+// A change log that cannot be written, early in the comparison or as it is
+// finished: the run stops without its record; a log of an earlier run stays
+// as it was (this run's was written beside it), and a log this run made is
+// taken back.
+TEST(RunFaultTest, AnUnwrittenChangeLogKeepsTheEarlierOneAndGivesNoRecord) {
+  const std::string config =
+      BigConfig("OUTFILE REPORT.TXT\r\nCHANGELOG CHANGES.JSONL\r\n");
+  MemoryFiles measured;
+  measured.Put("OLD.PNT", BigList(2, 3, 0));
+  measured.Put("NEW.PNT", BigList(2, 3, 1));
+  ASSERT_EQ(RunInMemory(measured, config), kExitComplete);
+  const auto size = static_cast<int64_t>(measured.Get("CHANGES.JSONL").size());
+  ASSERT_GT(size, 100 * 1000);  // past a buffer or two
+  const std::string earlier = "{\"run\":{}}\n";
+  for (bool had_one : {true, false}) {
+    for (int64_t good : {int64_t{0}, size / 2, size - 10}) {
+      SCOPED_TRACE(testing::Message() << had_one << " " << good);
+      MemoryFiles files;
+      files.Put("OLD.PNT", BigList(2, 3, 0));
+      files.Put("NEW.PNT", BigList(2, 3, 1));
+      files.Put("STATS.DAT", kEarlierRecord);
+      if (had_one) files.Put("CHANGES.JSONL", earlier);
+      files.FailWritesAfter(
+          had_one ? "CHANGES.JSONL.quill-new" : "CHANGES.JSONL", good, ENOSPC);
+      std::string errors;
+      EXPECT_EQ(RunCatchingErrors(files, config, errors), kExitStopped);
+      EXPECT_NE(files.standard_output.find(
+                    " Error! Unable to write CHANGES.JSONL\r\n"),
+                std::string::npos)
+          << files.standard_output;
+      EXPECT_EQ(errors, "quill: CHANGES.JSONL: No space left on device\n");
+      EXPECT_EQ(files.Get("STATS.DAT"), kEarlierRecord);
+      EXPECT_EQ(files.Get("CHANGES.JSONL"), had_one ? earlier : "");
+      EXPECT_FALSE(files.Exists("CHANGES.JSONL.quill-new"));
+    }
+  }
+}
+
 TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // Allocations of 1 MiB and more are refused. One net of 1,000 nodes of

@@ -1,6 +1,7 @@
 // The canonical order of an arbitrary list, against a plain model of it:
 // the lines before the first Boss line as they are, then the blocks ordered
-// by a stable sort of their Boss lines, each with its point lines ordered
+// by a stable sort of their addresses (their Boss lines up to the second
+// comma), each with its point lines ordered
 // by a stable sort of their numbers, its comment lines gone and a ";" after
 // it. Ordering the canonical list again changes nothing. A limit below what
 // the list takes leaves nothing open and no error pending.
@@ -45,6 +46,14 @@ std::vector<std::string> LinesOf(std::string_view data) {
   return ReadLines(file);
 }
 
+// A Boss line up to its second comma: the node's address, by which the
+// blocks are ordered.
+std::string Address(const std::string& boss) {
+  const size_t first = boss.find(',');
+  return first == std::string::npos ? boss
+                                    : boss.substr(0, boss.find(',', first + 1));
+}
+
 // The model: the canonical lines of `lines`.
 std::vector<std::string> Model(const std::vector<std::string>& lines) {
   struct Block {
@@ -63,10 +72,10 @@ std::vector<std::string> Model(const std::vector<std::string>& lines) {
       blocks.back().points.push_back(line);
     }
   }
-  std::stable_sort(blocks.begin(), blocks.end(),
-                   [](const Block& a, const Block& b) {
-                     return quill::Compare(a.boss, b.boss) < 0;
-                   });
+  std::stable_sort(
+      blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+        return quill::Compare(Address(a.boss), Address(b.boss)) < 0;
+      });
   for (Block& block : blocks) {
     std::stable_sort(block.points.begin(), block.points.end(),
                      [](const std::string& a, const std::string& b) {

@@ -9,6 +9,10 @@
 // with 'B' (a Boss line as read, or "Boss," and a sysop-list line), so no
 // header is taken for an entry. No line of the report is longer than 255
 // bytes, and no list line is reported twice.
+//
+// The entries handed on as the report is written are the report's, kind by
+// kind, and each one's change-log line is one line of printable UTF-8
+// ended by LF.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include "platform/fixed_str.h"
 #include "platform/memory_files.h"
 #include "platform/text_file.h"
+#include "report/change_log.h"
 
 namespace {
 
@@ -68,8 +73,8 @@ int32_t EntryCandidates(const std::vector<std::string>& lines) {
 }
 
 // A point by the counting rules: a line that begins with 'P', or a point
-// line whose text before its first comma is "Hold", "Down" (in any case) or
-// empty.
+// line whose text before its first comma is "Point", "Pvt", "Hold", "Down"
+// (in any case) or empty.
 bool ModelCountsAsPoint(const std::string& line) {
   if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
   if (line[0] == 'P') return true;
@@ -77,7 +82,8 @@ bool ModelCountsAsPoint(const std::string& line) {
   for (char& c : keyword) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
-  return keyword.empty() || keyword == "hold" || keyword == "down";
+  return keyword.empty() || keyword == "point" || keyword == "pvt" ||
+         keyword == "hold" || keyword == "down";
 }
 
 int32_t ModelPoints(const std::vector<std::string>& lines) {
@@ -92,6 +98,46 @@ int32_t CountFirstByte(const std::vector<std::string>& lines, char first) {
     if (!line.empty() && line[0] == first) ++count;
   }
   return count;
+}
+
+// The entries handed on, by kind, and their change-log lines.
+struct HandedOn {
+  int32_t of[4] = {};
+  quill::TextFile* log = nullptr;
+};
+
+void TakeEntry(void* context, const quill::ReportEntry& entry) {
+  auto& handed = *static_cast<HandedOn*>(context);
+  ++handed.of[static_cast<int>(entry.kind)];
+  quill::WriteLogEntry(*handed.log, entry);
+}
+
+// One JSON line per entry: no byte below 32 but the LF that ends it, and
+// UTF-8 throughout.
+void CheckLog(std::string_view log, int32_t entries) {
+  int32_t lines = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(log[i]);
+    if (byte == '\n') {
+      ++lines;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      Fail("a raw control byte in the change log");
+    } else if (byte >= 0x80) {
+      const int more = byte >= 0xE0 ? 2 : 1;
+      if (byte < 0xC2 || byte >= 0xF0 || i + more >= log.size()) {
+        Fail("no UTF-8 in the change log");
+      }
+      for (int k = 1; k <= more; ++k) {
+        if ((static_cast<unsigned char>(log[i + k]) & 0xC0) != 0x80) {
+          Fail("no UTF-8 in the change log");
+        }
+      }
+      i += more;
+    }
+  }
+  if (lines != entries || (!log.empty() && log.back() != '\n')) {
+    Fail("change-log lines");
+  }
 }
 
 struct ReportEntries {
@@ -234,11 +280,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sysop.list = &sysop_list;
   }
   quill::CreateForWriting(report, "report");
+  quill::TextFile log{io};
+  quill::CreateForWriting(log, "log");
   if (io.pending_error != 0) Fail("opening failed");
 
+  HandedOn handed{.log = &log};
   quill::CompareResult result =
-      quill::CompareLists(old_list, new_list, report, sysop);
+      quill::CompareLists(old_list, new_list, report, sysop,
+                          quill::LineChecks::kBoth, {TakeEntry, &handed});
   quill::CloseTextFile(report);
+  quill::CloseTextFile(log);
   if (with_sysops) quill::CloseTextFile(sysop_list);
   if (io.pending_error != 0 || report.write_failed) {
     Fail("error pending after the comparison");
@@ -249,6 +300,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (entries.deleted != counts.deleted_count) Fail("\"del: \" entries");
   if (entries.was != counts.changed_count) Fail("\"was: \" entries");
   if (entries.new_alone != counts.new_count) Fail("\"new: \" entries");
+  using quill::EntryKind;
+  if (handed.of[static_cast<int>(EntryKind::kNew)] != counts.new_count ||
+      handed.of[static_cast<int>(EntryKind::kDeleted)] !=
+          counts.deleted_count ||
+      handed.of[static_cast<int>(EntryKind::kChanged)] +
+              handed.of[static_cast<int>(EntryKind::kNodeChanged)] !=
+          counts.changed_count) {
+    Fail("entries handed on");
+  }
+  CheckLog(memory.Get("log"),
+           counts.new_count + counts.deleted_count + counts.changed_count);
 
   std::vector<std::string> old_lines = ListLines(old_bytes);
   std::vector<std::string> new_lines = ListLines(new_bytes);

@@ -197,6 +197,8 @@ void MemoryFiles::FailWritesAfter(std::string_view path, int64_t good_bytes,
   if (NodePtr node = Find(Normal(path))) {
     node->good_write_bytes = good_bytes;
     node->write_error = error;
+  } else {
+    failing_new_files_[Normal(path)] = {good_bytes, error};
   }
 }
 
@@ -324,6 +326,12 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
       return refused->second;
     }
     node = FindOrMake(normal, false);
+    if (auto failing = failing_new_files_.find(normal);
+        failing != failing_new_files_.end()) {
+      node->good_write_bytes = failing->second.first;
+      node->write_error = failing->second.second;
+      failing_new_files_.erase(failing);
+    }
   }
   auto open = std::make_unique<OpenFile>();
   open->node = node;

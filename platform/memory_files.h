@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,7 @@ class MemoryFiles final : public FileSystem {
   // Makes every write to `path` past its first `good_bytes` fail with
   // `error`: the write that crosses the mark is cut short there, the next
   // one fails, as on a disk that fails for one file while the others go on.
+  // For a `path` that names no file yet, the file later made there fails so.
   void FailWritesAfter(std::string_view path, int64_t good_bytes,
                        int32_t error);
   // Makes every write to standard output fail with `error`, as on a full
@@ -142,6 +144,9 @@ class MemoryFiles final : public FileSystem {
   std::map<std::string, std::string> open_instead_;  // see OpenInstead
   std::map<std::string, int32_t> refused_creation_;  // see RefuseCreationIn
   std::map<std::string, int32_t> failing_renames_;   // see FailRenameTo
+  // Files still to be made that FailWritesAfter named: their good bytes and
+  // error.
+  std::map<std::string, std::pair<int64_t, int32_t>> failing_new_files_;
 };
 
 }  // namespace quill

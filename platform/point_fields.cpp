@@ -37,9 +37,7 @@ int32_t PointNumberPlain(std::string_view line) {
 bool CountsAsPointPlain(std::string_view line) {
   if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
   if (line[0] == 'P') return true;
-  const PointKeyword keyword = KeywordOf(line);
-  return keyword == PointKeyword::kHold || keyword == PointKeyword::kDown ||
-         keyword == PointKeyword::kEmpty;
+  return KeywordOf(line) != PointKeyword::kOther;
 }
 
 }  // namespace quill

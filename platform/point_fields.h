@@ -54,18 +54,19 @@ inline int32_t PointNumber(std::string_view line) {
 }
 
 // A point line the counting pass counts as a point, the plain way: one
-// whose first byte is 'P', or whose keyword is "Hold", "Down" or empty.
-// Comment lines and Boss lines are none.
+// whose first byte is 'P', or whose keyword is one of the point keywords
+// ("Point", "Pvt", "Hold", "Down" or empty, in any case). Comment lines and
+// Boss lines are none.
 bool CountsAsPointPlain(std::string_view line);
 
 // CountsAsPointPlain, with the first byte deciding all but the keywords
-// that begin with 'H' or 'D' (either case).
+// that begin with 'p', 'H' or 'D' (either case for the last two).
 inline bool CountsAsPoint(std::string_view line) {
   if (line.empty()) return false;
   const char first = line[0];
   if (first == 'P' || first == ',') return true;
   const char lower = static_cast<char>(first | 0x20);
-  if (lower != 'h' && lower != 'd') return false;
+  if (lower != 'h' && lower != 'd' && lower != 'p') return false;
   return CountsAsPointPlain(line);
 }
 

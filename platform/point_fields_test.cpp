@@ -25,14 +25,39 @@ TEST(PointFieldsTest, CommentsAndBossLinesAreNoPoints) {
   }
 }
 
+// Every spelling of a point keyword counts, and a line that begins with 'P'
+// counts whatever its keyword; other keywords do not.
+TEST(PointFieldsTest, EveryPointKeywordInAnyCaseCountsAsAPoint) {
+  struct Case {
+    std::string_view line;
+    bool point;
+  };
+  const Case cases[] = {
+      {"Point,1,A", true},   {"POINT,1,A", true}, {"point,1,A", true},
+      {"pOiNt,1,A", true},   {"Pvt,1,A", true},   {"pvt,1,A", true},
+      {"PVT,1,A", true},     {"Hold,1,A", true},  {"hold,1,A", true},
+      {"HOLD,1,A", true},    {"Down,1,A", true},  {"down,1,A", true},
+      {"dOWN,1,A", true},    {",1,A", true},      {"Point", true},
+      {"pvt", true},         {"Pxyz,1,A", true},  {"P", true},
+      {"points,1,A", false}, {"pv,1,A", false},   {"p,1,A", false},
+      {"Held,1,A", false},   {"Zone,1,A", false}, {"downs,1,A", false},
+      {" Point,1,A", false}, {"x,1,A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(CountsAsPoint(c.line), c.point);
+    EXPECT_EQ(CountsAsPointPlain(c.line), c.point);
+  }
+}
+
 // The quick reads agree with the plain ones on lines near their forms:
 // keywords of every case, numbers of any length, commas anywhere.
 TEST(PointFieldsTest, QuickReadsAgreeWithThePlainOnes) {
   const std::string_view pieces[] = {
-      "Point",      "POINT", "point",     "Pvt", "Hold", "hOLD",
-      "Down",       "DOWN",  "",          "Ho",  "D",    "P",
-      "x",          " ",     "$",         "-",   "12",   "999999999",
-      "1234567890", "7",     "$7fffffff", ",",   ",,"};
+      "Point", "POINT", "point", "Pvt",       "Hold",       "hOLD", "Down",
+      "DOWN",  "",      "Ho",    "D",         "P",          "x",    " ",
+      "$",     "-",     "12",    "999999999", "1234567890", "7",    "$7fffffff",
+      ",",     ",,",    "pvt",   "pVT",       "poinT",      "p"};
   std::mt19937 rng(21);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   for (int round = 0; round < 20000; ++round) {

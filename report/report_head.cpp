@@ -12,7 +12,7 @@ enum class LineEnd { kWritten, kNoStamp, kBadDate, kBadTime };
 LineEnd WritePointlistLine(std::string_view label, std::string_view path,
                            std::string_view name,
                            const NationalFormats& formats, TextFile& report,
-                           int32_t& error) {
+                           int32_t& error, Str30& date) {
   StampResult stamp = LastWriteDateTime(*report.io->files, path);
   switch (stamp.end) {
     case StampEnd::kTaken:
@@ -28,7 +28,8 @@ LineEnd WritePointlistLine(std::string_view label, std::string_view path,
   WriteText(report, label);
   WriteText(report, name);
   WriteText(report, kStampOpen);
-  WriteText(report, DateTimeText(stamp.stamp, formats).view());
+  date = DateTimeText(stamp.stamp, formats);
+  WriteText(report, date.view());
   WriteByte(report, kStampClose);
   WriteLineEnd(report);
   return LineEnd::kWritten;
@@ -57,7 +58,7 @@ HeadResult WriteReportHead(const HeadInput& input,
   for (int i = 0; i < 2; ++i) {
     const List& list = lists[i];
     end = WritePointlistLine(list.label, list.path, list.name, formats, report,
-                             result.stamp_error[i]);
+                             result.stamp_error[i], result.dates[i]);
     if (end == LineEnd::kBadDate || end == LineEnd::kBadTime) {
       result.end =
           end == LineEnd::kBadDate ? HeadEnd::kBadDate : HeadEnd::kBadTime;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/dates.h"
+#include "platform/fixed_str.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -26,6 +27,8 @@ struct HeadResult {
   // The error code of the open of each list whose stamp could not be
   // taken, the old list first; 0 for a stamp taken or not tried.
   int32_t stamp_error[2] = {};
+  // The date and time each list's line shows; empty where none is shown.
+  Str30 dates[2];
 };
 
 // Writes the head; a stamp that cannot be taken leaves out its report line

@@ -64,6 +64,7 @@ for text in NAME SYNOPSIS DESCRIPTION CONFIGURATION POINTLISTS "SYSOP LIST" \
   REPORT "STATISTICS FILE" DATES "FILE NAMES" ENCODING "EXIT STATUS" \
   DIAGNOSTICS FILES EXAMPLES \
   "COMPLETE." NOTPOINT OLDPOINTLIST NEWPOINTLIST SYSOPLIST STATFILE OUTFILE \
+  CHANGELOG "CHANGE LOG" \
   "Usage: quill [config]" "Error! Unable to open" "Error! Missing" \
   "Error! Unexpected end of SysopsList." "Changes in pointlist" \
   "Have a nice day! =) Quillon/OS2 v0.1.7" "Boss,2:5020/10" \
