@@ -9,11 +9,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
