@@ -339,9 +339,13 @@ TEST(RunProcessTest, UnderAnAddressSpaceLimitMemoryRefusedIsACleanStop) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    const std::string stop = " Error! Not enough memory to count OLD.PNT\r\n";
-    ASSERT_GE(console.size(), stop.size()) << console;
-    EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
+    // Which allocation is refused first depends on how the threads meet
+    // (the count's set of names, as a rule); the stop is the memory stop.
+    const std::string stop = " Error! Not enough memory to ";
+    const size_t last_line = console.rfind("\r\n", console.size() - 3);
+    ASSERT_NE(last_line, std::string::npos) << console;
+    EXPECT_NE(console.find(stop, last_line + 2), std::string::npos) << console;
+    EXPECT_EQ(console.substr(console.size() - 2), "\r\n");
     EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
   }
   // With room, the same run completes.
