@@ -12,6 +12,9 @@
 namespace quill {
 namespace {
 
+struct MergeState;
+bool GoPastRanges(MergeState& st);
+
 // Which console text ends the run if the sysop list runs out during a header.
 enum class StopForm : uint8_t { kLong, kShort };
 
@@ -34,6 +37,7 @@ struct ListSide {
   const RangeEnd* range_end = nullptr;
   bool ranged = false;    // a merge of ranges: no line is read past the end
   bool stand_in = false;  // boss_line is the next range's, not yet read
+  MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -56,11 +60,24 @@ bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
 // line of it waits, not even its last line.
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
+// Whether the side's check would note the next range's Boss line, read
+// now: a line cut, or a node out of order or twice after the range's last.
+bool NextBossNoted(const ListSide& side) {
+  const RangeEnd& end = *side.range_end;
+  return end.next_cut ||
+         (side.check.boss_line_number > 0 &&
+          Compare(end.next_boss, side.check.boss_line.view()) <= 0);
+}
+
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
   // Past a range's end the single pass reads the next range's Boss line,
-  // which ends a node as the empty line does, but checks it there.
-  if (side.ranged && Exhausted(side)) {
+  // which ends a node as the empty line does, but checks it there; where
+  // that check has a note, the merge goes on past the range as the single
+  // pass, so that the notes of both lists come in its order.
+  if (side.ranged && Exhausted(side) &&
+      (side.range_end == nullptr || !NextBossNoted(side) ||
+       !GoPastRanges(*side.merge))) {
     side.line = {};
     side.kind = LineKind::kComment;
     side.number = 0;
@@ -326,7 +343,13 @@ bool GoPastRanges(MergeState& st) {
     return false;
   }
   for (ListSide* side : {&st.old_side, &st.new_side}) {
-    if (side->stand_in) side->boss_pending = false;
+    if (side->stand_in) {
+      // Its line read last is one the merge has handled; the next read is
+      // the Boss line that stood in.
+      side->boss_pending = false;
+      side->line = {};
+      side->kind = LineKind::kComment;
+    }
     side->stand_in = false;
     side->ranged = false;
     side->range_end = nullptr;
@@ -353,12 +376,16 @@ enum class RangeStep : uint8_t { kGoOn, kDone, kStopped };
 // list is at its own end), the ranges are done. A list that ended early asks to
 // go on as the single pass.
 RangeStep MeetRangeEnds(MergeState& st) {
+  if (st.range->stopped) return RangeStep::kStopped;
   if (EndedEarly(st.old_side) || EndedEarly(st.new_side)) {
     return GoPastRanges(st) ? RangeStep::kGoOn : RangeStep::kStopped;
   }
   for (ListSide* side : {&st.old_side, &st.new_side}) {
     if (side->range_end == nullptr || side->boss_pending || !Exhausted(*side))
       continue;
+    if (NextBossNoted(*side)) {
+      return GoPastRanges(st) ? RangeStep::kGoOn : RangeStep::kStopped;
+    }
     Assign(side->boss_line, side->range_end->next_boss);
     side->boss_pending = true;
     side->stand_in = true;
@@ -444,6 +471,8 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
       .sysop = no_sysop,
       .range = range,
   };
+  st.old_side.merge = &st;
+  st.new_side.merge = &st;
   return MergeAndCount(st);
 }
 

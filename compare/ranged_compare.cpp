@@ -170,6 +170,14 @@ bool GoPastRange(void* context) {
   return TakeTurn(*static_cast<RangeWorker*>(context));
 }
 
+// The end of a list's range before range `next`, from its plan.
+RangeEnd EndOf(const std::vector<int64_t>& begin,
+               const std::vector<std::string>& first,
+               const std::vector<char>& cut, int next) {
+  const auto i = static_cast<size_t>(next);
+  return {begin[i], first[i], cut[i] != 0};
+}
+
 // Makes the worker's readers, report and checks ready for range `i`.
 void SetUpRange(RangeWorker& w, int i) {
   const RangePlan& plan = *w.shared->plan;
@@ -179,8 +187,8 @@ void SetUpRange(RangeWorker& w, int i) {
               old_last ? INT64_MAX : plan.old_begin[i + 1]);
   ReadBetween(w.new_list, plan.new_begin[i],
               new_last ? INT64_MAX : plan.new_begin[i + 1]);
-  w.old_end = {plan.old_begin[i + 1], plan.old_first[i + 1]};
-  w.new_end = {plan.new_begin[i + 1], plan.new_first[i + 1]};
+  w.old_end = EndOf(plan.old_begin, plan.old_first, plan.old_cut, i + 1);
+  w.new_end = EndOf(plan.new_begin, plan.new_first, plan.new_cut, i + 1);
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
@@ -370,8 +378,10 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   const bool old_whole = plan.old_begin[1] == old_size;
   ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
   ReadOwnBetween(new_list, 0, plan.new_begin[1]);
-  const RangeEnd old_end{plan.old_begin[1], plan.old_first[1]};
-  const RangeEnd new_end{plan.new_begin[1], plan.new_first[1]};
+  const RangeEnd old_end =
+      EndOf(plan.old_begin, plan.old_first, plan.old_cut, 1);
+  const RangeEnd new_end =
+      EndOf(plan.new_begin, plan.new_first, plan.new_cut, 1);
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};

@@ -432,5 +432,42 @@ TEST(RangedCompareTest, SmallListsAreLeftToTheSinglePass) {
   EXPECT_EQ(ReportOf(pair), "");
 }
 
+
+// The new list's node before the first cut has no points, and the old list
+// begins with a node after every node of the new one: the first range goes
+// on past its end, from the line after that node.
+TEST(RangedCompareTest, AnEmptyNodeBeforeTheCutAndAFarOldNode) {
+  std::string new_bytes = Crlf({";head"});
+  for (int i = 0; i < 40; ++i) {
+    new_bytes += Crlf({"Boss,2:5/" + std::to_string(100 + i)});
+  }
+  std::string old_bytes = Crlf({";head", "Boss,2:9999/1",
+                                "Point,1,Far,Town,Sysop_1,-Unpublished-,1", ";",
+                                "Boss,2:5/101", "Point,1,A,B,C,D,1"});
+  for (int threads : {1, 3}) {
+    RangeOptions options{.threads = threads, .range_bytes = 60};
+    ExpectSame(SinglePass(old_bytes, new_bytes),
+               InRanges(old_bytes, new_bytes, options));
+  }
+}
+
+// A Boss line of more than 255 bytes at a cut, after a node of the other
+// list whose last line is cut too: the two notes in the single pass's order.
+TEST(RangedCompareTest, ACutBossLineAtACut) {
+  std::string old_bytes, new_bytes;
+  for (int i = 0; i < 30; ++i) {
+    const std::string boss = "Boss,2:5/" + std::to_string(100 + i);
+    const std::string long_boss = boss + "," + std::string(300, 'b');
+    new_bytes += Crlf({long_boss, "Point,1,A,B,C,D,1"});
+    old_bytes += Crlf({boss, "Point,1,A,B,C,D,1",
+                       "Point,2,A,B,C,D,1," + std::string(300, 'p')});
+  }
+  for (int threads : {1, 3}) {
+    RangeOptions options{.threads = threads, .range_bytes = 400};
+    ExpectSame(SinglePass(old_bytes, new_bytes),
+               InRanges(old_bytes, new_bytes, options));
+  }
+}
+
 }  // namespace
 }  // namespace quill
