@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "compare/merge.h"
-#include "compare/test_files.h"
 #include "platform/held_lines.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/test_files.h"
-#include "compare/test_pointlists.h"
+#include "testing/list_files.h"
+#include "testing/pointlists.h"
 
 namespace quill {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "compare/test_files.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

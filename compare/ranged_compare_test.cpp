@@ -15,8 +15,8 @@
 
 #include "compare/merge.h"
 #include "compare/range_split.h"
-#include "compare/test_files.h"
-#include "platform/test_threads.h"
+#include "testing/list_files.h"
+#include "testing/threads.h"
 
 namespace quill {
 namespace {
@@ -431,7 +431,6 @@ TEST(RangedCompareTest, SmallListsAreLeftToTheSinglePass) {
   EXPECT_EQ(NextByteOffset(pair.old_list), 0);
   EXPECT_EQ(ReportOf(pair), "");
 }
-
 
 // The new list's node before the first cut has no points, and the old list
 // begins with a node after every node of the new one: the first range goes

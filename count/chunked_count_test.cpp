@@ -7,11 +7,33 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
-#include "platform/test_refused_allocations.h"
+#include "testing/memory_files.h"
+#include "testing/refused_allocations.h"
 
 namespace quill {
 namespace {
+
+// Counts the regular file that `list` reads in the chunks of `split`, one
+// after another on this thread: the background count's work, on one thread.
+ChunkTotal CountInChunks(const TextFile& list, const ChunkSplit& split,
+                         const std::vector<Str30>& not_points,
+                         SeenNames& seen) {
+  FileStatus status;
+  if (list.files->StatHandle(list.handle, status) != 0) {
+    return {{}, true, EIO};
+  }
+  IoContext io{*list.files};
+  TextFile reader{io};
+  LineCounter counter;
+  StartCounting(counter, not_points, seen);
+  std::vector<ChunkResult> chunks;
+  for (int piece = 0; piece < split.pieces; ++piece) {
+    const ChunkRange range =
+        PieceRange(list, reader, status.size, split, piece);
+    chunks.push_back(CountChunk(list, reader, range, counter));
+  }
+  return SumChunks(chunks);
+}
 
 // Opens `text` as a regular file of its own and counts it both ways: the
 // single pass and the chunks of `split`.

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/test_quill_process.h"
-#include "driver/test_run.h"
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
+#include "testing/quill_process.h"
+#include "testing/run.h"
 
 namespace quill {
 namespace {

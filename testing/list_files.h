@@ -11,8 +11,8 @@
 #include "compare/canonical_order.h"
 #include "compare/merge.h"
 #include "platform/held_lines.h"
-#include "platform/memory_files.h"
 #include "platform/text_file.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 #include <cerrno>
 #include <cstring>
