@@ -38,6 +38,7 @@ struct ListSide {
   bool ranged = false;    // a merge of ranges: no line is read past the end
   bool stand_in = false;  // boss_line is the next range's, not yet read
   MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
+  int8_t read_on = 0;  // ReadOnMeetsMore at the range end: 0 not yet asked
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -60,23 +61,36 @@ bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
 // line of it waits, not even its last line.
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
-// Whether the side's check would note the next range's Boss line, read
-// now: a line cut, or a node out of order or twice after the range's last.
-bool NextBossNoted(const ListSide& side) {
-  const RangeEnd& end = *side.range_end;
-  return end.next_cut ||
-         (side.check.boss_line_number > 0 &&
-          Compare(end.next_boss, side.check.boss_line.view()) <= 0);
+// Whether the single pass, reading the next range's Boss line at the
+// side's range end, would meet something this range must show in its
+// place: a line cut at 255 bytes, which its check notes there, or a read
+// that fails there, which ends the comparison there. (A Boss line out of
+// order there is a problem of the next range's check, which then cannot
+// take its turn.) Asked once per range end.
+bool ReadOnMeetsMore(ListSide& side) {
+  if (side.read_on == 0) {
+    // The Boss line, its line end and a byte more, as the single pass
+    // reads them; a short read counts as a failed one.
+    const RangeEnd& end = *side.range_end;
+    char bytes[257];  // a Boss line of up to 255 bytes, and two
+    const size_t n = end.next_boss.size() + 2;
+    const bool reads =
+        side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
+        static_cast<int64_t>(n);
+    side.read_on = end.next_cut || !reads ? 2 : 1;
+  }
+  return side.read_on == 2;
 }
 
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
   // Past a range's end the single pass reads the next range's Boss line,
   // which ends a node as the empty line does, but checks it there; where
-  // that check has a note, the merge goes on past the range as the single
-  // pass, so that the notes of both lists come in its order.
+  // that check notes it cut or the read fails, the merge goes on past the
+  // range as the single pass, so that the notes of both lists come in its
+  // order and a failure ends both lists where it ends them.
   if (side.ranged && Exhausted(side) &&
-      (side.range_end == nullptr || !NextBossNoted(side) ||
+      (side.range_end == nullptr || !ReadOnMeetsMore(side) ||
        !GoPastRanges(*side.merge))) {
     side.line = {};
     side.kind = LineKind::kComment;
@@ -166,13 +180,22 @@ void KeepEndingBossLine(ListSide& side) {
   side.boss_pending = true;
 }
 
+// The side's pending Boss line is handled: the line read last, often that
+// Boss line, is done with, so that a merge of ranges that goes on past a
+// range's end seeks from the line after it.
+void HandledBossLine(ListSide& side) {
+  side.boss_pending = false;
+  side.line = {};
+  side.kind = LineKind::kComment;
+}
+
 // Reports the pending node as one that only this side's list holds, met while
 // both lists go on: its header and every point. Ends on the next Boss line,
 // which is then pending.
 bool ReportOneSidedNode(MergeState& st, ListSide& side) {
   if (!WriteHeader(st, side.boss_line.view(), StopForm::kShort)) return false;
   WriteBlankLine(st);
-  side.boss_pending = false;
+  HandledBossLine(side);
   while (!Exhausted(side)) {
     Advance(side);
     LineKind kind = side.kind;
@@ -200,7 +223,7 @@ bool WriteHeaderInRest(MergeState& st, std::string_view boss_line,
 // end.
 bool ReportRestOfList(MergeState& st, ListSide& side, StopForm form) {
   if (side.boss_pending) {
-    side.boss_pending = false;
+    HandledBossLine(side);
     if (!WriteHeaderInRest(st, side.boss_line.view(), form)) return false;
   }
   while (!Exhausted(side)) {
@@ -343,13 +366,7 @@ bool GoPastRanges(MergeState& st) {
     return false;
   }
   for (ListSide* side : {&st.old_side, &st.new_side}) {
-    if (side->stand_in) {
-      // Its line read last is one the merge has handled; the next read is
-      // the Boss line that stood in.
-      side->boss_pending = false;
-      side->line = {};
-      side->kind = LineKind::kComment;
-    }
+    if (side->stand_in) side->boss_pending = false;
     side->stand_in = false;
     side->ranged = false;
     side->range_end = nullptr;
@@ -376,14 +393,13 @@ enum class RangeStep : uint8_t { kGoOn, kDone, kStopped };
 // list is at its own end), the ranges are done. A list that ended early asks to
 // go on as the single pass.
 RangeStep MeetRangeEnds(MergeState& st) {
-  if (st.range->stopped) return RangeStep::kStopped;
   if (EndedEarly(st.old_side) || EndedEarly(st.new_side)) {
     return GoPastRanges(st) ? RangeStep::kGoOn : RangeStep::kStopped;
   }
   for (ListSide* side : {&st.old_side, &st.new_side}) {
     if (side->range_end == nullptr || side->boss_pending || !Exhausted(*side))
       continue;
-    if (NextBossNoted(*side)) {
+    if (ReadOnMeetsMore(*side)) {
       return GoPastRanges(st) ? RangeStep::kGoOn : RangeStep::kStopped;
     }
     Assign(side->boss_line, side->range_end->next_boss);

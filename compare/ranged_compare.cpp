@@ -216,7 +216,7 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
     // range are out, stops as the single pass.
     return w.in_turn ? Outcome::kOutOfMemory : Outcome::kMergeAgain;
   }
-  if (w.range.stopped || !TakeTurn(w)) return Outcome::kMergeAgain;
+  if (!TakeTurn(w)) return Outcome::kMergeAgain;
   if (w.old_list.read_failed || w.new_list.read_failed) {
     // The bytes before the failure, as the single pass had put them.
     WriteText(
@@ -372,7 +372,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       ++started;
     }
   }
-  if (options.merged_ahead != nullptr) *options.merged_ahead = 0;
 
   // The first range, on the run's thread, into the report.
   const bool old_whole = plan.old_begin[1] == old_size;
@@ -410,7 +409,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
         break;
     }
     AddCounts(counts, done.counts);
-    if (options.merged_ahead != nullptr) ++*options.merged_ahead;
     carry = done.after;
     TakeListState(old_list, done.old_unended, done.old_failure);
     TakeListState(new_list, done.new_unended, done.new_failure);

@@ -33,7 +33,6 @@ struct RangeOptions {
   int threads = 4;                // besides the run's own
   int64_t range_bytes = 1 << 20;  // of the new list, about, per range
   int max_ranges = 4096;
-  int* merged_ahead = nullptr;  // when set: the later ranges taken
 };
 
 // CompareLists with LineChecks::kBoth and no sysop list, in ranges, for two

@@ -15,6 +15,8 @@ struct MemoryFiles::Node {
   int64_t modified = 0;
   int64_t good_bytes = -1;  // reads past this fail with `read_error`
   int32_t read_error = 0;
+  int64_t spared_reads = 0;       // reads still spared the failure
+  int64_t reads = 0;              // reads of it so far, through any handle
   int64_t good_write_bytes = -1;  // writes past this fail with `write_error`
   int32_t write_error = 0;
   // After this many more reads the file holds `later_bytes`, written at
@@ -180,12 +182,19 @@ void MemoryFiles::SetModified(std::string_view path, int64_t seconds) {
 }
 
 void MemoryFiles::FailReadsAfter(std::string_view path, int64_t good_bytes,
-                                 int32_t error) {
+                                 int32_t error, int64_t spared_reads) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (NodePtr node = Find(Normal(path))) {
     node->good_bytes = good_bytes;
     node->read_error = error;
+    node->spared_reads = spared_reads;
   }
+}
+
+int64_t MemoryFiles::ReadsOf(std::string_view path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = Find(Normal(path));
+  return node ? node->reads : 0;
 }
 
 void MemoryFiles::FailWritesAfter(std::string_view path, int64_t good_bytes,
@@ -329,8 +338,11 @@ int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
     node.bytes.swap(node.later_bytes);
     node.modified = node.later_modified;
   }
-  if (node.good_bytes >= 0 &&
-      offset + static_cast<int64_t>(n) > node.good_bytes) {
+  ++node.reads;
+  if (node.spared_reads > 0) {
+    --node.spared_reads;
+  } else if (node.good_bytes >= 0 &&
+             offset + static_cast<int64_t>(n) > node.good_bytes) {
     if (offset >= node.good_bytes) return -node.read_error;
     n = static_cast<size_t>(node.good_bytes - offset);
   }

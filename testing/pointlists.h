@@ -1,6 +1,9 @@
-// Test support: random well-formed pointlists. Nodes come in ascending
-// byte-wise order of their Boss lines, points in ascending order of their
-// numbers, and a comment line closes every node.
+// Test support: the one generator of random pointlists for every test
+// that needs them. A list comes well formed (nodes in ascending byte-wise
+// order of their Boss lines, points in ascending order of their numbers, a
+// comment line closing every node); Disturb breaks its layout on request,
+// and ListBytes writes it in any of the forms a list comes in (line ends,
+// no last line end, bytes 26, open nodes).
 #pragma once
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quill {
@@ -35,6 +39,10 @@ struct ListShape {
   int node_pool = 8;     // Boss lines are drawn from this many addresses
   int point_pool = 8;    // point numbers are drawn from 1 to this
   int name_pool = 1000;  // station names are drawn from this many
+  int sysop_pool = 20;   // sysop names are drawn from this many
+  // Point lines of the keywords "Hold", "Pvt", "Down" or none, in percent;
+  // the others say "Point".
+  int status_percent = 0;
 };
 
 // A shape the property tests draw their lists from, and how many seeds.
@@ -69,9 +77,15 @@ inline std::string TestBossLine(int n) {
 // A point line for point `number` with a station name drawn from the pool.
 inline std::string TestPointLine(std::mt19937& rng, const ListShape& shape,
                                  int32_t number) {
-  return "Point," + std::to_string(number) + ",Station_" +
+  std::string keyword = "Point";
+  if (shape.status_percent > 0 && Draw(rng, 0, 99) < shape.status_percent) {
+    static const char* const kStatuses[] = {"", "Hold", "Pvt", "Down"};
+    keyword = kStatuses[Draw(rng, 0, 3)];
+  }
+  return keyword + "," + std::to_string(number) + ",Station_" +
          std::to_string(Draw(rng, 1, shape.name_pool)) + ",Town,Sysop_" +
-         std::to_string(Draw(rng, 1, 20)) + ",-Unpublished-,9600,XA";
+         std::to_string(Draw(rng, 1, shape.sysop_pool)) +
+         ",-Unpublished-,9600,XA";
 }
 
 // `count` distinct numbers from 1 to `pool`, ascending.
@@ -103,18 +117,53 @@ inline TestList RandomList(std::mt19937& rng, const ListShape& shape) {
   return list;
 }
 
-// The list as file bytes with CR LF line ends: a heading comment, each node
-// with its points and a closing comment line; ";Point" comments, which do
-// not end a node's points, stand among the points now and then.
-inline std::string ListBytes(const TestList& list, std::mt19937& rng) {
-  std::string bytes = ";A test pointlist\r\n";
+// How a list's lines end: CR LF, CR, LF, or any of them line by line.
+enum class LineEnds : uint8_t { kCrLf, kCr, kLf, kMixed };
+
+// The form ListBytes writes a list in.
+struct ByteForm {
+  LineEnds ends = LineEnds::kCrLf;
+  bool unended = false;     // no line end after the last line
+  int eof_bytes = 0;        // bytes 26 put in at random places
+  int open_percent = 0;     // nodes without a closing comment line
+  int remark_percent = 10;  // ";Point" remarks before a point line
+};
+
+// The list as file bytes: a heading comment, each node with its points and
+// a closing comment line; ";Point" comments, which do not end a node's
+// points, stand among the points now and then. `form` says how the lines
+// end and what else comes in.
+inline std::string ListBytes(const TestList& list, std::mt19937& rng,
+                             const ByteForm& form = {}) {
+  std::string bytes;
+  auto line = [&](std::string_view text) {
+    bytes += text;
+    LineEnds ends = form.ends;
+    if (ends == LineEnds::kMixed) ends = static_cast<LineEnds>(Draw(rng, 0, 2));
+    bytes += ends == LineEnds::kCrLf ? "\r\n"
+             : ends == LineEnds::kCr ? "\r"
+                                     : "\n";
+  };
+  line(";A test pointlist");
   for (const TestNode& node : list) {
-    bytes += node.boss + "\r\n";
+    line(node.boss);
     for (const TestPoint& point : node.points) {
-      if (Draw(rng, 0, 9) == 0) bytes += ";Point remark\r\n";
-      bytes += point.line + "\r\n";
+      if (Draw(rng, 0, 99) < form.remark_percent) line(";Point remark");
+      line(point.line);
     }
-    bytes += ";\r\n";
+    if (form.open_percent == 0 || Draw(rng, 0, 99) >= form.open_percent) {
+      line(";");
+    }
+  }
+  if (form.unended) {
+    while (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n')) {
+      bytes.pop_back();
+    }
+  }
+  for (int i = 0; i < form.eof_bytes && !bytes.empty(); ++i) {
+    bytes.insert(
+        static_cast<size_t>(Draw(rng, 0, static_cast<int>(bytes.size()) - 1)),
+        1, '\x1a');
   }
   return bytes;
 }
@@ -139,8 +188,10 @@ inline TestList Edit(const TestList& list, std::mt19937& rng,
           points[p.number] = p.line;
           points[p.number][p.line.find("Town")] = 't';
           break;
-        case 3:  // only the first six characters differ
-          points[p.number] = "POINT," + p.line.substr(6);
+        case 3:  // only the keyword's letters' case differs
+          points[p.number] = p.line.starts_with("Point,")
+                                 ? "POINT," + p.line.substr(6)
+                                 : p.line;
           break;
         default:
           points[p.number] = p.line;
@@ -184,6 +235,83 @@ inline TestPair RandomPair(std::mt19937& rng, const ListShape& shape,
   pair.after =
       seed % 3 ? Edit(pair.before, rng, shape) : RandomList(rng, shape);
   return pair;
+}
+
+// What Disturb breaks in a list, each so many times at random places.
+struct Disorder {
+  int swapped_nodes = 0;    // neighbouring nodes swapped
+  int twice_nodes = 0;      // nodes repeated
+  int swapped_points = 0;   // a node's first two points swapped
+  int twice_points = 0;     // a node's first point repeated at its end
+  int other_keywords = 0;   // a point line of another keyword
+  int long_lines = 0;       // a point line past 255 bytes
+  int long_boss_lines = 0;  // a Boss line past 255 bytes
+  int odd_boss_lines = 0;   // a Boss line without ':' or '/'
+  int odd_names = 0;  // a sysop name in other letters' case, or past 30 bytes
+};
+
+// Breaks the layout of `list` as `disorder` says.
+inline void Disturb(std::mt19937& rng, TestList& list,
+                    const Disorder& disorder) {
+  if (list.size() < 2) return;
+  const int last = static_cast<int>(list.size()) - 1;
+  auto node = [&]() -> TestNode& {
+    return list[static_cast<size_t>(Draw(rng, 0, last))];
+  };
+  for (int i = 0; i < disorder.swapped_nodes; ++i) {
+    const auto k = static_cast<size_t>(Draw(rng, 0, last - 1));
+    std::swap(list[k], list[k + 1]);
+  }
+  for (int i = 0; i < disorder.twice_nodes; ++i) {
+    const auto k = static_cast<size_t>(Draw(rng, 0, last));
+    list.insert(list.begin() + static_cast<long>(k) + 1, list[k]);
+  }
+  for (int i = 0; i < disorder.long_boss_lines; ++i) {
+    node().boss += "," + std::string(260, 'b');
+  }
+  for (int i = 0; i < disorder.odd_boss_lines; ++i) {
+    TestNode& n = node();
+    const size_t slash = n.boss.find('/');
+    if (slash == std::string::npos) continue;
+    n.boss = Draw(rng, 0, 1) ? "Boss,2" + n.boss.substr(slash)
+                             : n.boss.substr(0, slash);
+  }
+  // A node with at least `need` points, if one is found soon.
+  auto with_points = [&](size_t need) -> TestNode* {
+    for (int tries = 0; tries < 100; ++tries) {
+      TestNode& n = node();
+      if (n.points.size() >= need) return &n;
+    }
+    return nullptr;
+  };
+  for (int i = 0; i < disorder.swapped_points; ++i) {
+    if (TestNode* n = with_points(2)) std::swap(n->points[0], n->points[1]);
+  }
+  for (int i = 0; i < disorder.twice_points; ++i) {
+    if (TestNode* n = with_points(1)) n->points.push_back(n->points[0]);
+  }
+  for (int i = 0; i < disorder.other_keywords; ++i) {
+    if (TestNode* n = with_points(1)) {
+      n->points.back().line = "Xyz,9999,Odd,Line";
+      n->points.back().number = 9999;
+    }
+  }
+  for (int i = 0; i < disorder.long_lines; ++i) {
+    if (TestNode* n = with_points(1))
+      n->points.back().line += std::string(300, 'x');
+  }
+  for (int i = 0; i < disorder.odd_names; ++i) {
+    TestNode* n = with_points(1);
+    if (n == nullptr) continue;
+    std::string& line = n->points[0].line;
+    const size_t at = line.find("Sysop_");
+    if (at == std::string::npos) continue;
+    if (Draw(rng, 0, 1)) {
+      line.replace(at, 5, "SYSOP");
+    } else {
+      line.insert(at, std::string(30, 'n'));
+    }
+  }
 }
 
 }  // namespace quill
