@@ -15,63 +15,11 @@
 namespace quill {
 namespace {
 
-// What a list's check stands at before a range: as the single pass's check
-// stands at the range's first line.
-struct ListCarry {
-  int32_t lines = 0;  // the lines before
-  Str255 boss_line;   // the Boss line checked last
-  int32_t boss_line_number = 0;
-  ProblemCounts counts;
-};
-
+// The checks of both lists before a range.
 struct Carry {
-  ListCarry old_list;
-  ListCarry new_list;
+  CheckCarry old_list;
+  CheckCarry new_list;
 };
-
-// The carry after the lines `check` has checked.
-ListCarry CarryOf(const EditionCheck& check) {
-  ListCarry carry;
-  carry.lines = check.line_base + check.line_number;
-  carry.boss_line = check.boss_line;
-  carry.boss_line_number =
-      check.boss_line_number > 0 ? check.line_base + check.boss_line_number : 0;
-  carry.counts = check.counts;
-  return carry;
-}
-
-// Makes `check` go on from `carry`, as if it had checked the lines before:
-// a check that has checked no line takes the carry's whole state, one that
-// has (from the range's first Boss line) counts its lines after the
-// carry's and its problems on from the carry's, and shows them from now on.
-void TakeCarry(EditionCheck& check, const ListCarry& carry) {
-  if (check.line_number == 0) {
-    check.line_number = carry.lines;
-    check.line_base = 0;
-    check.boss_line = carry.boss_line;
-    check.boss_line_number = carry.boss_line_number;
-  } else {
-    check.line_base = carry.lines;
-  }
-  check.counts = carry.counts;
-  check.silent = false;
-}
-
-bool NoProblem(const EditionCheck& check) {
-  for (int32_t n : check.counts.of) {
-    if (n != 0) return false;
-  }
-  return true;
-}
-
-// Whether the range's first Boss line `first`, already checked as the
-// range's first, follows the carry's last one in order, as the single
-// pass's check wants it.
-bool FollowsInOrder(const EditionCheck& check, std::string_view first,
-                    const ListCarry& carry) {
-  if (check.line_number == 0 || carry.boss_line_number == 0) return true;
-  return Compare(first, carry.boss_line.view()) > 0;
-}
 
 enum class Outcome : uint8_t {
   kRunning,
@@ -199,8 +147,8 @@ void SetUpRange(RangeWorker& w, int i) {
   OpenForWritingTo(w.report, {DrainRange, &w}, "");
   StartEditionCheck(w.old_check, *w.old_list.files, w.old_list.name.view());
   StartEditionCheck(w.new_check, *w.new_list.files, w.new_list.name.view());
-  w.old_check.silent = true;
-  w.new_check.silent = true;
+  StartSilently(w.old_check);
+  StartSilently(w.new_check);
 }
 
 // Merges range `i`, waits for its turn, writes the rest of its bytes
@@ -270,17 +218,6 @@ void AddCounts(ChangeCounts& sum, const ChangeCounts& counts) {
   sum.new_count += counts.new_count;
   sum.deleted_count += counts.deleted_count;
   sum.changed_count += counts.changed_count;
-}
-
-// A check of the run's thread put where `carry` says, to merge on from a
-// range's first line.
-void PutAt(EditionCheck& check, const ListCarry& carry) {
-  check.line_base = 0;
-  check.line_number = carry.lines;
-  check.boss_line = carry.boss_line;
-  check.boss_line_number = carry.boss_line_number;
-  check.counts = carry.counts;
-  check.point_seen = false;
 }
 
 bool AlwaysGoPast(void*) { return true; }
@@ -428,8 +365,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
                                      new_check, nullptr));
     carry = {CarryOf(old_check), CarryOf(new_check)};
   }
-  old_check.counts = carry.old_list.counts;
-  new_check.counts = carry.new_list.counts;
+  PutAt(old_check, carry.old_list);
+  PutAt(new_check, carry.new_list);
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
   result = CompareResult{};
