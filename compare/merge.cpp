@@ -55,7 +55,14 @@ struct MergeState {
   MergeRange* range = nullptr;  // a merge of ranges, until the ends lift
 };
 
-bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
+bool GoesOnPastRangeEnd(ListSide& side);
+
+// The side has no line left: its list, or its range, is at its end. At a
+// range's end the single pass reads on, which a merge of ranges then does
+// too where that read meets what the range must show (GoesOnPastRangeEnd).
+bool Exhausted(ListSide& side) {
+  return AtEndOfFile(side.file) && !GoesOnPastRangeEnd(side);
+}
 
 // The side has nothing left to compare: its list is exhausted and no Boss
 // line of it waits, not even its last line.
@@ -63,10 +70,10 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Whether the single pass, reading the next range's Boss line at the
 // side's range end, would meet something this range must show in its
-// place: a line cut at 255 bytes, which its check notes there, or a read
-// that fails there, which ends the comparison there. (A Boss line out of
-// order there is a problem of the next range's check, which then cannot
-// take its turn.) Asked once per range end.
+// place: a note of the side's check there (a line cut at 255 bytes, a node
+// out of order or twice after the range's last), or a read that fails
+// there, which ends the comparison there. Asked once per range end, when
+// the range has no line left to read.
 bool ReadOnMeetsMore(ListSide& side) {
   if (side.read_on == 0) {
     // The Boss line, its line end and a byte more, as the single pass
@@ -77,27 +84,54 @@ bool ReadOnMeetsMore(ListSide& side) {
     const bool reads =
         side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
         static_cast<int64_t>(n);
-    side.read_on = end.next_cut || !reads ? 2 : 1;
+    const EditionCheck& check = side.check;
+    const bool noted =
+        end.next_cut || (check.boss_line_number > 0 &&
+                         Compare(end.next_boss, check.boss_line.view()) <= 0);
+    side.read_on = noted || !reads ? 2 : 1;
   }
   return side.read_on == 2;
+}
+
+// At the side's range end, where the single pass reads on and meets what
+// this range must show in its place (the next Boss line cut, or a read that
+// fails), the merge goes on past the ranges as the single pass, so that the
+// notes of both lists come in its order and a failure ends both lists where
+// it ends them: true when the side has lines again.
+bool GoesOnPastRangeEnd(ListSide& side) {
+  return side.ranged && side.range_end != nullptr && ReadOnMeetsMore(side) &&
+         GoPastRanges(*side.merge) && !Exhausted(side);
+}
+
+// A line that ends in a lone CR at the side's range end: the single pass
+// reads the byte after it, to see whether an LF follows, as it reads the
+// line, so a merge of ranges asks there whether to go on past; the line is
+// copied first, as the read refills the buffer it is a view into.
+void ReadOnAfterCr(ListSide& side, std::string_view& line) {
+  const TextFile& file = side.file;
+  if (!side.ranged || side.range_end == nullptr || file.pos == 0 ||
+      file.buffer[file.pos - 1] != '\r' ||
+      NextByteOffset(file) != side.range_end->end) {
+    return;
+  }
+  Str255 copy = MakeStr(line);
+  side.spare = copy;
+  line = side.spare.view();
+  GoesOnPastRangeEnd(side);
 }
 
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
   // Past a range's end the single pass reads the next range's Boss line,
-  // which ends a node as the empty line does, but checks it there; where
-  // that check notes it cut or the read fails, the merge goes on past the
-  // range as the single pass, so that the notes of both lists come in its
-  // order and a failure ends both lists where it ends them.
-  if (side.ranged && Exhausted(side) &&
-      (side.range_end == nullptr || !ReadOnMeetsMore(side) ||
-       !GoPastRanges(*side.merge))) {
+  // which ends a node as the empty line does, but checks it there.
+  if (side.ranged && Exhausted(side)) {
     side.line = {};
     side.kind = LineKind::kComment;
     side.number = 0;
     return;
   }
-  const std::string_view line = ReadLineView(side.file, side.spare);
+  std::string_view line = ReadLineView(side.file, side.spare);
+  ReadOnAfterCr(side, line);
   side.line = line;
   // The common line first: "Point," read whole, its number from byte 7.
   if (IsPointKeywordLine(line) && !side.file.line_cut) {
@@ -122,6 +156,7 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
     Advance(new_side);
     return false;
   }
+  ReadOnAfterCr(new_side, same);
   new_side.line = same;
   new_side.kind = LineKind::kPoint;
   new_side.number = old_side.number;
@@ -360,6 +395,7 @@ bool CompareSharedNode(MergeState& st) {
 // A merge of ranges goes on past the ranges' ends, if go_past says so, to
 // the lists' own ends as the single pass; false when it stops.
 bool GoPastRanges(MergeState& st) {
+  if (st.range == nullptr) return true;  // gone past already
   MergeRange& range = *st.range;
   if (!range.go_past(range.context)) {
     range.stopped = true;
@@ -380,7 +416,9 @@ bool GoPastRanges(MergeState& st) {
 // True when the side's list ended before its range's end: a byte 26, a
 // failed read.
 bool EndedEarly(ListSide& side) {
+  // Exhausted may go on past the range's end, and then nothing ended early.
   return side.range_end != nullptr && Exhausted(side) &&
+         side.range_end != nullptr &&
          (side.file.io->pending_error != 0 ||
           NextByteOffset(side.file) != side.range_end->end);
 }
@@ -399,9 +437,7 @@ RangeStep MeetRangeEnds(MergeState& st) {
   for (ListSide* side : {&st.old_side, &st.new_side}) {
     if (side->range_end == nullptr || side->boss_pending || !Exhausted(*side))
       continue;
-    if (ReadOnMeetsMore(*side)) {
-      return GoPastRanges(st) ? RangeStep::kGoOn : RangeStep::kStopped;
-    }
+    if (st.range == nullptr) return RangeStep::kGoOn;  // went on past
     Assign(side->boss_line, side->range_end->next_boss);
     side->boss_pending = true;
     side->stand_in = true;
@@ -412,7 +448,7 @@ RangeStep MeetRangeEnds(MergeState& st) {
     return side.stand_in || (side.range_end == nullptr && Done(side));
   };
   const bool done = finished(st.old_side) && finished(st.new_side);
-  return done ? RangeStep::kDone : RangeStep::kGoOn;
+  return done && st.range != nullptr ? RangeStep::kDone : RangeStep::kGoOn;
 }
 
 // Walks both lists to their ends: each cycle seeks both lists to their next
@@ -438,10 +474,13 @@ void MergeLists(MergeState& st) {
       }
       return;
     }
+    // Going on past a range's end, which a read at its end may do, drops a
+    // Boss line that stood in: the cycle then seeks again.
+    const MergeRange* range = st.range;
     SeekBossLine(old_side);
-    if (Done(old_side)) continue;
+    if (Done(old_side) || st.range != range) continue;
     SeekBossLine(new_side);
-    if (Done(new_side)) continue;
+    if (Done(new_side) || st.range != range) continue;
     int order = Compare(old_side.boss_line.view(), new_side.boss_line.view());
     if ((order >= 0 && new_side.stand_in) ||
         (order <= 0 && old_side.stand_in)) {

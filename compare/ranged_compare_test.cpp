@@ -216,6 +216,30 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
   EXPECT_GT(tally.ranged, 20);
 }
 
+// Reads that fail at a cut, or a few bytes into the Boss line there: the
+// single pass meets the failure as it reads on into the next range, before
+// it writes what ends the node at hand, and so do the ranges.
+TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
+  const Pair pair = MakePair(500, kSmallLists);
+  ListPair lists(pair.old_bytes, pair.new_bytes);
+  RangePlan plan;
+  ASSERT_TRUE(
+      PlanRanges(lists.old_list, static_cast<int64_t>(pair.old_bytes.size()),
+                 lists.new_list, static_cast<int64_t>(pair.new_bytes.size()),
+                 200, RangeOptions{}.max_ranges, plan));
+  Tally tally;
+  for (int i = 1; i < plan.count; i += 3) {
+    const auto at = static_cast<size_t>(i);
+    for (int64_t past : {0, 1, 6}) {
+      ExpectSameEveryWay(pair, at, tally,
+                         {.new_reads_after = plan.new_begin[at] + past});
+      ExpectSameEveryWay(pair, at + 1, tally,
+                         {.old_reads_after = plan.old_begin[at] + past});
+    }
+  }
+  EXPECT_GT(tally.ranged, 30);
+}
+
 // The old list ends before the new one's later cuts: no Boss line of it is
 // as great, and its later ranges are empty.
 TEST(RangedCompareTest, AnOldListWithoutTheLaterNodes) {
