@@ -339,6 +339,9 @@ int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
     node.modified = node.later_modified;
   }
   ++node.reads;
+  const int64_t size = static_cast<int64_t>(node.bytes.size());
+  // A read at the file's end reads nothing from the disk, so nothing fails.
+  if (offset >= size) return 0;
   if (node.spared_reads > 0) {
     --node.spared_reads;
   } else if (node.good_bytes >= 0 &&
@@ -346,8 +349,6 @@ int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
     if (offset >= node.good_bytes) return -node.read_error;
     n = static_cast<size_t>(node.good_bytes - offset);
   }
-  const int64_t size = static_cast<int64_t>(node.bytes.size());
-  if (offset >= size) return 0;
   size_t take = static_cast<size_t>(size - offset);
   if (take > n) take = n;
   std::memcpy(bytes, node.bytes.data() + offset, take);
