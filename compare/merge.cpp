@@ -76,11 +76,12 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 // the range has no line left to read.
 bool ReadOnMeetsMore(ListSide& side) {
   if (side.read_on == 0) {
-    // The Boss line, its line end and a byte more, as the single pass
-    // reads them; a short read counts as a failed one.
+    // The Boss line, its line end and the byte after, as the single pass
+    // reads them (it looks for a line after the Boss line at once); a short
+    // read counts as a failed one.
     const RangeEnd& end = *side.range_end;
-    char bytes[257];  // a Boss line of up to 255 bytes, and two
-    const size_t n = end.next_boss.size() + 2;
+    char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
+    const size_t n = end.next_boss.size() + 3;
     const bool reads =
         side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
         static_cast<int64_t>(n);
