@@ -110,9 +110,16 @@ bool GoesOnPastRangeEnd(ListSide& side) {
 // copied first, as the read refills the buffer it is a view into.
 void ReadOnAfterCr(ListSide& side, std::string_view& line) {
   const TextFile& file = side.file;
-  if (!side.ranged || side.range_end == nullptr || file.pos == 0 ||
-      file.buffer[file.pos - 1] != '\r' ||
+  if (!side.ranged || side.range_end == nullptr ||
       NextByteOffset(file) != side.range_end->end) {
+    return;
+  }
+  // The line ends where the range does, before its next Boss line: with a
+  // CR or an LF, which the buffer may no longer hold.
+  char end_byte = 0;
+  if (file.files->ReadAt(file.handle, &end_byte, 1, side.range_end->end - 1) !=
+          1 ||
+      end_byte != '\r') {
     return;
   }
   Str255 copy = MakeStr(line);

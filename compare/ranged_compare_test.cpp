@@ -220,24 +220,35 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
 // single pass meets the failure as it reads on into the next range, before
 // it writes what ends the node at hand, and so do the ranges.
 TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
-  const Pair pair = MakePair(500, kSmallLists);
-  ListPair lists(pair.old_bytes, pair.new_bytes);
-  RangePlan plan;
-  ASSERT_TRUE(
-      PlanRanges(lists.old_list, static_cast<int64_t>(pair.old_bytes.size()),
-                 lists.new_list, static_cast<int64_t>(pair.new_bytes.size()),
-                 200, RangeOptions{}.max_ranges, plan));
+  // Lines of any end, and of a lone CR, after which the single pass reads
+  // one byte more to see whether an LF follows.
+  std::mt19937 rng(501);
+  const TestList old_list = RandomList(rng, kSmallLists);
+  const TestList new_list = Edit(old_list, rng, kSmallLists);
+  const Pair pairs[] = {
+      MakePair(500, kSmallLists),
+      {ListBytes(old_list, rng, {.ends = LineEnds::kCr, .open_percent = 30}),
+       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})}};
   Tally tally;
-  for (int i = 1; i < plan.count; i += 3) {
-    const auto at = static_cast<size_t>(i);
-    for (int64_t past : {0, 1, 6}) {
-      ExpectSameEveryWay(pair, at, tally,
-                         {.new_reads_after = plan.new_begin[at] + past});
-      ExpectSameEveryWay(pair, at + 1, tally,
-                         {.old_reads_after = plan.old_begin[at] + past});
+  uint32_t seed = 0;
+  for (const Pair& pair : pairs) {
+    ListPair lists(pair.old_bytes, pair.new_bytes);
+    RangePlan plan;
+    ASSERT_TRUE(
+        PlanRanges(lists.old_list, static_cast<int64_t>(pair.old_bytes.size()),
+                   lists.new_list, static_cast<int64_t>(pair.new_bytes.size()),
+                   200, RangeOptions{}.max_ranges, plan));
+    for (int i = 1; i < plan.count; i += 3) {
+      const auto at = static_cast<size_t>(i);
+      for (int64_t past : {0, 1, 6}) {
+        ExpectSameEveryWay(pair, ++seed, tally,
+                           {.new_reads_after = plan.new_begin[at] + past});
+        ExpectSameEveryWay(pair, ++seed, tally,
+                           {.old_reads_after = plan.old_begin[at] + past});
+      }
     }
   }
-  EXPECT_GT(tally.ranged, 30);
+  EXPECT_GT(tally.ranged, 60);
 }
 
 // The old list ends before the new one's later cuts: no Boss line of it is

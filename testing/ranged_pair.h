@@ -94,7 +94,8 @@ inline PairOutcome CompareSingly(std::string_view old_bytes,
 // What cutting the pair into ranges reads, by itself: the bytes of both
 // lists, and the reads of each; and what a merge of the ranges reads at
 // most besides each list once: the Boss lines at the cuts, with three
-// bytes more, where the single pass would read on.
+// bytes more, and the byte before each, where the single pass would read
+// on.
 struct CutReads {
   int64_t bytes = 0;
   int64_t old_reads = 0;
@@ -117,7 +118,7 @@ inline CutReads ReadsOfCuts(std::string_view old_bytes,
   for (int i = 1; i < plan.count; ++i) {
     const auto at = static_cast<size_t>(i);
     at_cuts += static_cast<int64_t>(plan.old_first[at].size() +
-                                    plan.new_first[at].size() + 6);
+                                    plan.new_first[at].size() + 8);
   }
   return {pair.disk.files.BytesReadAt(),
           pair.disk.files.ReadsOf("old.pnt") - old_opening,
