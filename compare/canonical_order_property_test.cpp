@@ -13,8 +13,8 @@
 #include "compare/canonical_order.h"
 #include "compare/merge.h"
 #include "compare/sysop_table.h"
-#include "compare/test_files.h"
-#include "compare/test_pointlists.h"
+#include "testing/list_files.h"
+#include "testing/pointlists.h"
 
 namespace quill {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "compare/merge.h"
-#include "compare/test_files.h"
 #include "platform/held_lines.h"
-#include "platform/test_refused_allocations.h"
+#include "testing/list_files.h"
+#include "testing/refused_allocations.h"
 
 namespace quill {
 namespace {

@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/test_files.h"
-#include "compare/test_line_forms.h"
-#include "compare/test_pointlists.h"
 #include "platform/json_text.h"
 #include "platform/point_fields.h"
-#include "platform/test_scratch_dir.h"
 #include "report/change_log.h"
+#include "testing/line_forms.h"
+#include "testing/list_files.h"
+#include "testing/pointlists.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -243,4 +243,45 @@ void FinishEditionCheck(const EditionCheck& check) {
   Show(check, note);
 }
 
+CheckCarry CarryOf(const EditionCheck& check) {
+  CheckCarry carry;
+  carry.lines = check.line_base + check.line_number;
+  carry.boss_line = check.boss_line;
+  carry.boss_line_number =
+      check.boss_line_number > 0 ? check.line_base + check.boss_line_number : 0;
+  carry.counts = check.counts;
+  return carry;
+}
+
+void StartSilently(EditionCheck& check) { check.silent = true; }
+
+void TakeCarry(EditionCheck& check, const CheckCarry& carry) {
+  if (check.line_number == 0) {
+    check.line_number = carry.lines;
+    check.line_base = 0;
+    check.boss_line = carry.boss_line;
+    check.boss_line_number = carry.boss_line_number;
+  } else {
+    check.line_base = carry.lines;
+  }
+  check.counts = carry.counts;
+  check.silent = false;
+}
+
+void PutAt(EditionCheck& check, const CheckCarry& carry) {
+  check.line_base = 0;
+  check.line_number = carry.lines;
+  check.boss_line = carry.boss_line;
+  check.boss_line_number = carry.boss_line_number;
+  check.counts = carry.counts;
+  check.point_seen = false;
+}
+
+bool NoProblem(const EditionCheck& check) {
+  for (int32_t n : check.counts.of) {
+    if (n != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace quill

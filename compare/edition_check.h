@@ -59,7 +59,8 @@ struct EditionCheck {
   // of order are only counted, and one note at the end sums them up.
   bool order_noted = false;
   // The check of one range of the list, read ahead of its turn: problems are
-  // counted, never shown (see compare/ranged_compare.h).
+  // counted, never shown (see compare/ranged_compare.h). Set and cleared
+  // only by the carry's functions below.
   bool silent = false;
   int32_t line_base = 0;  // the lines before the first one checked
 };
@@ -123,6 +124,38 @@ inline void CheckLine(EditionCheck& check, std::string_view line, LineKind kind,
   if (!check.active) return;
   CheckUncommonLine(check, line, kind, number, cut);
 }
+
+// Where a list's check stands between two ranges of the list (see
+// compare/ranged_compare.h): as the single pass's check stands at the later
+// range's first line.
+struct CheckCarry {
+  int32_t lines = 0;  // the lines before
+  Str255 boss_line;   // the Boss line checked last
+  int32_t boss_line_number = 0;
+  ProblemCounts counts;
+};
+
+// The carry after the lines `check` has checked, those of the ranges
+// before it included.
+CheckCarry CarryOf(const EditionCheck& check);
+
+// Starts `check`, made silent for a range read ahead of its turn, on the
+// range's first line.
+void StartSilently(EditionCheck& check);
+
+// Makes the silent check of a range go on from `carry`, as if it had
+// checked the lines before: one that has checked no line takes the carry's
+// whole state, one that has counts its lines after the carry's and its
+// problems on from the carry's; it shows its notes from now on.
+void TakeCarry(EditionCheck& check, const CheckCarry& carry);
+
+// Puts `check` where `carry` says, to check on from a range's first line
+// with no line of the range checked yet.
+void PutAt(EditionCheck& check, const CheckCarry& carry);
+
+// Whether `check`, of a range that has checked its lines so far silently,
+// met no problem.
+bool NoProblem(const EditionCheck& check);
 
 // Writes how many problems of each kind went unshown, and once what the
 // comparison makes of nodes and points out of order and how ANYORDER helps;

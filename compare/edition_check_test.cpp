@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

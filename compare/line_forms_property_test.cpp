@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/test_files.h"
-#include "compare/test_line_forms.h"
-#include "compare/test_pointlists.h"
+#include "testing/line_forms.h"
+#include "testing/list_files.h"
+#include "testing/pointlists.h"
 
 namespace quill {
 namespace {

@@ -14,6 +14,9 @@
 namespace quill {
 namespace {
 
+struct MergeState;
+bool GoPastRanges(MergeState& st);
+
 // Which console text ends the run if the sysop list runs out during a header.
 enum class StopForm : uint8_t { kLong, kShort };
 
@@ -36,6 +39,8 @@ struct ListSide {
   const RangeEnd* range_end = nullptr;
   bool ranged = false;    // a merge of ranges: no line is read past the end
   bool stand_in = false;  // boss_line is the next range's, not yet read
+  MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
+  int8_t read_on = 0;  // ReadOnMeetsMore at the range end: 0 not yet asked
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -55,11 +60,79 @@ struct MergeState {
   bool in_node = false;  // a header has been written, while `sink` takes
 };
 
-bool Exhausted(ListSide& side) { return AtEndOfFile(side.file); }
+bool GoesOnPastRangeEnd(ListSide& side);
+
+// The side has no line left: its list, or its range, is at its end. At a
+// range's end the single pass reads on, which a merge of ranges then does
+// too where that read meets what the range must show (GoesOnPastRangeEnd).
+bool Exhausted(ListSide& side) {
+  return AtEndOfFile(side.file) && !GoesOnPastRangeEnd(side);
+}
 
 // The side has nothing left to compare: its list is exhausted and no Boss
 // line of it waits, not even its last line.
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
+
+// Whether the single pass, reading the next range's Boss line at the
+// side's range end, would meet something this range must show in its
+// place: a note of the side's check there (a line cut at 255 bytes, a node
+// out of order or twice after the range's last), or a read that fails
+// there, which ends the comparison there. Asked once per range end, when
+// the range has no line left to read.
+bool ReadOnMeetsMore(ListSide& side) {
+  if (side.read_on == 0) {
+    // The Boss line, its line end and the byte after, as the single pass
+    // reads them (it looks for a line after the Boss line at once); a short
+    // read counts as a failed one.
+    const RangeEnd& end = *side.range_end;
+    char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
+    const size_t n = end.next_boss.size() + 3;
+    const bool reads =
+        side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
+        static_cast<int64_t>(n);
+    const EditionCheck& check = side.check;
+    const bool noted =
+        end.next_cut ||
+        (check.boss_line_number > 0 &&
+         CompareNodes(end.next_boss, check.boss_line.view()) <= 0);
+    side.read_on = noted || !reads ? 2 : 1;
+  }
+  return side.read_on == 2;
+}
+
+// At the side's range end, where the single pass reads on and meets what
+// this range must show in its place (the next Boss line cut, or a read that
+// fails), the merge goes on past the ranges as the single pass, so that the
+// notes of both lists come in its order and a failure ends both lists where
+// it ends them: true when the side has lines again.
+bool GoesOnPastRangeEnd(ListSide& side) {
+  return side.ranged && side.range_end != nullptr && ReadOnMeetsMore(side) &&
+         GoPastRanges(*side.merge) && !Exhausted(side);
+}
+
+// A line that ends in a lone CR at the side's range end: the single pass
+// reads the byte after it, to see whether an LF follows, as it reads the
+// line, so a merge of ranges asks there whether to go on past; the line is
+// copied first, as the read refills the buffer it is a view into.
+void ReadOnAfterCr(ListSide& side, std::string_view& line) {
+  const TextFile& file = side.file;
+  if (!side.ranged || side.range_end == nullptr ||
+      NextByteOffset(file) != side.range_end->end) {
+    return;
+  }
+  // The line ends where the range does, before its next Boss line: with a
+  // CR or an LF, which the buffer may no longer hold.
+  char end_byte = 0;
+  if (file.files->ReadAt(file.handle, &end_byte, 1, side.range_end->end - 1) !=
+          1 ||
+      end_byte != '\r') {
+    return;
+  }
+  Str255 copy = MakeStr(line);
+  side.spare = copy;
+  line = side.spare.view();
+  GoesOnPastRangeEnd(side);
+}
 
 // Reads the side's next line and takes its kind and number once.
 void Advance(ListSide& side) {
@@ -71,7 +144,8 @@ void Advance(ListSide& side) {
     side.number = 0;
     return;
   }
-  const std::string_view line = ReadLineView(side.file, side.spare);
+  std::string_view line = ReadLineView(side.file, side.spare);
+  ReadOnAfterCr(side, line);
   side.line = line;
   // The common line first: "Point," read whole, its number from byte 7.
   if (IsPointKeywordLine(line) && !side.file.line_cut) {
@@ -96,6 +170,7 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
     Advance(new_side);
     return false;
   }
+  ReadOnAfterCr(new_side, same);
   new_side.line = same;
   new_side.kind = LineKind::kPoint;
   new_side.number = old_side.number;
@@ -191,13 +266,22 @@ void KeepEndingBossLine(ListSide& side) {
   side.boss_pending = true;
 }
 
+// The side's pending Boss line is handled: the line read last, often that
+// Boss line, is done with, so that a merge of ranges that goes on past a
+// range's end seeks from the line after it.
+void HandledBossLine(ListSide& side) {
+  side.boss_pending = false;
+  side.line = {};
+  side.kind = LineKind::kComment;
+}
+
 // Reports the pending node as one that only this side's list holds, met while
 // both lists go on: its header and every point. Ends on the next Boss line,
 // which is then pending.
 bool ReportOneSidedNode(MergeState& st, ListSide& side) {
   if (!WriteHeader(st, side.boss_line.view(), StopForm::kShort)) return false;
   WriteBlankLine(st);
-  side.boss_pending = false;
+  HandledBossLine(side);
   while (!Exhausted(side)) {
     Advance(side);
     LineKind kind = side.kind;
@@ -225,7 +309,7 @@ bool WriteHeaderInRest(MergeState& st, std::string_view boss_line,
 // end.
 bool ReportRestOfList(MergeState& st, ListSide& side, StopForm form) {
   if (side.boss_pending) {
-    side.boss_pending = false;
+    HandledBossLine(side);
     if (!WriteHeaderInRest(st, side.boss_line.view(), form)) return false;
   }
   while (!Exhausted(side)) {
@@ -374,6 +458,7 @@ bool CompareSharedNode(MergeState& st) {
 // A merge of ranges goes on past the ranges' ends, if go_past says so, to
 // the lists' own ends as the single pass; false when it stops.
 bool GoPastRanges(MergeState& st) {
+  if (st.range == nullptr) return true;  // gone past already
   MergeRange& range = *st.range;
   if (!range.go_past(range.context)) {
     range.stopped = true;
@@ -394,7 +479,9 @@ bool GoPastRanges(MergeState& st) {
 // True when the side's list ended before its range's end: a byte 26, a
 // failed read.
 bool EndedEarly(ListSide& side) {
+  // Exhausted may go on past the range's end, and then nothing ended early.
   return side.range_end != nullptr && Exhausted(side) &&
+         side.range_end != nullptr &&
          (side.file.io->pending_error != 0 ||
           NextByteOffset(side.file) != side.range_end->end);
 }
@@ -413,6 +500,7 @@ RangeStep MeetRangeEnds(MergeState& st) {
   for (ListSide* side : {&st.old_side, &st.new_side}) {
     if (side->range_end == nullptr || side->boss_pending || !Exhausted(*side))
       continue;
+    if (st.range == nullptr) return RangeStep::kGoOn;  // went on past
     Assign(side->boss_line, side->range_end->next_boss);
     side->boss_pending = true;
     side->stand_in = true;
@@ -423,7 +511,7 @@ RangeStep MeetRangeEnds(MergeState& st) {
     return side.stand_in || (side.range_end == nullptr && Done(side));
   };
   const bool done = finished(st.old_side) && finished(st.new_side);
-  return done ? RangeStep::kDone : RangeStep::kGoOn;
+  return done && st.range != nullptr ? RangeStep::kDone : RangeStep::kGoOn;
 }
 
 // Walks both lists to their ends: each cycle seeks both lists to their next
@@ -449,10 +537,13 @@ void MergeLists(MergeState& st) {
       }
       return;
     }
+    // Going on past a range's end, which a read at its end may do, drops a
+    // Boss line that stood in: the cycle then seeks again.
+    const MergeRange* range = st.range;
     SeekBossLine(old_side);
-    if (Done(old_side)) continue;
+    if (Done(old_side) || st.range != range) continue;
     SeekBossLine(new_side);
-    if (Done(new_side)) continue;
+    if (Done(new_side) || st.range != range) continue;
     int order =
         CompareNodes(old_side.boss_line.view(), new_side.boss_line.view());
     if ((order >= 0 && new_side.stand_in) ||
@@ -501,6 +592,8 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
       .range = range,
       .sink = sink,
   };
+  st.old_side.merge = &st;
+  st.new_side.merge = &st;
   return MergeAndCount(st);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "compare/merge.h"
-#include "compare/test_files.h"
-#include "compare/test_pointlists.h"
+#include "testing/list_files.h"
+#include "testing/pointlists.h"
 
 namespace quill {
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "compare/test_files.h"
 #include "platform/point_fields.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "compare/line_model.h"
 #include "compare/sysop_table.h"
-#include "compare/test_files.h"
 #include "platform/held_lines.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

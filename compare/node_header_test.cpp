@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/test_files.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

@@ -26,9 +26,10 @@ bool ReadFully(const TextFile& list, char* bytes, int64_t n, int64_t offset) {
 bool IsLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
 
 // The Boss line at `at`, as the line reader takes it: up to its line end or
-// a byte 26, at most 255 bytes; false on a failed read.
-bool TakeBossLine(const TextFile& list, int64_t size, int64_t at,
-                  Str255& line) {
+// a byte 26, at most 255 bytes, and whether it had more; false on a failed
+// read.
+bool TakeBossLine(const TextFile& list, int64_t size, int64_t at, Str255& line,
+                  bool& cut) {
   char bytes[256];
   const int64_t n = size - at < 256 ? size - at : 256;
   if (!ReadFully(list, bytes, n, at)) return false;
@@ -39,6 +40,8 @@ bool TakeBossLine(const TextFile& list, int64_t size, int64_t at,
          bytes[len] != kEndOfFileByte) {
     ++len;
   }
+  cut = len == 255 && n > 255 && !IsLineEnd(bytes[255]) &&
+        bytes[255] != kEndOfFileByte;
   Assign(line, std::string_view(bytes, static_cast<size_t>(len)));
   return true;
 }
@@ -46,7 +49,7 @@ bool TakeBossLine(const TextFile& list, int64_t size, int64_t at,
 }  // namespace
 
 int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
-                     Str255& line) {
+                     Str255& line, bool& cut) {
   char bytes[kScanPiece];
   // The byte before `from` tells whether `from` begins a line.
   int64_t at = from > 0 ? from - 1 : 0;
@@ -59,7 +62,7 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
     for (; i < n; ++i) {
       const char byte = bytes[i];
       if (line_start && byte == 'B') {
-        return TakeBossLine(list, size, at + i, line) ? at + i : -1;
+        return TakeBossLine(list, size, at + i, line, cut) ? at + i : -1;
       }
       line_start = IsLineEnd(byte);
     }
@@ -76,11 +79,11 @@ namespace {
 // halving (for a sorted list; any other list gets some Boss line, which the
 // merge then proves or not). -1 on a failed read.
 int64_t LowerBound(const TextFile& list, int64_t size, int64_t low,
-                   std::string_view line, Str255& found) {
+                   std::string_view line, Str255& found, bool& cut) {
   int64_t high = size;
   while (low < high) {
     const int64_t mid = low + (high - low) / 2;
-    const int64_t next = NextBossLine(list, size, mid, found);
+    const int64_t next = NextBossLine(list, size, mid, found, cut);
     if (next < 0) return -1;
     if (next >= size || CompareNodes(found.view(), line) >= 0) {
       high = mid;
@@ -88,7 +91,7 @@ int64_t LowerBound(const TextFile& list, int64_t size, int64_t low,
       low = next + 1;
     }
   }
-  return NextBossLine(list, size, low, found);
+  return NextBossLine(list, size, low, found, cut);
 }
 
 }  // namespace
@@ -105,6 +108,8 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   plan.new_begin.assign(1, 0);
   plan.old_first.assign(1, std::string());
   plan.new_first.assign(1, std::string());
+  plan.old_cut.assign(1, 0);
+  plan.new_cut.assign(1, 0);
   plan.old_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.new_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.old_first.reserve(static_cast<size_t>(ranges) + 1);
@@ -113,24 +118,30 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     const int64_t target = new_size / ranges * i;
     if (target <= plan.new_begin.back()) continue;
     Str255 line;
-    const int64_t at = NextBossLine(new_list, new_size, target, line);
+    bool cut = false;
+    const int64_t at = NextBossLine(new_list, new_size, target, line, cut);
     if (at < 0) return false;
     if (at >= new_size) break;
     Str255 old_line;
+    bool old_cut = false;
     const int64_t old_at = LowerBound(old_list, old_size, plan.old_begin.back(),
-                                      line.view(), old_line);
+                                      line.view(), old_line, old_cut);
     if (old_at < 0) return false;
     plan.new_begin.push_back(at);
     plan.new_first.emplace_back(line.view());
     plan.old_begin.push_back(old_at);
     plan.old_first.emplace_back(old_at < old_size ? old_line.view()
                                                   : std::string_view());
+    plan.new_cut.push_back(cut ? 1 : 0);
+    plan.old_cut.push_back(old_at < old_size && old_cut ? 1 : 0);
   }
   plan.count = static_cast<int>(plan.new_begin.size());
   plan.old_begin.push_back(old_size);
   plan.new_begin.push_back(new_size);
   plan.old_first.emplace_back();
   plan.new_first.emplace_back();
+  plan.old_cut.push_back(0);
+  plan.new_cut.push_back(0);
   return plan.count > 1;
 }
 

@@ -24,6 +24,8 @@ struct RangePlan {
   std::vector<int64_t> new_begin;
   std::vector<std::string> old_first;  // empty where old_begin is the end
   std::vector<std::string> new_first;
+  std::vector<char> old_cut;  // whether old_first[i] had more than 255 bytes
+  std::vector<char> new_cut;
 };
 
 // Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about
@@ -38,8 +40,9 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
 // The first byte at or after `from` that begins a Boss line (a 'B' at the
 // start or right after a CR or LF), or `size` when none does; -1 on a
 // failed read. The line, as the line reader takes it (up to its line end or
-// a byte 26, at most 255 bytes), goes to `line`.
+// a byte 26, at most 255 bytes), goes to `line`, and to `cut` whether it
+// had more.
 int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
-                     Str255& line);
+                     Str255& line, bool& cut);
 
 }  // namespace quill

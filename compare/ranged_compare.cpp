@@ -17,63 +17,11 @@
 namespace quill {
 namespace {
 
-// What a list's check stands at before a range: as the single pass's check
-// stands at the range's first line.
-struct ListCarry {
-  int32_t lines = 0;  // the lines before
-  Str255 boss_line;   // the Boss line checked last
-  int32_t boss_line_number = 0;
-  ProblemCounts counts;
-};
-
+// The checks of both lists before a range.
 struct Carry {
-  ListCarry old_list;
-  ListCarry new_list;
+  CheckCarry old_list;
+  CheckCarry new_list;
 };
-
-// The carry after the lines `check` has checked.
-ListCarry CarryOf(const EditionCheck& check) {
-  ListCarry carry;
-  carry.lines = check.line_base + check.line_number;
-  carry.boss_line = check.boss_line;
-  carry.boss_line_number =
-      check.boss_line_number > 0 ? check.line_base + check.boss_line_number : 0;
-  carry.counts = check.counts;
-  return carry;
-}
-
-// Makes `check` go on from `carry`, as if it had checked the lines before:
-// a check that has checked no line takes the carry's whole state, one that
-// has (from the range's first Boss line) counts its lines after the
-// carry's and its problems on from the carry's, and shows them from now on.
-void TakeCarry(EditionCheck& check, const ListCarry& carry) {
-  if (check.line_number == 0) {
-    check.line_number = carry.lines;
-    check.line_base = 0;
-    check.boss_line = carry.boss_line;
-    check.boss_line_number = carry.boss_line_number;
-  } else {
-    check.line_base = carry.lines;
-  }
-  check.counts = carry.counts;
-  check.silent = false;
-}
-
-bool NoProblem(const EditionCheck& check) {
-  for (int32_t n : check.counts.of) {
-    if (n != 0) return false;
-  }
-  return true;
-}
-
-// Whether the range's first Boss line `first`, already checked as the
-// range's first, follows the carry's last one in order, as the single
-// pass's check wants it.
-bool FollowsInOrder(const EditionCheck& check, std::string_view first,
-                    const ListCarry& carry) {
-  if (check.line_number == 0 || carry.boss_line_number == 0) return true;
-  return CompareNodes(first, carry.boss_line.view()) > 0;
-}
 
 enum class Outcome : uint8_t {
   kRunning,
@@ -145,11 +93,9 @@ bool TakeTurn(RangeWorker& w) {
   shared.changed.wait(
       lock, [&] { return shared.cancelled || shared.turn == w.index; });
   const Carry& carry = shared.carry;
-  const RangePlan& plan = *shared.plan;
-  if (shared.cancelled || w.io.pending_error != 0 || !NoProblem(w.old_check) ||
-      !NoProblem(w.new_check) ||
-      !FollowsInOrder(w.old_check, plan.old_first[w.index], carry.old_list) ||
-      !FollowsInOrder(w.new_check, plan.new_first[w.index], carry.new_list)) {
+  // Its first Boss lines follow the last ones before it: where one does not,
+  // the range before went on past its end (see MergeRange).
+  if (shared.cancelled || !NoProblem(w.old_check) || !NoProblem(w.new_check)) {
     w.refused = true;
     return false;
   }
@@ -197,6 +143,14 @@ bool GoPastRange(void* context) {
   return TakeTurn(*static_cast<RangeWorker*>(context));
 }
 
+// The end of a list's range before range `next`, from its plan.
+RangeEnd EndOf(const std::vector<int64_t>& begin,
+               const std::vector<std::string>& first,
+               const std::vector<char>& cut, int next) {
+  const auto i = static_cast<size_t>(next);
+  return {begin[i], first[i], cut[i] != 0};
+}
+
 // Makes the worker's readers, report and checks ready for range `i`.
 void SetUpRange(RangeWorker& w, int i) {
   const RangePlan& plan = *w.shared->plan;
@@ -206,8 +160,8 @@ void SetUpRange(RangeWorker& w, int i) {
               old_last ? INT64_MAX : plan.old_begin[i + 1]);
   ReadBetween(w.new_list, plan.new_begin[i],
               new_last ? INT64_MAX : plan.new_begin[i + 1]);
-  w.old_end = {plan.old_begin[i + 1], plan.old_first[i + 1]};
-  w.new_end = {plan.new_begin[i + 1], plan.new_first[i + 1]};
+  w.old_end = EndOf(plan.old_begin, plan.old_first, plan.old_cut, i + 1);
+  w.new_end = EndOf(plan.new_begin, plan.new_first, plan.new_cut, i + 1);
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
@@ -221,8 +175,8 @@ void SetUpRange(RangeWorker& w, int i) {
   }
   StartEditionCheck(w.old_check, *w.old_list.files, NoteName(w.old_list));
   StartEditionCheck(w.new_check, *w.new_list.files, NoteName(w.new_list));
-  w.old_check.silent = true;
-  w.new_check.silent = true;
+  StartSilently(w.old_check);
+  StartSilently(w.new_check);
 }
 
 // Merges range `i`, waits for its turn, writes the rest of its bytes
@@ -239,7 +193,7 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
     // range are out, stops as the single pass.
     return w.in_turn ? Outcome::kOutOfMemory : Outcome::kMergeAgain;
   }
-  if (w.range.stopped || !TakeTurn(w)) return Outcome::kMergeAgain;
+  if (!TakeTurn(w)) return Outcome::kMergeAgain;
   if (w.old_list.read_failed || w.new_list.read_failed) {
     // The bytes before the failure, as the single pass had put them.
     WriteText(
@@ -299,17 +253,6 @@ void AddCounts(ChangeCounts& sum, const ChangeCounts& counts) {
   sum.new_count += counts.new_count;
   sum.deleted_count += counts.deleted_count;
   sum.changed_count += counts.changed_count;
-}
-
-// A check of the run's thread put where `carry` says, to merge on from a
-// range's first line.
-void PutAt(EditionCheck& check, const ListCarry& carry) {
-  check.line_base = 0;
-  check.line_number = carry.lines;
-  check.boss_line = carry.boss_line;
-  check.boss_line_number = carry.boss_line_number;
-  check.counts = carry.counts;
-  check.point_seen = false;
 }
 
 bool AlwaysGoPast(void*) { return true; }
@@ -405,14 +348,15 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
       ++started;
     }
   }
-  if (options.merged_ahead != nullptr) *options.merged_ahead = 0;
 
   // The first range, on the run's thread, into the report.
   const bool old_whole = plan.old_begin[1] == old_size;
   ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
   ReadOwnBetween(new_list, 0, plan.new_begin[1]);
-  const RangeEnd old_end{plan.old_begin[1], plan.old_first[1]};
-  const RangeEnd new_end{plan.new_begin[1], plan.new_first[1]};
+  const RangeEnd old_end =
+      EndOf(plan.old_begin, plan.old_first, plan.old_cut, 1);
+  const RangeEnd new_end =
+      EndOf(plan.new_begin, plan.new_first, plan.new_cut, 1);
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};
@@ -441,7 +385,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
         break;
     }
     AddCounts(counts, done.counts);
-    if (options.merged_ahead != nullptr) ++*options.merged_ahead;
     carry = done.after;
     TakeListState(old_list, done.old_unended, done.old_failure);
     TakeListState(new_list, done.new_unended, done.new_failure);
@@ -461,8 +404,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
                                      new_check, nullptr, options.entries));
     carry = {CarryOf(old_check), CarryOf(new_check)};
   }
-  old_check.counts = carry.old_list.counts;
-  new_check.counts = carry.new_list.counts;
+  PutAt(old_check, carry.old_list);
+  PutAt(new_check, carry.new_list);
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
   WriteHeldNotes(*new_list.files, new_notes);

@@ -1,342 +1,122 @@
-// The comparison in ranges against the single pass, over random pairs of
-// lists cut into many small ranges: the same report bytes, counts, notes and
-// problem counts, whatever the lists hold.
+// The differential harness of the comparison in ranges: the single pass
+// against ranges of several sizes, on many threads and on one processor,
+// over random pairs of every kind (sorted, out of order, notes of every kind
+// across the cuts, bytes 26, every line end, failing reads and writes): the
+// same report bytes, notes, counts and problem counts.
 #include "compare/ranged_compare.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "compare/line_model.h"
-#include "compare/merge.h"
 #include "compare/range_split.h"
-#include "compare/test_files.h"
-#include "platform/test_threads.h"
-#include "report/change_log.h"
+#include "testing/list_files.h"
+#include "testing/one_processor.h"
+#include "testing/pointlists.h"
+#include "testing/ranged_pair.h"
 
 namespace quill {
 namespace {
 
-// What a comparison leaves behind.
-struct Outcome {
-  std::string report;
-  std::string log;  // the entries as the change log has them
-  std::string notes;
-  ChangeCounts counts;
-  ProblemCounts old_problems;
-  ProblemCounts new_problems;
-  bool old_failed = false;
-  bool old_unended = false;
-  bool new_unended = false;
-  bool report_failed = false;
-  int32_t pending = 0;
+struct Pair {
+  std::string old_bytes;
+  std::string new_bytes;
 };
 
-// A fault to put on the disk before comparing.
-struct Fault {
-  int64_t old_reads_after = -1;      // reads of the old list fail past it
-  int64_t report_writes_after = -1;  // writes of the report fail past it
-};
-
-void PutFault(ListPair& pair, const Fault& fault) {
-  if (fault.old_reads_after >= 0) {
-    pair.disk.files.FailReadsAfter("old.pnt", fault.old_reads_after, EIO);
-  }
-  if (fault.report_writes_after >= 0) {
-    pair.disk.files.FailWritesAfter("report.txt", fault.report_writes_after,
-                                    ENOSPC);
-  }
+ByteForm RandomForm(std::mt19937& rng, int eof_bytes) {
+  ByteForm form;
+  form.ends = static_cast<LineEnds>(Draw(rng, 0, 3));
+  form.unended = Draw(rng, 0, 1) == 1;
+  form.eof_bytes = Draw(rng, 0, 1) * eof_bytes;
+  form.open_percent = 30;
+  return form;
 }
 
-// The change log of a comparison, on the pair's disk.
-struct PairLog {
-  explicit PairLog(ListPair& pair) : file(pair.disk.io) {
-    CreateForWriting(file, "log.jsonl");
-  }
-  EntrySink Sink() { return {TakeEntry, &file}; }
-  static void TakeEntry(void* log, const ReportEntry& entry) {
-    WriteLogEntry(*static_cast<TextFile*>(log), entry);
-  }
-  TextFile file;
-};
-
-Outcome Finish(ListPair& pair, PairLog& log, const CompareResult& result) {
-  Outcome out;
-  out.log = CloseAndRead(pair.disk, log.file, "log.jsonl");
-  out.counts = result.counts;
-  out.old_problems = result.old_problems;
-  out.new_problems = result.new_problems;
-  out.old_failed = pair.old_list.read_failed;
-  out.old_unended = pair.old_list.unended;
-  out.new_unended = pair.new_list.unended;
-  out.pending = pair.disk.io.pending_error;
-  FlushTextFile(pair.report);
-  out.report_failed = pair.report.write_failed;
-  out.report = ReportOf(pair);
-  out.notes = pair.disk.files.standard_error;
-  return out;
-}
-
-Outcome SinglePass(const std::string& old_bytes, const std::string& new_bytes,
-                   const Fault& fault = {}) {
-  ListPair pair(old_bytes, new_bytes);
-  PutFault(pair, fault);
-  PairLog log(pair);
-  SysopLookup no_sysops;
-  CompareResult result = CompareLists(pair.old_list, pair.new_list, pair.report,
-                                      no_sysops, LineChecks::kBoth, log.Sink());
-  return Finish(pair, log, result);
-}
-
-// The later ranges taken as merged ahead, over all InRanges calls.
-int merged_ahead_total = 0;
-
-Outcome InRanges(const std::string& old_bytes, const std::string& new_bytes,
-                 RangeOptions options, const Fault& fault = {}) {
-  ListPair pair(old_bytes, new_bytes);
-  PutFault(pair, fault);
-  PairLog log(pair);
-  CompareResult result;
-  int merged_ahead = 0;
-  options.merged_ahead = &merged_ahead;
-  options.entries = log.Sink();
-  EXPECT_TRUE(CompareInRanges(pair.old_list, pair.new_list, pair.report,
-                              options, result));
-  merged_ahead_total += merged_ahead;
-  return Finish(pair, log, result);
-}
-
-// `counted`: the counts as well, which a run whose report failed leaves
-// unused (a range's buffer holds entries past the failure).
-void ExpectSame(const Outcome& single, const Outcome& ranged,
-                bool counted = true) {
-  EXPECT_EQ(ranged.report, single.report);
-  EXPECT_EQ(ranged.notes, single.notes);
-  if (!counted) {
-    EXPECT_EQ(ranged.report_failed, single.report_failed);
-    EXPECT_EQ(ranged.pending, single.pending);
-    return;
-  }
-  EXPECT_EQ(ranged.log, single.log);
-  EXPECT_EQ(ranged.counts.new_count, single.counts.new_count);
-  EXPECT_EQ(ranged.counts.deleted_count, single.counts.deleted_count);
-  EXPECT_EQ(ranged.counts.changed_count, single.counts.changed_count);
-  for (int p = 0; p < kProblemCount; ++p) {
-    EXPECT_EQ(ranged.old_problems.of[p], single.old_problems.of[p]) << p;
-    EXPECT_EQ(ranged.new_problems.of[p], single.new_problems.of[p]) << p;
-  }
-  EXPECT_EQ(ranged.old_failed, single.old_failed);
-  EXPECT_EQ(ranged.old_unended, single.old_unended);
-  EXPECT_EQ(ranged.new_unended, single.new_unended);
-  EXPECT_EQ(ranged.report_failed, single.report_failed);
-  EXPECT_EQ(ranged.pending, single.pending);
-}
-
-// What goes wrong in a generated pair, if anything.
-struct Disorder {
-  int swapped_nodes = 0;   // neighbouring blocks swapped
-  int twice_nodes = 0;     // blocks repeated
-  int swapped_points = 0;  // neighbouring points swapped
-  int twice_points = 0;    // points repeated
-  int other_keywords = 0;  // point lines of another keyword
-  int long_lines = 0;      // lines past 255 bytes
-  bool eof_byte = false;   // a byte 26 in the middle
-};
-
-struct Node {
-  std::string boss;
-  std::vector<std::string> points;
-  bool closed = true;  // a ";" line after the points
-  bool point_comment = false;
-  int comment_at = -1;  // a comment or empty line before this point, or last
-  std::string comment;
-};
-
-// A random sorted edition of about `nodes` nodes.
-std::vector<Node> MakeNodes(std::mt19937& rng, int nodes, int points) {
-  std::set<std::string> names;
-  std::uniform_int_distribution<int> net(1, 400), node(1, 999);
-  while (static_cast<int>(names.size()) < nodes) {
-    names.insert("Boss,2:" + std::to_string(net(rng)) + "/" +
-                 std::to_string(node(rng)));
-  }
-  std::vector<Node> list;
-  std::uniform_int_distribution<int> count(0, points), percent(0, 99);
-  for (const std::string& name : names) {
-    Node n;
-    // Some Boss lines carry the node's own fields after the address.
-    n.boss = percent(rng) < 20
-                 ? name + ",Node_" + std::to_string(percent(rng)) + ",Town"
-                 : name;
-    n.closed = percent(rng) < 70;
-    n.point_comment = percent(rng) < 10;
-    if (percent(rng) < 15) {
-      n.comment_at = percent(rng) % (points + 1);
-      n.comment = percent(rng) < 50 ? "" : "; S moved";
-    }
-    int number = 0;
-    const int k = count(rng);
-    for (int i = 0; i < k; ++i) {
-      number += 1 + percent(rng) % 4;
-      const bool standard = percent(rng) < 20;
-      n.points.push_back(
-          std::string(standard ? "" : "Point") + "," + std::to_string(number) +
-          ",Station" + std::to_string(percent(rng)) + ",Town,Sysop_" +
-          std::to_string(percent(rng) % 7) + ",-Unpublished-,300");
-    }
-    list.push_back(n);
-  }
-  return list;
-}
-
-// The next edition: some nodes gone, some new, points changed, gone, new.
-std::vector<Node> Edit(std::mt19937& rng, const std::vector<Node>& old_nodes,
-                       int change_percent) {
-  std::uniform_int_distribution<int> percent(0, 99);
-  std::vector<Node> next;
-  for (const Node& node : old_nodes) {
-    if (percent(rng) < 5) continue;
-    Node n = node;
-    if (percent(rng) < 5) n.boss = std::string(NodeKey(n.boss)) + ",Moved_BBS";
-    std::vector<std::string> points;
-    for (const std::string& p : n.points) {
-      const int roll = percent(rng);
-      if (roll < change_percent / 3) continue;
-      if (roll < change_percent) {
-        points.push_back(p + "," + std::to_string(roll));
-      } else if (roll < change_percent + 4) {
-        // The keyword alone changes: its case, or Point for the empty one.
-        const size_t comma = p.find(',');
-        const char* const keywords[] = {"POINT", "point", "Pvt", ""};
-        points.push_back(keywords[roll % 4] + p.substr(comma));
-      } else {
-        points.push_back(p);
-      }
-    }
-    n.points = points;
-    next.push_back(n);
-  }
-  std::vector<Node> added =
-      MakeNodes(rng, 1 + static_cast<int>(next.size()) / 20, 5);
-  for (const Node& n : added) {
-    bool known = false;
-    for (const Node& m : next) {
-      known = known || CompareNodes(m.boss, n.boss) == 0;
-    }
-    if (!known) next.push_back(n);
-  }
-  std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) {
-    return CompareNodes(a.boss, b.boss) < 0;
-  });
-  return next;
-}
-
-// Breaks the edition's layout as `disorder` says, at random places.
-void Disturb(std::mt19937& rng, std::vector<Node>& nodes,
-             const Disorder& disorder) {
-  if (nodes.size() < 4) return;
-  std::uniform_int_distribution<size_t> at(0, nodes.size() - 2);
-  for (int i = 0; i < disorder.swapped_nodes; ++i) {
-    size_t k = at(rng);
-    std::swap(nodes[k], nodes[k + 1]);
-  }
-  for (int i = 0; i < disorder.twice_nodes; ++i) {
-    size_t k = at(rng);
-    nodes.insert(nodes.begin() + static_cast<long>(k) + 1, nodes[k]);
-  }
-  auto with_points = [&](int need) -> Node* {
-    for (int tries = 0; tries < 100; ++tries) {
-      Node& n = nodes[at(rng)];
-      if (static_cast<int>(n.points.size()) >= need) return &n;
-    }
-    return nullptr;
-  };
-  for (int i = 0; i < disorder.swapped_points; ++i) {
-    if (Node* n = with_points(2)) std::swap(n->points[0], n->points[1]);
-  }
-  for (int i = 0; i < disorder.twice_points; ++i) {
-    if (Node* n = with_points(1)) n->points.push_back(n->points[0]);
-  }
-  for (int i = 0; i < disorder.other_keywords; ++i) {
-    if (Node* n = with_points(1)) n->points.back() = "Xyz,9999,Odd,Line";
-  }
-  for (int i = 0; i < disorder.long_lines; ++i) {
-    if (Node* n = with_points(1)) n->points.back() += std::string(300, 'x');
-  }
-}
-
-// The edition's bytes, each line ended as `ends` says: 0 CR LF, 1 CR, 2 LF,
-// 3 any of them at random; without the last line end when `unended`.
-std::string Bytes(std::mt19937& rng, const std::vector<Node>& nodes, int ends,
-                  bool unended, bool eof_byte) {
-  std::string text;
-  std::uniform_int_distribution<int> pick(0, 2);
-  auto line = [&](const std::string& l) {
-    text += l;
-    const int e = ends == 3 ? pick(rng) : ends;
-    text += e == 0 ? "\r\n" : e == 1 ? "\r" : "\n";
-  };
-  line(";A Pointlist for Region 50");
-  line(";");
-  for (const Node& n : nodes) {
-    line(n.boss);
-    if (n.point_comment) line(";Points of " + n.boss.substr(5));
-    for (size_t i = 0; i < n.points.size(); ++i) {
-      if (static_cast<int>(i) == n.comment_at) line(n.comment);
-      line(n.points[i]);
-    }
-    if (n.comment_at >= static_cast<int>(n.points.size())) line(n.comment);
-    if (n.closed) line(";");
-  }
-  if (unended) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
-      text.pop_back();
-    }
-  }
-  if (eof_byte) text.insert(text.size() / 2, 1, '\x1a');
-  return text;
-}
-
-// One random pair compared both ways with ranges of about `range_bytes`.
-void CheckPair(uint32_t seed, const Disorder& old_disorder,
-               const Disorder& new_disorder, int nodes, int points,
-               int64_t range_bytes) {
-  SCOPED_TRACE("seed " + std::to_string(seed));
+// A random pair of `shape`: an edition and the next one, each disturbed as
+// its Disorder says, with up to `eof_bytes` bytes 26 in each.
+Pair MakePair(uint32_t seed, const ListShape& shape,
+              const Disorder& old_disorder = {},
+              const Disorder& new_disorder = {}, int eof_bytes = 0) {
   std::mt19937 rng(seed);
-  std::vector<Node> old_nodes = MakeNodes(rng, nodes, points);
-  std::vector<Node> new_nodes = Edit(rng, old_nodes, 30);
-  Disturb(rng, old_nodes, old_disorder);
-  Disturb(rng, new_nodes, new_disorder);
-  std::uniform_int_distribution<int> end_form(0, 3), coin(0, 1);
-  const std::string old_bytes = Bytes(rng, old_nodes, end_form(rng),
-                                      coin(rng) == 1, old_disorder.eof_byte);
-  const std::string new_bytes = Bytes(rng, new_nodes, end_form(rng),
-                                      coin(rng) == 1, new_disorder.eof_byte);
-  RangeOptions options;
-  options.threads = 1 + static_cast<int>(seed % 4);
-  options.range_bytes = range_bytes;
-  ExpectSame(SinglePass(old_bytes, new_bytes),
-             InRanges(old_bytes, new_bytes, options));
+  TestList old_list = RandomList(rng, shape);
+  TestList new_list = Edit(old_list, rng, shape);
+  Disturb(rng, old_list, old_disorder);
+  Disturb(rng, new_list, new_disorder);
+  Pair pair;
+  pair.old_bytes = ListBytes(old_list, rng, RandomForm(rng, eof_bytes));
+  pair.new_bytes = ListBytes(new_list, rng, RandomForm(rng, eof_bytes));
+  return pair;
 }
 
-TEST(RangedCompareTest, SortedPairsGiveTheSinglePassBytes) {
-  merged_ahead_total = 0;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    CheckPair(seed, {}, {}, 60, 12, 200);
+// Lists of about 60 nodes of up to 12 points, cut into ranges of a few
+// nodes each.
+constexpr ListShape kSmallLists{.max_nodes = 60,
+                                .max_points = 12,
+                                .node_pool = 150,
+                                .point_pool = 30,
+                                .name_pool = 100,
+                                .status_percent = 20};
+
+// The range sizes each pair is cut by, in bytes of the new list.
+constexpr int64_t kRangeSizes[] = {90, 200, 700};
+
+// How many pairs of each case were compared in ranges, not left to the
+// single pass, and how many of those read no byte twice beyond the cuts.
+struct Tally {
+  int ranged = 0;
+  int read_once = 0;
+};
+
+// Compares `pair` both ways, with each range size, on 1 to 4 threads, now
+// and then on one processor.
+void ExpectSameEveryWay(const Pair& pair, uint32_t seed, Tally& tally,
+                        const PairFault& fault = {}) {
+  const PairOutcome single =
+      CompareSingly(pair.old_bytes, pair.new_bytes, fault);
+  for (int64_t size : kRangeSizes) {
+    const RangeOptions options{.threads = 1 + static_cast<int>(seed % 4),
+                               .range_bytes = size};
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", ranges of " << size
+                                    << ", " << options.threads << " threads");
+    PairOutcome ranged;
+    if (seed % 5 == 0) {
+      OneProcessor one;
+      ranged = CompareRanged(pair.old_bytes, pair.new_bytes, options, fault);
+    } else {
+      ranged = CompareRanged(pair.old_bytes, pair.new_bytes, options, fault);
+    }
+    ASSERT_EQ(PairDifference(single, ranged), "");
+    if (!ranged.ranged) continue;
+    ++tally.ranged;
+    // Each range's bytes once, and at each end the next Boss line where the
+    // single pass reads on.
+    const CutReads cuts = ReadsOfCuts(pair.old_bytes, pair.new_bytes, options);
+    const auto once =
+        static_cast<int64_t>(pair.old_bytes.size() + pair.new_bytes.size()) +
+        cuts.at_cuts;
+    if (ranged.bytes_read_at - cuts.bytes <= once) {
+      ++tally.read_once;
+    }
   }
-  // Sorted lists take the ranges merged ahead, not the merge again.
-  EXPECT_GT(merged_ahead_total, 40 * 8);
 }
 
-// Pairs out of order, with nodes and points twice, lines of other keywords
-// and cut lines: more than ten of a kind, so that the notes' caps and line
-// numbers cross ranges.
+TEST(RangedCompareTest, SortedPairsGiveTheSinglePassBytesReadingEachOnce) {
+  Tally tally;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    ExpectSameEveryWay(MakePair(seed, kSmallLists), seed, tally);
+  }
+  // Sorted lists go by the ranges, each range merged once in its turn, not
+  // merged again.
+  EXPECT_GT(tally.ranged, 100);
+  EXPECT_EQ(tally.read_once, tally.ranged);
+}
+
+// Pairs out of order, with nodes and points twice, lines of other keywords,
+// cut lines, odd Boss lines and bytes 26: more than ten of a kind, so that
+// the notes' caps and line numbers cross the cuts.
 TEST(RangedCompareTest, PairsOutOfOrderGiveTheSinglePassNotes) {
   const Disorder cases[] = {
       {.swapped_nodes = 1},
@@ -346,30 +126,151 @@ TEST(RangedCompareTest, PairsOutOfOrderGiveTheSinglePassNotes) {
       {.swapped_points = 15, .twice_points = 12},
       {.other_keywords = 13},
       {.long_lines = 12},
+      {.long_boss_lines = 4},
+      {.long_lines = 14, .long_boss_lines = 14},
+      {.odd_boss_lines = 3},
       {.swapped_nodes = 2, .twice_points = 1, .long_lines = 1},
   };
+  Tally tally;
   uint32_t seed = 100;
   for (const Disorder& d : cases) {
-    CheckPair(++seed, d, {}, 80, 10, 300);
-    CheckPair(++seed, {}, d, 80, 10, 300);
-    CheckPair(++seed, d, d, 80, 10, 300);
+    for (int round = 0; round < 3; ++round) {
+      seed += 3;
+      ExpectSameEveryWay(MakePair(seed, kSmallLists, d), seed, tally);
+      ExpectSameEveryWay(MakePair(seed + 1, kSmallLists, {}, d), seed + 1,
+                         tally);
+      ExpectSameEveryWay(MakePair(seed + 2, kSmallLists, d, d), seed + 2,
+                         tally);
+    }
   }
+  EXPECT_GT(tally.ranged, 100);
 }
 
-TEST(RangedCompareTest, AByteTwentySixEndsTheListAsInTheSinglePass) {
-  for (uint32_t seed = 200; seed < 210; ++seed) {
-    CheckPair(seed, {.eof_byte = true}, {}, 60, 10, 200);
-    CheckPair(seed + 50, {}, {.eof_byte = true}, 60, 10, 200);
+// Boss lines that carry the node's fields, changed from one edition to the
+// next, and comments and empty lines among the points: a node is known by
+// its address and its points end only at the next Boss line, in every
+// range as in the single pass, the change log too.
+TEST(RangedCompareTest, NodesByAddressAndCommentsAmongPointsAsInTheSinglePass) {
+  ListShape shape = kSmallLists;
+  shape.boss_field_percent = 30;
+  Tally tally;
+  for (uint32_t seed = 300; seed < 330; ++seed) {
+    std::mt19937 rng(seed);
+    TestList old_list = RandomList(rng, shape);
+    TestList new_list = Edit(old_list, rng, shape);
+    ByteForm old_form = RandomForm(rng, 0);
+    ByteForm new_form = RandomForm(rng, 0);
+    old_form.comment_percent = new_form.comment_percent = 8;
+    const Pair pair{ListBytes(old_list, rng, old_form),
+                    ListBytes(new_list, rng, new_form)};
+    ExpectSameEveryWay(pair, seed, tally);
   }
+  EXPECT_GT(tally.ranged, 60);
+}
+
+TEST(RangedCompareTest, ByteTwentySixEndsTheListAsInTheSinglePass) {
+  Tally tally;
+  for (uint32_t seed = 200; seed < 230; ++seed) {
+    ExpectSameEveryWay(MakePair(seed, kSmallLists, {}, {}, 2), seed, tally);
+  }
+  EXPECT_GT(tally.ranged, 30);
 }
 
 // Reports of more than the held buffer's size per range: the ranges write
 // through in their turns.
 TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
-  merged_ahead_total = 0;
-  CheckPair(300, {}, {}, 600, 60, 20000);
-  EXPECT_GT(merged_ahead_total, 4);
-  CheckPair(301, {.swapped_points = 4}, {.twice_nodes = 2}, 600, 60, 20000);
+  const ListShape large{.max_nodes = 600,
+                        .max_points = 60,
+                        .node_pool = 900,
+                        .point_pool = 90,
+                        .name_pool = 100};
+  const Pair sorted = MakePair(300, large);
+  ASSERT_GT(CompareSingly(sorted.old_bytes, sorted.new_bytes).report.size(),
+            size_t{3} * kTextBufferSize);
+  for (const Pair& pair : {sorted, MakePair(301, large, {.swapped_points = 4},
+                                            {.twice_nodes = 2})}) {
+    const PairOutcome single = CompareSingly(pair.old_bytes, pair.new_bytes);
+    for (int threads : {1, 3}) {
+      const PairOutcome ranged =
+          CompareRanged(pair.old_bytes, pair.new_bytes,
+                        {.threads = threads, .range_bytes = 20000});
+      EXPECT_TRUE(ranged.ranged);
+      EXPECT_EQ(PairDifference(single, ranged), "");
+    }
+  }
+}
+
+// A report that fails to write ends the comparison with the same bytes
+// written and the same notes; a read of either list that fails ends it with
+// the same bytes, the failure noted (a read of the cuts that fails leaves
+// the lists to the single pass).
+TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
+  const ListShape shape{.max_nodes = 1500,
+                        .max_points = 30,
+                        .node_pool = 1400,
+                        .point_pool = 60,
+                        .name_pool = 100};
+  const Pair pair = MakePair(400, shape);
+  const auto report_size = static_cast<int64_t>(
+      CompareSingly(pair.old_bytes, pair.new_bytes).report.size());
+  ASSERT_GT(report_size, 3 * kTextBufferSize);
+  const auto old_size = static_cast<int64_t>(pair.old_bytes.size());
+  const auto new_size = static_cast<int64_t>(pair.new_bytes.size());
+  std::vector<PairFault> faults;
+  for (int64_t after :
+       {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
+    faults.push_back({.report_writes_after = after});
+  }
+  for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
+    faults.push_back({.old_reads_after = after});
+  }
+  for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
+    faults.push_back({.new_reads_after = after});
+  }
+  Tally tally;
+  uint32_t seed = 0;
+  for (const PairFault& fault : faults) {
+    SCOPED_TRACE(testing::Message()
+                 << fault.report_writes_after << " " << fault.old_reads_after
+                 << " " << fault.new_reads_after);
+    ExpectSameEveryWay(pair, ++seed, tally, fault);
+  }
+  EXPECT_GT(tally.ranged, 20);
+}
+
+// Reads that fail at a cut, or a few bytes into the Boss line there: the
+// single pass meets the failure as it reads on into the next range, before
+// it writes what ends the node at hand, and so do the ranges.
+TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
+  // Lines of any end, and of a lone CR, after which the single pass reads
+  // one byte more to see whether an LF follows.
+  std::mt19937 rng(501);
+  const TestList old_list = RandomList(rng, kSmallLists);
+  const TestList new_list = Edit(old_list, rng, kSmallLists);
+  const Pair pairs[] = {
+      MakePair(500, kSmallLists),
+      {ListBytes(old_list, rng, {.ends = LineEnds::kCr, .open_percent = 30}),
+       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})}};
+  Tally tally;
+  uint32_t seed = 0;
+  for (const Pair& pair : pairs) {
+    ListPair lists(pair.old_bytes, pair.new_bytes);
+    RangePlan plan;
+    ASSERT_TRUE(
+        PlanRanges(lists.old_list, static_cast<int64_t>(pair.old_bytes.size()),
+                   lists.new_list, static_cast<int64_t>(pair.new_bytes.size()),
+                   200, RangeOptions{}.max_ranges, plan));
+    for (int i = 1; i < plan.count; i += 3) {
+      const auto at = static_cast<size_t>(i);
+      for (int64_t past : {0, 1, 6}) {
+        ExpectSameEveryWay(pair, ++seed, tally,
+                           {.new_reads_after = plan.new_begin[at] + past});
+        ExpectSameEveryWay(pair, ++seed, tally,
+                           {.old_reads_after = plan.old_begin[at] + past});
+      }
+    }
+  }
+  EXPECT_GT(tally.ranged, 60);
 }
 
 // The old list ends before the new one's later cuts: no Boss line of it is
@@ -389,14 +290,14 @@ TEST(RangedCompareTest, AnOldListWithoutTheLaterNodes) {
                          pair.new_list, static_cast<int64_t>(new_bytes.size()),
                          100, 8, plan));
   EXPECT_EQ(plan.old_begin[1], static_cast<int64_t>(old_bytes.size()));
-  RangeOptions options{.threads = 3, .range_bytes = 100};
-  ExpectSame(SinglePass(old_bytes, new_bytes),
-             InRanges(old_bytes, new_bytes, options));
+  Tally tally;
   // An old list of a heading only, and an empty one: the rest of the new
   // list from its first line.
-  for (const std::string& none : {Crlf({";head", ";"}), std::string()}) {
-    ExpectSame(SinglePass(none, new_bytes), InRanges(none, new_bytes, options));
+  for (const std::string& old_list :
+       {old_bytes, Crlf({";head", ";"}), std::string()}) {
+    ExpectSameEveryWay({old_list, new_bytes}, 3, tally);
   }
+  EXPECT_EQ(tally.ranged, 9);
 }
 
 // A node far out of place in the old list, at its start or in a middle
@@ -409,59 +310,64 @@ TEST(RangedCompareTest, ANodeOutOfPlaceMergesOnPastTheRanges) {
                     "Point,2,A,B,C,D," + std::to_string(i % 3), ";"});
   }
   const std::string far = Crlf({"Boss,2:9/1", "Point,1,Far,B,C,D,1", ";"});
+  Tally tally;
   for (size_t at : {size_t{0}, sorted.size() / 2}) {
     SCOPED_TRACE(at);
-    const size_t block = sorted.find("Boss,", at);
-    std::string old_bytes = sorted;
-    old_bytes.insert(block, far);
-    for (int threads : {1, 3}) {
-      RangeOptions options{.threads = threads, .range_bytes = 300};
-      ExpectSame(SinglePass(old_bytes, sorted),
-                 InRanges(old_bytes, sorted, options));
-      ExpectSame(SinglePass(sorted, old_bytes),
-                 InRanges(sorted, old_bytes, options));
+    std::string out_of_place = sorted;
+    out_of_place.insert(sorted.find("Boss,", at), far);
+    for (uint32_t seed : {1, 3}) {
+      ExpectSameEveryWay({out_of_place, sorted}, seed, tally);
+      ExpectSameEveryWay({sorted, out_of_place}, seed, tally);
     }
   }
 }
 
-// A report that fails to write ends the comparison with the same bytes
-// written and the same notes; a read that fails ends it with the failure noted
-// (a read of the cuts that fails leaves the lists to the single pass).
-TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
-  std::mt19937 rng(400);
-  std::vector<Node> old_nodes = MakeNodes(rng, 1500, 30);
-  std::vector<Node> new_nodes = Edit(rng, old_nodes, 40);
-  const std::string old_bytes = Bytes(rng, old_nodes, 0, false, false);
-  const std::string new_bytes = Bytes(rng, new_nodes, 0, false, false);
-  RangeOptions options{.threads = 3, .range_bytes = 1000};
-  const int64_t report_size =
-      static_cast<int64_t>(SinglePass(old_bytes, new_bytes).report.size());
-  ASSERT_GT(report_size, 3 * kTextBufferSize);
-  for (int64_t after :
-       {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
-    SCOPED_TRACE(after);
-    Outcome single =
-        SinglePass(old_bytes, new_bytes, {.report_writes_after = after});
-    EXPECT_TRUE(single.report_failed);
-    ExpectSame(
-        single,
-        InRanges(old_bytes, new_bytes, options, {.report_writes_after = after}),
-        false);
+// The new list's node before the first cut has no points, and the old list
+// begins with a node after every node of the new one: the first range goes
+// on past its end, from the line after that node.
+TEST(RangedCompareTest, AnEmptyNodeBeforeTheCutAndAFarOldNode) {
+  std::string new_bytes = Crlf({";head"});
+  for (int i = 0; i < 40; ++i) {
+    new_bytes += Crlf({"Boss,2:5/" + std::to_string(100 + i)});
   }
-  for (int64_t after : {int64_t{0}, int64_t{5000},
-                        static_cast<int64_t>(old_bytes.size()) - 10}) {
-    SCOPED_TRACE(after);
-    ListPair pair(old_bytes, new_bytes);
-    pair.disk.files.FailReadsAfter("old.pnt", after, EIO);
-    CompareResult result;
-    if (!CompareInRanges(pair.old_list, pair.new_list, pair.report, options,
-                         result)) {
-      EXPECT_EQ(NextByteOffset(pair.old_list), 0);
-      continue;
+  const std::string old_bytes = Crlf(
+      {";head", "Boss,2:9999/1", "Point,1,Far,Town,Sysop_1,-Unpublished-,1",
+       ";", "Boss,2:5/101", "Point,1,A,B,C,D,1"});
+  Tally tally;
+  for (uint32_t seed : {1, 3}) {
+    ExpectSameEveryWay({old_bytes, new_bytes}, seed, tally);
+  }
+  EXPECT_GT(tally.ranged, 0);
+}
+
+// Boss lines of more than 255 bytes at the cuts, after a node of the other
+// list, or of both, whose last line is cut too: the two notes in the single
+// pass's order.
+TEST(RangedCompareTest, ACutBossLineAtACut) {
+  const std::string long_point = "Point,3,A,B,C,D,1," + std::string(300, 'p');
+  std::string one_sided_old, one_sided_new, shared_old, shared_new;
+  for (int i = 0; i < 30; ++i) {
+    const std::string boss = "Boss,2:5/" + std::to_string(100 + i);
+    const std::string long_boss = boss + "," + std::string(300, 'b');
+    one_sided_new += Crlf({long_boss, "Point,1,A,B,C,D,1"});
+    one_sided_old += Crlf({boss, "Point,1,A,B,C,D,1", long_point});
+    // Every other node of both lists, with a cut Boss line in the new list
+    // after it.
+    shared_old += Crlf({boss, "Point,1,A,B,C,D,1"});
+    if (i % 2 == 0) {
+      shared_new += Crlf({long_boss, "Point,1,A,B,C,D,1"});
+    } else {
+      shared_new += Crlf({boss, "Point,1,A,B,C,D,1"});
+      shared_old += Crlf({"Point,2,A,B,C,D,1", long_point});
     }
-    EXPECT_TRUE(pair.old_list.read_failed);
-    EXPECT_EQ(pair.disk.io.pending_error, EIO);
   }
+  Tally tally;
+  for (uint32_t seed : {1, 3}) {
+    ExpectSameEveryWay({one_sided_old, one_sided_new}, seed, tally);
+    ExpectSameEveryWay({shared_old, shared_new}, seed, tally);
+    ExpectSameEveryWay({shared_new, shared_old}, seed, tally);
+  }
+  EXPECT_GT(tally.ranged, 0);
 }
 
 TEST(RangedCompareTest, SmallListsAreLeftToTheSinglePass) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/test_files.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
-#include "platform/test_one_processor.h"
-#include "platform/test_scratch_dir.h"
-#include "platform/test_threads.h"
 #include "platform/worker.h"
+#include "testing/memory_files.h"
+#include "testing/one_processor.h"
+#include "testing/scratch_dir.h"
+#include "testing/threads.h"
 
 namespace quill {
 namespace {

@@ -155,24 +155,4 @@ ChunkTotal SumChunks(const std::vector<ChunkResult>& chunks) {
   return total;
 }
 
-ChunkTotal CountInChunks(const TextFile& list, const ChunkSplit& split,
-                         const std::vector<Str30>& not_points,
-                         SeenNames& seen) {
-  FileStatus status;
-  if (list.files->StatHandle(list.handle, status) != 0) {
-    return {{}, true, EIO};
-  }
-  IoContext io{*list.files};
-  TextFile reader{io};
-  LineCounter counter;
-  StartCounting(counter, not_points, seen);
-  std::vector<ChunkResult> chunks;
-  for (int piece = 0; piece < split.pieces; ++piece) {
-    const ChunkRange range =
-        PieceRange(list, reader, status.size, split, piece);
-    chunks.push_back(CountChunk(list, reader, range, counter));
-  }
-  return SumChunks(chunks);
-}
-
 }  // namespace quill

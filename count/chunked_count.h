@@ -77,9 +77,4 @@ struct ChunkTotal {
 };
 ChunkTotal SumChunks(const std::vector<ChunkResult>& chunks);
 
-// Counts the regular file that `list` reads in the chunks of `split`, one
-// after another on this thread: CountPointlist's counts, by another way.
-ChunkTotal CountInChunks(const TextFile& list, const ChunkSplit& split,
-                         const std::vector<Str30>& not_points, SeenNames& seen);
-
 }  // namespace quill

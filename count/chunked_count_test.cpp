@@ -7,11 +7,34 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
-#include "platform/test_refused_allocations.h"
+#include "testing/memory_files.h"
+#include "testing/pointlists.h"
+#include "testing/refused_allocations.h"
 
 namespace quill {
 namespace {
+
+// Counts the regular file that `list` reads in the chunks of `split`, one
+// after another on this thread: the background count's work, on one thread.
+ChunkTotal CountInChunks(const TextFile& list, const ChunkSplit& split,
+                         const std::vector<Str30>& not_points,
+                         SeenNames& seen) {
+  FileStatus status;
+  if (list.files->StatHandle(list.handle, status) != 0) {
+    return {{}, true, EIO};
+  }
+  IoContext io{*list.files};
+  TextFile reader{io};
+  LineCounter counter;
+  StartCounting(counter, not_points, seen);
+  std::vector<ChunkResult> chunks;
+  for (int piece = 0; piece < split.pieces; ++piece) {
+    const ChunkRange range =
+        PieceRange(list, reader, status.size, split, piece);
+    chunks.push_back(CountChunk(list, reader, range, counter));
+  }
+  return SumChunks(chunks);
+}
 
 // Opens `text` as a regular file of its own and counts it both ways: the
 // single pass and the chunks of `split`.
@@ -214,66 +237,44 @@ TEST_F(ChunkedCountTest, APieceOfABlockIsNeverJoinedWithAnotherBlock) {
   EXPECT_EQ(Single().real_points, 60);
 }
 
-// A random list of up to `most` lines: Boss lines of a few nets in any
+// A random list of many small blocks: Boss lines of a few nets in any
 // order, some without ':' or '/', some past 255 bytes; points of a few
-// names, of every point keyword in any case and of another; comments; every
-// kind of line end; now and then a byte 26.
-std::string RandomList(std::mt19937& random, int most) {
-  const char* const kEnds[] = {"\r\n", "\r", "\n", "\r\n"};
-  const char* const kBoss[] = {"Boss,2:1/",  "Boss,2:2/", "Boss,3:1/",
-                               "Boss,2:10/", "Boss,1/",   "Boss,2:1",
-                               "Boss,2:2/",  "Boss,2:1/"};
-  std::string text;
-  const int lines = 1 + static_cast<int>(random() % most);
-  for (int i = 0; i < lines; ++i) {
-    const char* end = kEnds[random() % 4];
-    switch (random() % 10) {
-      case 0:
-      case 1:
-        text += kBoss[random() % 8] + std::to_string(random() % 5) + end;
-        break;
-      case 2:
-        text += ";comment" + std::string(end);
-        break;
-      case 3:
-        if (random() % 8 == 0) {
-          text +=
-              "Boss," + std::string(250 + random() % 10, 'q') + ":1/1" + end;
-        } else {
-          const char* const kKeywords[] = {"Hold", "pvt", "point",
-                                           "dOWN", "",    "Zone"};
-          text += kKeywords[random() % 6] + std::string(",4,S,T,N") +
-                  std::to_string(random() % 6) + ",x" + end;
-        }
-        break;
-      default:
-        text += Point(1, Name('N', random() % 6), end);
-    }
-    if (random() % 150 == 0) text += '\x1a';
-  }
-  return text;
+// names, of every keyword; every kind of line end; now and then a byte 26.
+std::string SmallBlocks(std::mt19937& random) {
+  TestList list = RandomList(random, {.max_nodes = 30,
+                                      .max_points = 4,
+                                      .node_pool = 40,
+                                      .point_pool = 6,
+                                      .name_pool = 6,
+                                      .sysop_pool = 6,
+                                      .status_percent = 30});
+  Disturb(random, list,
+          {.swapped_nodes = 4,
+           .twice_nodes = 2,
+           .long_boss_lines = Draw(random, 0, 1),
+           .odd_boss_lines = 2,
+           .odd_names = 2});
+  return ListBytes(list, random,
+                   {.ends = LineEnds::kMixed,
+                    .unended = Draw(random, 0, 1) == 1,
+                    .eof_bytes = Draw(random, 0, 3) / 3,
+                    .open_percent = 30});
 }
 
-// A random list of up to `most` lines in a few big blocks of two nets: a
-// Boss line now and then, points of many names in any case, some past 30
-// bytes, a NOTPOINT name, now and then a byte 26.
-std::string RandomBigBlocks(std::mt19937& random, int most) {
-  const char* const kEnds[] = {"\r\n", "\r", "\n", "\r\n"};
-  std::string text;
-  const int lines = 1 + static_cast<int>(random() % most);
-  for (int i = 0; i < lines; ++i) {
-    const char* end = kEnds[random() % 4];
-    const unsigned pick = random() % 40;
-    if (pick == 0) {
-      text += "Boss,2:" + std::to_string(1 + random() % 2) + "/1" + end;
-    } else if (pick == 1) {
-      text += Point(1, std::string(30, 'x') + Name('y', random() % 3), end);
-    } else {
-      text += Point(1, Name(random() % 2 ? 'n' : 'N', random() % 60), end);
-    }
-    if (random() % 500 == 0) text += '\x1a';
-  }
-  return text;
+// A random list of a few big blocks: points of many names in any case,
+// some past 30 bytes, now and then a byte 26.
+std::string BigBlocks(std::mt19937& random) {
+  TestList list = RandomList(random, {.max_nodes = 3,
+                                      .max_points = 300,
+                                      .node_pool = 6,
+                                      .point_pool = 400,
+                                      .name_pool = 60,
+                                      .sysop_pool = 60});
+  Disturb(random, list, {.odd_names = 20});
+  return ListBytes(list, random,
+                   {.ends = LineEnds::kMixed,
+                    .eof_bytes = Draw(random, 0, 3) / 3,
+                    .open_percent = 50});
 }
 
 TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
@@ -281,18 +282,17 @@ TEST_F(ChunkedCountTest, RandomListsCountAsTheSinglePass) {
   // past a random byte.
   struct Case {
     const char* what;
-    std::string (*list)(std::mt19937&, int);
-    int most;
+    std::string (*list)(std::mt19937&);
     bool reads_fail;
   } cases[] = {
-      {"small blocks", RandomList, 120, false},
-      {"big blocks", RandomBigBlocks, 400, true},
+      {"small blocks", SmallBlocks, false},
+      {"big blocks", BigBlocks, true},
   };
-  const std::vector<Str30> not_points = {MakeStr<30>("N3")};
+  const std::vector<Str30> not_points = {MakeStr<30>("Sysop_3")};
   std::mt19937 random(26);
   for (const Case& c : cases) {
     for (int round = 0; round < 300; ++round) {
-      const std::string text = c.list(random, c.most);
+      const std::string text = c.list(random);
       Open(text);
       const auto good = static_cast<int64_t>(random() % (text.size() * 2));
       if (c.reads_fail && round % 3 == 0) {
@@ -341,7 +341,7 @@ TEST_F(ChunkedCountTest, RandomReadFailuresFailAsTheSinglePass) {
   // 26 that ended the list before.
   std::mt19937 random(2626);
   for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomList(random, 80);
+    const std::string text = SmallBlocks(random);
     Open(text);
     const int64_t good = static_cast<int64_t>(random() % (text.size() + 2));
     files_.FailReadsAfter("list.pnt", good, EIO);

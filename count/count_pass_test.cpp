@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
-#include "platform/test_refused_allocations.h"
+#include "testing/memory_files.h"
+#include "testing/refused_allocations.h"
 
 namespace quill {
 namespace {

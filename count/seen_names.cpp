@@ -205,10 +205,9 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (seen.slots.empty()) ResetSeenNames(seen);
   // Once refused, the set takes no more names.
   if (seen.refused) return true;
-  const NameKey plain = MarkNameKey(key, 0);
   const uint32_t top = TopHash(hash);
   bool found = false;
-  const size_t i = Probe(seen, plain, top, found);
+  const size_t i = Probe(seen, key, top, found);
   if (found) return true;
   if (seen.count == kMaxNames) return false;
   const auto index = static_cast<uint32_t>(seen.count);
@@ -216,7 +215,7 @@ bool FindOrAddKey(SeenNames& seen, const NameKey& key, uint64_t hash) {
     seen.refused = true;
     return true;
   }
-  StoreKey(seen, index, plain);
+  StoreKey(seen, index, key);
   seen.slots[i] = SeenNameSlot{top, uint32_t{seen.generation} << 24 | index};
   ++seen.count;
   const size_t slot_count = seen.slots.size();
@@ -234,7 +233,7 @@ bool HasKey(const SeenNames& seen, const NameKey& key, uint64_t hash) {
   if (key.bytes[kNameLengthByte] == 0) return true;
   if (seen.slots.empty()) return false;
   bool found = false;
-  Probe(seen, MarkNameKey(key, 0), TopHash(hash), found);
+  Probe(seen, key, TopHash(hash), found);
   return found;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/test_refused_allocations.h"
+#include "testing/refused_allocations.h"
 
 namespace quill {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "driver/run_state.h"
-#include "platform/memory_files.h"
-#include "platform/test_refused_allocations.h"
-#include "platform/test_scratch_dir.h"
 #include "platform/text_file.h"
+#include "testing/memory_files.h"
+#include "testing/refused_allocations.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/test_run.h"
-#include "platform/memory_files.h"
-#include "platform/test_one_processor.h"
+#include "testing/memory_files.h"
+#include "testing/one_processor.h"
+#include "testing/run.h"
 
 namespace quill {
 namespace {

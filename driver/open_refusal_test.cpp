@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/memory_files.h"
 #include "platform/text_file.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

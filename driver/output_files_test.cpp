@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_quill_process.h"
-#include "driver/test_run.h"
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
+#include "testing/quill_process.h"
+#include "testing/run.h"
 
 namespace quill {
 namespace {

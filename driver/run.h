@@ -4,13 +4,9 @@
 #include <cstdint>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 namespace quill {
-
-// The exit codes of a run.
-inline constexpr int kExitComplete = 0;       // completed, or help asked for
-inline constexpr int kExitFailureReport = 1;  // after the failure report
-inline constexpr int kExitStopped = 2;        // every other end of its own
 
 // Runs quill with the process's command line on the file system `files`;
 // returns the exit code. Every stop comes back here as a value; only the

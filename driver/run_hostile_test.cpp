@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/test_quill_process.h"
-#include "platform/test_scratch_dir.h"
+#include "testing/quill_process.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "compare/test_pointlists.h"
-#include "driver/test_quill_process.h"
-#include "platform/test_scratch_dir.h"
 #include "report/report_texts.h"
+#include "testing/pointlists.h"
+#include "testing/quill_process.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/test_quill_process.h"
-#include "platform/test_scratch_dir.h"
 #include "report/stat_record.h"
+#include "testing/quill_process.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_run.h"
 #include "platform/dates.h"
 #include "platform/line_window.h"
-#include "platform/memory_files.h"
-#include "platform/test_locales.h"
-#include "platform/test_one_processor.h"
-#include "platform/test_refused_allocations.h"
-#include "platform/test_scratch_dir.h"
-#include "platform/test_threads.h"
-#include "platform/test_utc_zone.h"
 #include "platform/worker.h"
 #include "report/report_texts.h"
+#include "testing/locales.h"
+#include "testing/memory_files.h"
+#include "testing/one_processor.h"
+#include "testing/refused_allocations.h"
+#include "testing/run.h"
+#include "testing/scratch_dir.h"
+#include "testing/threads.h"
+#include "testing/utc_zone.h"
 
 namespace quill {
 namespace {

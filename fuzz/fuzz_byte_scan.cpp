@@ -62,11 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (quill::SameNameKey(a, b) != quill::SameNameKeyPlain(a, b)) {
     Fail("SameNameKey");
   }
-  const uint8_t generation = size == 0 ? 0 : data[size - 1];
-  if (!quill::SameNameKeyPlain(quill::MarkNameKey(a, generation),
-                               quill::MarkNameKeyPlain(a, generation))) {
-    Fail("MarkNameKey");
-  }
   if (quill::CommaFieldNumber(text) != quill::CommaFieldNumberPlain(text)) {
     Fail("CommaFieldNumber");
   }

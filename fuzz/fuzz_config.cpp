@@ -22,8 +22,8 @@
 #include "driver/config.h"
 #include "driver/run_state.h"
 #include "platform/file_id.h"
-#include "platform/memory_files.h"
 #include "platform/text_file.h"
+#include "testing/memory_files.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/line_view.h"
-#include "platform/memory_files.h"
 #include "platform/text_file.h"
+#include "testing/memory_files.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "count/count_pass.h"
 #include "count/seen_names.h"
 #include "platform/fixed_str.h"
-#include "platform/memory_files.h"
 #include "platform/text_file.h"
 #include "report/change_log.h"
+#include "testing/memory_files.h"
 
 namespace {
 

@@ -59,12 +59,6 @@ bool SameNameKeyPlain(const NameKey& a, const NameKey& b) {
   return true;
 }
 
-NameKey MarkNameKeyPlain(const NameKey& key, uint8_t generation) {
-  NameKey marked = key;
-  marked.bytes[kNameGenerationByte] = generation;
-  return marked;
-}
-
 int32_t CommaFieldNumberPlain(std::string_view text) {
   // The number is short: a plain scan beats a library search here.
   size_t comma = 0;

@@ -179,29 +179,6 @@ inline bool SameNameKey(const NameKey& a, const NameKey& b) {
 #endif
 }
 
-// `key` with `generation` in its generation byte, which is zero in `key`,
-// the plain way: a copy and one byte.
-NameKey MarkNameKeyPlain(const NameKey& key, uint8_t generation);
-
-// MarkNameKeyPlain in two sixteen-byte pieces, so that a compare that loads
-// the marked key right after never waits for a byte stored into it.
-inline NameKey MarkNameKey(const NameKey& key, uint8_t generation) {
-#if defined(QUILL_SSE2_SCANS)
-  static_assert(kNameGenerationByte == 31);
-  NameKey marked;
-  const __m128i lo =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes));
-  const __m128i hi = _mm_or_si128(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(key.bytes + 16)),
-      _mm_slli_si128(_mm_cvtsi32_si128(generation), 15));
-  _mm_store_si128(reinterpret_cast<__m128i*>(marked.bytes), lo);
-  _mm_store_si128(reinterpret_cast<__m128i*>(marked.bytes + 16), hi);
-  return marked;
-#else
-  return MarkNameKeyPlain(key, generation);
-#endif
-}
-
 // Writes the key of `name`, upper-cased in its ASCII letters, into `key`
 // (the bytes of a NameKey), the plain way: byte by byte.
 void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key);

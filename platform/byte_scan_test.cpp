@@ -156,23 +156,6 @@ TEST(ByteScanTest, SameNameKeySeesADifferenceInEveryByte) {
   }
 }
 
-TEST(ByteScanTest, MarkNameKeySetsTheGenerationByteAlone) {
-  NameKey key;
-  for (int i = 0; i < kNameGenerationByte; ++i) {
-    key.bytes[i] = static_cast<unsigned char>(0xA0 + i);
-  }
-  for (int generation : {0, 1, 0x7F, 0x80, 0xFF}) {
-    const NameKey fast = MarkNameKey(key, static_cast<uint8_t>(generation));
-    const NameKey plain =
-        MarkNameKeyPlain(key, static_cast<uint8_t>(generation));
-    EXPECT_TRUE(SameNameKeyPlain(fast, plain)) << generation;
-    EXPECT_EQ(plain.bytes[kNameGenerationByte], generation);
-    for (int i = 0; i < kNameGenerationByte; ++i) {
-      EXPECT_EQ(plain.bytes[i], key.bytes[i]) << generation << " " << i;
-    }
-  }
-}
-
 struct NumberCase {
   std::string_view text;
   int32_t number;

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/memory_files.h"
-#include "platform/test_locales.h"
-#include "platform/test_scratch_dir.h"
-#include "platform/test_utc_zone.h"
+#include "testing/locales.h"
+#include "testing/memory_files.h"
+#include "testing/scratch_dir.h"
+#include "testing/utc_zone.h"
 
 namespace quill {
 namespace {

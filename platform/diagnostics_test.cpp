@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

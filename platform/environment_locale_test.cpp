@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/test_locales.h"
+#include "testing/locales.h"
 
 namespace quill {
 namespace {

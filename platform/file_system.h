@@ -1,6 +1,6 @@
 // What quill asks of the system about files, behind one small interface:
 // the real POSIX file system (SystemFiles), or files held in memory
-// (platform/memory_files.h) for tests. Everything above it (text files,
+// (testing/memory_files.h) for tests. Everything above it (text files,
 // names matched ignoring case, identity, stamps, the record append) is
 // built on these calls alone. A handle is a small integer; 0, 1 and 2 are
 // standard input, output and error. Every call gives 0 or an errno code,

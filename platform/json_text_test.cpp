@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

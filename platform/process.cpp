@@ -112,15 +112,15 @@ bool IsTermination(int signal) {
 
 QUILL_SIGNAL_SAFE void OnBackstop(int) {
   RemoveNewFiles();
-  ::_exit(g_run_complete ? kExitCompleted : 1);
+  ::_exit(g_run_complete ? kExitComplete : kExitFailureReport);
 }
 
 QUILL_SIGNAL_SAFE void OnSignal(int signal, siginfo_t* info, void*) {
   // A second signal while the first is being reported ends at once.
-  if (g_ending) ::_exit(g_run_complete ? kExitCompleted : 1);
+  if (g_ending) ::_exit(g_run_complete ? kExitComplete : kExitFailureReport);
   g_ending = 1;
   // After the run's record is in, the run has completed: its own status.
-  if (IsTermination(signal) && g_run_complete) ::_exit(kExitCompleted);
+  if (IsTermination(signal) && g_run_complete) ::_exit(kExitComplete);
   unsigned long address = 0;
   switch (signal) {
     case SIGINT:
@@ -242,7 +242,7 @@ QUILL_SIGNAL_SAFE void FailureReport(const char* kind, const char* text,
   ::alarm(kHandlerBackstopSeconds);
   RemoveNewFiles();
   WriteFailureReport(kind, text, location);
-  ::_exit(1);
+  ::_exit(kExitFailureReport);
 }
 
 int RemoveOnFailure(const char* path) {

@@ -43,9 +43,12 @@ void InstallFailureHandlers();
 void WriteFailureReport(const char* kind, const char* text,
                         unsigned long location);
 
-// The exit code of a run that has completed, also when a termination
-// signal ends it after its record is in.
-inline constexpr int kExitCompleted = 0;
+// The exit codes of a run. A run that has completed exits with
+// kExitComplete, also when a termination signal ends it after its record is
+// in.
+inline constexpr int kExitComplete = 0;       // completed, or the usage text
+inline constexpr int kExitFailureReport = 1;  // after the failure report
+inline constexpr int kExitStopped = 2;        // every other end of its own
 
 // WriteFailureReport, then ends the process with exit code 1, within a
 // second whatever standard output does.
@@ -63,7 +66,7 @@ void MuteFailureReport(bool mute);
 
 // Marks the run as completed (its record is in): from then on a
 // termination signal (SIGINT, SIGQUIT, SIGTERM, SIGHUP) ends the process at
-// once with kExitCompleted and writes nothing more.
+// once with kExitComplete and writes nothing more.
 void SetRunComplete(bool complete);
 
 // Names a new file that the failure report takes away before it ends the

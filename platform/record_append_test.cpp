@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/memory_files.h"
-#include "platform/test_scratch_dir.h"
+#include "testing/memory_files.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/file_id.h"
-#include "platform/memory_files.h"
-#include "platform/test_scratch_dir.h"
+#include "testing/memory_files.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "platform/test_one_processor.h"
-#include "platform/test_threads.h"
+#include "testing/one_processor.h"
+#include "testing/threads.h"
 
 namespace quill {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/memory_files.h"
-#include "platform/test_utc_zone.h"
+#include "testing/memory_files.h"
+#include "testing/utc_zone.h"
 
 namespace quill {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/memory_files.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
-#include "report/test_example_record.h"
+#include "testing/example_record.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

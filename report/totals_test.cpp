@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/memory_files.h"
-#include "report/test_example_record.h"
+#include "testing/example_record.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

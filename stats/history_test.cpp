@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
 #include "platform/record_append.h"
 #include "platform/text_file.h"
-#include "report/test_example_record.h"
 #include "stats/test_records.h"
+#include "testing/example_record.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
 #include "platform/version.h"
-#include "report/test_example_record.h"
+#include "testing/example_record.h"
+#include "testing/memory_files.h"
 
 namespace quill {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/test_pointlists.h"
+#include "testing/pointlists.h"
 
 namespace quill {
 

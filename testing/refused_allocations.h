@@ -1,9 +1,9 @@
 // Test support: the system refusing memory, as under `ulimit -v`, for the
 // tests that show how quill stops then. While a RefusedAllocations lives,
 // every allocation through operator new of at least its size, on any
-// thread, throws std::bad_alloc. The test program's own operator new
-// (platform/refused_allocations_test.cpp) does the refusing; quill's
-// library never links it.
+// thread, throws std::bad_alloc. The test programs' own operator new
+// (testing/refused_allocations.cpp, built into each of them) does the
+// refusing; quill's libraries never link it.
 #pragma once
 
 #include <cstddef>

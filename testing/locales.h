@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/test_scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 

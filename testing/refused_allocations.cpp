@@ -1,15 +1,12 @@
-// The test program's operator new and delete, every form of them, over
+// The test programs' operator new and delete, every form of them, over
 // malloc and free, so that RefusedAllocations can refuse the large ones.
-#include "platform/test_refused_allocations.h"
+#include "testing/refused_allocations.h"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <cstdint>
 #include <new>
-#include <thread>
-#include <vector>
 
 // GCC sees the free of the delete operators below meet the operator new it
 // inlined; both are this file's own, over malloc and free.
@@ -55,31 +52,6 @@ RefusedAllocations::~RefusedAllocations() { g_refused_from.store(SIZE_MAX); }
 
 size_t RefusedAllocations::Refusals() { return g_refusals.load(); }
 
-namespace {
-
-TEST(RefusedAllocationsTest, RefusesTheLargeOnesOnEveryThreadWhileItLives) {
-  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
-  const size_t before = RefusedAllocations::Refusals();
-  {
-    RefusedAllocations refused(1 << 20);
-    EXPECT_THROW(std::vector<char>(1 << 20), std::bad_alloc);
-    EXPECT_NO_THROW(std::vector<char>((1 << 20) - 1));
-    bool thrown = false;
-    std::thread([&thrown] {
-      try {
-        std::vector<uint64_t> v(1 << 18);
-      } catch (const std::bad_alloc&) {
-        thrown = true;
-      }
-    }).join();
-    EXPECT_TRUE(thrown);
-    EXPECT_EQ(new (std::nothrow) char[1 << 21], nullptr);
-  }
-  EXPECT_EQ(RefusedAllocations::Refusals(), before + 3);
-  EXPECT_NO_THROW(std::vector<char>(1 << 20));
-}
-
-}  // namespace
 }  // namespace quill
 
 #if QUILL_REFUSES_ALLOCATIONS

@@ -1,4 +1,4 @@
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +16,8 @@ struct MemoryFiles::Node {
   int64_t modified = 0;
   int64_t good_bytes = -1;  // reads past this fail with `read_error`
   int32_t read_error = 0;
+  int64_t spared_reads = 0;       // reads still spared the failure
+  int64_t reads = 0;              // reads of it so far, through any handle
   int64_t good_write_bytes = -1;  // writes past this fail with `write_error`
   int32_t write_error = 0;
   // After this many more reads the file holds `later_bytes`, written at
@@ -183,12 +185,19 @@ void MemoryFiles::SetModified(std::string_view path, int64_t seconds) {
 }
 
 void MemoryFiles::FailReadsAfter(std::string_view path, int64_t good_bytes,
-                                 int32_t error) {
+                                 int32_t error, int64_t spared_reads) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (NodePtr node = Find(Normal(path))) {
     node->good_bytes = good_bytes;
     node->read_error = error;
+    node->spared_reads = spared_reads;
   }
+}
+
+int64_t MemoryFiles::ReadsOf(std::string_view path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = Find(Normal(path));
+  return node ? node->reads : 0;
 }
 
 void MemoryFiles::FailWritesAfter(std::string_view path, int64_t good_bytes,
@@ -366,13 +375,17 @@ int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
     node.bytes.swap(node.later_bytes);
     node.modified = node.later_modified;
   }
-  if (node.good_bytes >= 0 &&
-      offset + static_cast<int64_t>(n) > node.good_bytes) {
+  ++node.reads;
+  const int64_t size = static_cast<int64_t>(node.bytes.size());
+  // A read at the file's end reads nothing from the disk, so nothing fails.
+  if (offset >= size) return 0;
+  if (node.spared_reads > 0) {
+    --node.spared_reads;
+  } else if (node.good_bytes >= 0 &&
+             offset + static_cast<int64_t>(n) > node.good_bytes) {
     if (offset >= node.good_bytes) return -node.read_error;
     n = static_cast<size_t>(node.good_bytes - offset);
   }
-  const int64_t size = static_cast<int64_t>(node.bytes.size());
-  if (offset >= size) return 0;
   size_t take = static_cast<size_t>(size - offset);
   if (take > n) take = n;
   std::memcpy(bytes, node.bytes.data() + offset, take);

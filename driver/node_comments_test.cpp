@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compare/test_files.h"
 #include "count/count_pass.h"
 #include "count/seen_names.h"
+#include "testing/list_files.h"
 
 namespace quill {
 namespace {

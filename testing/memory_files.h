@@ -46,8 +46,11 @@ class MemoryFiles final : public FileSystem {
   // Sets the time of the last write of `path`, in seconds since 1970.
   void SetModified(std::string_view path, int64_t seconds);
   // Makes every read of `path` past its first `good_bytes` fail with
-  // `error`.
-  void FailReadsAfter(std::string_view path, int64_t good_bytes, int32_t error);
+  // `error`, once `spared_reads` more reads of it have gone by unharmed.
+  void FailReadsAfter(std::string_view path, int64_t good_bytes, int32_t error,
+                      int64_t spared_reads = 0);
+  // How many reads of `path` there have been, through any handle.
+  int64_t ReadsOf(std::string_view path) const;
   // Makes every write to `path` past its first `good_bytes` fail with
   // `error`: the write that crosses the mark is cut short there, the next
   // one fails, as on a disk that fails for one file while the others go on.

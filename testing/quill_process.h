@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "report/test_example_record.h"
+#include "testing/example_record.h"
 
 namespace quill {
 

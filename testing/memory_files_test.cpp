@@ -1,4 +1,4 @@
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace quill {
 namespace {
