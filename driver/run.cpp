@@ -340,7 +340,7 @@ Stop StopOnRefusedReadBack(RunState& state) {
   if (!state.any_order) return {};
   for (const TextFile* list : {&state.old_list, &state.new_list}) {
     if (!list->read_failed || list->failure != ENOMEM) continue;
-    WriteNote(*state.io.files, list->name.view(), 0,
+    WriteNote(*state.io.files, NoteName(*list), 0,
               "the system refused the memory to read its lines back in "
               "order; no record is written; compare it without ANYORDER");
     return StopRun(state, StopKind::kNotEnoughMemory, list->name.view());
