@@ -144,20 +144,6 @@ bool IsVersionRequest(std::string_view argument) {
   return argument == "--version" || argument == "-V";
 }
 
-// The configuration lacks `keyword`: says on standard error which line
-// held its text without being taken for it, if one did (`line` above 0).
-void NoteUntakenKeyword(FileSystem& files, const Str255& config_name,
-                        std::string_view keyword, int32_t line) {
-  if (line <= 0) return;
-  Note note;
-  BeginNote(note, config_name.view(), line);
-  AddText(note, keyword);
-  AddText(note,
-          " without a space after it is not taken as the keyword; the line "
-          "is ignored");
-  WriteNote(files, note);
-}
-
 // Says on standard error why a read of `file` failed, in the system's words.
 void NoteReadFailure(const TextFile& file) {
   WriteNote(*file.io->files, NoteName(file), 0,
@@ -182,7 +168,11 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   if (missing == Keyword::kNone) return {};
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
-  NoteUntakenKeyword(*state.io.files, config_name, keyword, untaken);
+  // The configuration lacks `keyword`: which line held its text without
+  // being taken for it, if one did.
+  if (untaken > 0) {
+    NoteUntakenKeyword(*state.io.files, config_name.view(), untaken, keyword);
+  }
   return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
