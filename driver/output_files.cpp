@@ -276,19 +276,22 @@ int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
     MarkComplete();
     return 0;
   }
-  FileSystem& files = *state.io.files;
+  int32_t code = kRecordFileGone;
+  if (state.stat_handle >= 0) {
+    // An existing file: the wait for its lock, which another holder can
+    // make long, may still be ended by a signal; the writing may not.
+    code = AppendToOpenFile(state, date_text);
+    state.record_in = code == 0;
+    if (code != kRecordFileGone) return code;
+    // Another run took back the file it had created: once more, on the
+    // file the name means now, or a new one.
+    state.io.files->Close(state.stat_handle);
+    state.stat_handle = -1;
+  }
   // From the creation of a new file to its record or its removal no
   // termination signal ends the run: none leaves a file without a record.
   HoldTerminationSignals(true);
-  int32_t code = state.stat_handle >= 0 ? AppendToOpenFile(state, date_text)
-                                        : CreateWithRecord(state, date_text);
-  if (code == kRecordFileGone) {
-    // Another run took back the file it had created: once more, on the
-    // file the name means now, or a new one.
-    files.Close(state.stat_handle);
-    state.stat_handle = -1;
-    code = CreateWithRecord(state, date_text);
-  }
+  code = CreateWithRecord(state, date_text);
   state.record_in = code == 0;
   HoldTerminationSignals(false);
   return code;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +157,55 @@ TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
   EXPECT_EQ(ExitCode(pid), 2);
   EXPECT_EQ(errors, "quill: STATS.DAT: File too large\n");
   EXPECT_TRUE(dir.Read("stats.dat") == history);
+}
+
+TEST(RunProcessTest, AnInterruptionWhileTheHistoryIsLockedByAnotherEndsTheRun) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // Another holder of the history's lock (another run, a keeper's tool)
+  // keeps this run waiting before its record: a signal then still ends it,
+  // with the history as it was.
+  ScratchDir dir;
+  dir.Write("old.pnt", kOldList);
+  dir.Write("new.pnt", kNewList);
+  dir.Write("quill.cfg", kConfig);
+  dir.Write("stats.dat", kEarlierRecords);
+  const std::string last_week = "last week's report\r\n";
+  dir.Write("REPORT.TXT", last_week);
+  const int held = ::open(dir.File("stats.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  QuillLaunch launch = InDir(dir.path);
+  launch.out_fd = out[1];
+  launch.to_interrupt = true;
+  const pid_t pid = StartQuill(launch);
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  // The new report takes the old one's place just before the record, whose
+  // lock the run then waits for.
+  for (int tries = 0; tries < 2000 && dir.Read("REPORT.TXT") == last_week;
+       ++tries) {
+    ::usleep(10 * 1000);
+  }
+  ::usleep(200 * 1000);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 500 && ended == 0; ++tries) {
+    ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == 0) ::usleep(10 * 1000);
+  }
+  ::close(held);  // lets a run that did not end go on
+  if (ended == 0) ended = ::waitpid(pid, &status, 0);
+  const std::string console = ReadUntil(out[0], "\x01never");
+  ::close(out[0]);
+  ASSERT_EQ(ended, pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << console;
+  const std::string tail = "\r\nTerminated.";
+  ASSERT_GE(console.size(), tail.size());
+  EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+  EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
 }
 
 // Waits, ten seconds at most, until process `pid` has the file `path` open.
