@@ -267,6 +267,10 @@ int32_t OpenStatistics(RunState& state) {
   return 0;
 }
 
+void LockHistory(RunState& state) {
+  if (state.stat_handle >= 0) state.io.files->Lock(state.stat_handle);
+}
+
 int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
   if (state.stat_file_name.view().empty()) {
     // The empty name: the record goes to the console.
@@ -276,22 +280,19 @@ int32_t AppendRunRecord(RunState& state, std::string_view date_text) {
     MarkComplete();
     return 0;
   }
-  int32_t code = kRecordFileGone;
-  if (state.stat_handle >= 0) {
-    // An existing file: the wait for its lock, which another holder can
-    // make long, may still be ended by a signal; the writing may not.
-    code = AppendToOpenFile(state, date_text);
-    state.record_in = code == 0;
-    if (code != kRecordFileGone) return code;
-    // Another run took back the file it had created: once more, on the
-    // file the name means now, or a new one.
-    state.io.files->Close(state.stat_handle);
-    state.stat_handle = -1;
-  }
+  FileSystem& files = *state.io.files;
   // From the creation of a new file to its record or its removal no
   // termination signal ends the run: none leaves a file without a record.
   HoldTerminationSignals(true);
-  code = CreateWithRecord(state, date_text);
+  int32_t code = state.stat_handle >= 0 ? AppendToOpenFile(state, date_text)
+                                        : CreateWithRecord(state, date_text);
+  if (code == kRecordFileGone) {
+    // Another run took back the file it had created: once more, on the
+    // file the name means now, or a new one.
+    files.Close(state.stat_handle);
+    state.stat_handle = -1;
+    code = CreateWithRecord(state, date_text);
+  }
   state.record_in = code == 0;
   HoldTerminationSignals(false);
   return code;

@@ -59,11 +59,15 @@ void OpenHistory(RunState& state);
 // sends the record to the console.
 int32_t OpenStatistics(RunState& state);
 
+// Takes the lock of an existing statistics file, waiting for any other
+// holder, before the new report is put in place; AppendRunRecord then
+// finds it taken. Nothing when there is no open statistics file.
+void LockHistory(RunState& state);
+
 // Appends the run's record dated `date_text`, first creating the
 // statistics file when it does not exist yet, exclusively and with the
 // termination signals held, so that no end of the run leaves a new file
-// without its record (an existing file's lock is waited for with the
-// signals let through); state.record_in says when it is in, and from that
+// without its record; state.record_in says when it is in, and from that
 // moment on the run has completed (see SetRunComplete). 0 or the error
 // code.
 int32_t AppendRunRecord(RunState& state, std::string_view date_text);

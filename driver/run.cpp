@@ -509,6 +509,30 @@ void NoteNotGivenBack(const RunState& state) {
             "bytes are not as they were");
 }
 
+// Puts the new report in the old one's place and appends the record.
+Stop PlaceReportAndRecord(RunState& state) {
+  if (int32_t code = PutReportInPlace(state); code != 0) {
+    return StopNotInPlace(state, code);
+  }
+  if (!state.stat_file_configured) {
+    // Without a statistics file, the report is what the run leaves.
+    SetRunComplete(true);
+    return {};
+  }
+  if (int32_t code = AppendRecord(state); code != 0) {
+    NoteNotGivenBack(state);
+    std::string_view name = state.stat_file_name.view();
+    if (code < 0 && code != kRecordFileGone) {
+      // The name came to mean an input or the report as the file was
+      // made for the record: refused as at its opening.
+      NoteRefusal(*state.io.files, name, FileRole::kStatistics, code);
+      return StopRun(state, StopKind::kCannotOpen, name);
+    }
+    return StopUnwritten(state, name, code);
+  }
+  return {};
+}
+
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
 void WriteElapsed(RunState& state) {
   WriteText(state.console, kCompleteOpen);
@@ -601,26 +625,15 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (state.report.write_failed) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
-  // The new report takes the old one's place just before the record.
-  if (int32_t code = PutReportInPlace(state); code != 0) {
-    return StopNotInPlace(state, code);
-  }
-  if (state.stat_file_configured) {
-    if (int32_t code = AppendRecord(state); code != 0) {
-      NoteNotGivenBack(state);
-      std::string_view name = state.stat_file_name.view();
-      if (code < 0 && code != kRecordFileGone) {
-        // The name came to mean an input or the report as the file was
-        // made for the record: refused as at its opening.
-        NoteRefusal(*state.io.files, name, FileRole::kStatistics, code);
-        return StopRun(state, StopKind::kCannotOpen, name);
-      }
-      return StopUnwritten(state, name, code);
-    }
-  } else {
-    // Without a statistics file, the report is what the run leaves.
-    SetRunComplete(true);
-  }
+  // The lock of an existing history is waited for while a signal still
+  // ends the run with every file as it was; from the new report's rename
+  // to the record's end none does, so that no new report stands without
+  // its record.
+  LockHistory(state);
+  HoldTerminationSignals(true);
+  const Stop stop = PlaceReportAndRecord(state);
+  HoldTerminationSignals(false);
+  if (stop) return *stop;
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   state.completed = true;
   WriteElapsed(state);

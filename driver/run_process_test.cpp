@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,11 +160,25 @@ TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
   EXPECT_TRUE(dir.Read("stats.dat") == history);
 }
 
+// Waits, ten seconds at most, until process `pid` waits for a file lock.
+bool WaitUntilWaitingForALock(pid_t pid) {
+  const std::string waiting =
+      " -> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find(waiting) != std::string::npos) return true;
+    }
+    ::usleep(10 * 1000);
+  }
+  return false;
+}
+
 TEST(RunProcessTest, AnInterruptionWhileTheHistoryIsLockedByAnotherEndsTheRun) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
   // Another holder of the history's lock (another run, a keeper's tool)
   // keeps this run waiting before its record: a signal then still ends it,
-  // with the history as it was.
+  // with the history and last week's report as they were.
   ScratchDir dir;
   dir.Write("old.pnt", kOldList);
   dir.Write("new.pnt", kNewList);
@@ -182,13 +197,8 @@ TEST(RunProcessTest, AnInterruptionWhileTheHistoryIsLockedByAnotherEndsTheRun) {
   const pid_t pid = StartQuill(launch);
   ::close(out[1]);
   ASSERT_GT(pid, 0);
-  // The new report takes the old one's place just before the record, whose
-  // lock the run then waits for.
-  for (int tries = 0; tries < 2000 && dir.Read("REPORT.TXT") == last_week;
-       ++tries) {
-    ::usleep(10 * 1000);
-  }
-  ::usleep(200 * 1000);
+  EXPECT_TRUE(WaitUntilWaitingForALock(pid));
+  EXPECT_EQ(dir.Read("REPORT.TXT"), last_week);
   ::kill(pid, SIGTERM);
   int status = 0;
   pid_t ended = 0;
@@ -206,6 +216,14 @@ TEST(RunProcessTest, AnInterruptionWhileTheHistoryIsLockedByAnotherEndsTheRun) {
   ASSERT_GE(console.size(), tail.size());
   EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
   EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+  EXPECT_EQ(dir.Read("REPORT.TXT"), last_week);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"REPORT.TXT", "new.pnt", "old.pnt",
+                                             "quill.cfg", "stats.dat"}));
 }
 
 // Waits, ten seconds at most, until process `pid` has the file `path` open.

@@ -468,7 +468,8 @@ void MemoryFiles::Lock(int handle) {
   OpenFile* open = HandleOf(handle);
   if (!open) return;
   NodePtr node = open->node;
-  unlocked_.wait(hold, [&] { return !node->locked; });
+  // As with flock, the handle that holds the lock gets it again at once.
+  unlocked_.wait(hold, [&] { return !node->locked || open->holds_lock; });
   node->locked = true;
   open->holds_lock = true;
 }
