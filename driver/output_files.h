@@ -43,6 +43,10 @@ int32_t PutReportInPlace(RunState& state);
 // place: a run that does not complete leaves the old report as it was.
 void DropUnfinishedReport(RunState& state);
 
+// Closes the handles that kept the identities of the run's reports, at the
+// run's end.
+void LetReportsGo(RunState& state);
+
 // Learns the identity of the list `file` reads from its handle and adds it
 // to state.input_files. 0, or the code of a status that could not be taken.
 int32_t AcceptList(RunState& state, TextFile& file);

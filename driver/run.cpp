@@ -717,6 +717,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
     exit_code = RunHoldingMemory(state, command_line);
   }
   DropUnfinishedReport(state);
+  LetReportsGo(state);
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.

@@ -230,6 +230,12 @@ void MemoryFiles::FailRenameTo(std::string_view path, int32_t error) {
   failing_renames_[Normal(path)] = error;
 }
 
+void MemoryFiles::PutAfterRenameTo(std::string_view path, std::string_view name,
+                                   std::string_view bytes) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  put_after_rename_[Normal(path)] = {Normal(name), std::string(bytes)};
+}
+
 std::vector<std::string> MemoryFiles::Names(std::string_view dir) {
   std::vector<std::string> names;
   ListDirectory(std::string(dir), names);
@@ -527,12 +533,22 @@ int32_t MemoryFiles::Rename(const std::string& from, const std::string& to) {
   NodePtr parent = Find(ParentOf(target));
   if (!parent) return ENOENT;
   if (!parent->directory) return ENOTDIR;
-  if (NodePtr old = Find(target)) {
+  NodePtr old = Find(target);
+  if (old) {
     if (old->directory) return EISDIR;
     --old->links;
   }
   nodes_.erase(it);
   nodes_[target] = node;
+  if (auto put = put_after_rename_.find(target);
+      put != put_after_rename_.end()) {
+    const auto [name, bytes] = put->second;
+    put_after_rename_.erase(put);
+    NodePtr made = FindOrMake(name, false);
+    made->bytes = bytes;
+    // Nothing but `old` here holds the replaced file: its number is free.
+    if (old && old.use_count() == 1) made->inode = old->inode;
+  }
   return 0;
 }
 

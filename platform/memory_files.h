@@ -75,6 +75,12 @@ class MemoryFiles final : public FileSystem {
   void RefuseCreationIn(std::string_view dir, int32_t error);
   // Makes the Rename of a file onto `path` fail with `error`.
   void FailRenameTo(std::string_view path, int32_t error);
+  // Makes the next Rename onto `path` followed at once by the creation of a
+  // new file `name` holding `bytes`, as another program may make it: when
+  // the file the rename replaced is left with no name and no handle, the
+  // new file takes its inode number, as a real file system may give it.
+  void PutAfterRenameTo(std::string_view path, std::string_view name,
+                        std::string_view bytes);
   // The names of the files in directory `dir` ("" for the current one).
   std::vector<std::string> Names(std::string_view dir);
   // How many handles are open, the standard ones left out.
@@ -142,6 +148,8 @@ class MemoryFiles final : public FileSystem {
   std::map<std::string, std::string> open_instead_;  // see OpenInstead
   std::map<std::string, int32_t> refused_creation_;  // see RefuseCreationIn
   std::map<std::string, int32_t> failing_renames_;   // see FailRenameTo
+  // See PutAfterRenameTo: the target, the new file's name and bytes.
+  std::map<std::string, std::pair<std::string, std::string>> put_after_rename_;
 };
 
 }  // namespace quill
