@@ -136,14 +136,15 @@ bool NamesEarlierReport(RunState& state, std::string_view name) {
 
 namespace {
 
-// Joins the file open as `handle`, of identity `id`, to the run's reports,
-// with a handle of its own kept to the run's end: while the run still
-// tells other files from its reports, no new file can take that identity,
-// not even once a rename has taken the report's name away.
-void KeepAsReport(RunState& state, int handle, const FileId& id) {
+// Joins the file open as `handle`, of identity `id`, to the run's reports;
+// the report of the last OUTFILE line (`last`), which a rename may take
+// away, gets a handle of its own kept to the run's end: while the run
+// still tells other files from its reports, no new file can take that
+// identity. The earlier ones keep their names, and no descriptor each.
+void KeepAsReport(RunState& state, int handle, const FileId& id, bool last) {
   state.report_files.push_back(id);
   int copy = -1;
-  if (state.io.files->Duplicate(handle, copy) == 0) {
+  if (last && state.io.files->Duplicate(handle, copy) == 0) {
     state.report_holds.push_back(copy);
   }
 }
@@ -172,12 +173,12 @@ bool StageReport(RunState& state, std::string_view name, const FileId& id) {
     WriteNote(files, note);
     return false;
   }
-  KeepAsReport(state, report.handle, id);
+  KeepAsReport(state, report.handle, id, true);
   CloseTextFile(report);
   WriteIntoHandle(report, handle, name);
   FileId staged;
   if (HandleFileId(files, handle, staged) == 0) {
-    KeepAsReport(state, handle, staged);
+    KeepAsReport(state, handle, staged, true);
   }
   return true;
 }
@@ -213,7 +214,7 @@ int32_t CreateReport(RunState& state, std::string_view name,
   }
   EmptyOpenFile(report);
   if (report.state != FileState::kWriting) return state.io.pending_error;
-  KeepAsReport(state, report.handle, id);
+  KeepAsReport(state, report.handle, id, keep_until_complete);
   return 0;
 }
 

@@ -160,6 +160,35 @@ TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
   EXPECT_TRUE(dir.Read("stats.dat") == history);
 }
 
+TEST(RunProcessTest, ManyOutfileLinesLeaveDescriptorsToKeepLastWeeksReport) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // Forty OUTFILE lines under a limit of 32 open files: the reports of the
+  // earlier lines are closed as before, so the last one is still written
+  // beside last week's.
+  ScratchDir dir;
+  dir.Write("old.pnt", kOldList);
+  dir.Write("new.pnt", kNewList);
+  std::string config = "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n";
+  for (int i = 1; i <= 40; ++i) {
+    config += "OUTFILE r" + std::to_string(i) + ".txt\r\n";
+  }
+  dir.Write("quill.cfg", config + "STATFILE stats.dat\r\nCOMPLETE.\r\n");
+  dir.Write("stats.dat", kEarlierRecords);
+  dir.Write("R40.TXT", "last week's report\r\n");
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  QuillLaunch launch = InDir(dir.path);
+  launch.open_files_limit = 32;
+  launch.err_fd = err[1];
+  const pid_t pid = StartQuill(launch);
+  ::close(err[1]);
+  const std::string errors = ReadUntil(err[0], std::string(1, '\0'));
+  ::close(err[0]);
+  EXPECT_EQ(ExitCode(pid), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_NE(dir.Read("R40.TXT").find("Boss,2:5020/1"), std::string::npos);
+}
+
 // Waits, ten seconds at most, until process `pid` waits for a file lock.
 bool WaitUntilWaitingForALock(pid_t pid) {
   const std::string waiting =
