@@ -43,6 +43,19 @@ const std::string kEarlierRecords = std::string(kExampleRecord) +
 
 int RunQuillIn(const std::string& dir) { return RunQuillProcess(InDir(dir)); }
 
+// Runs quill to its end as `launch` says, with its standard error into
+// `errors`; its exit code, or -1.
+int RunCollectingErrors(QuillLaunch launch, std::string& errors) {
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return -1;
+  launch.err_fd = err[1];
+  const pid_t pid = StartQuill(launch);
+  ::close(err[1]);
+  errors = ReadUntil(err[0], std::string(1, '\0'));
+  ::close(err[0]);
+  return pid < 0 ? -1 : ExitCode(pid);
+}
+
 TEST(RunProcessTest, AThousandRunsAppendAThousandRecords) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
   ScratchDir dir;
@@ -146,16 +159,10 @@ TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
   dir.Write("new.pnt", kNewList);
   dir.Write("quill.cfg", kConfig);
   dir.Write("stats.dat", history);
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
   QuillLaunch launch = InDir(dir.path);
   launch.file_size_limit = 2048;
-  launch.err_fd = err[1];
-  const pid_t pid = StartQuill(launch);
-  ::close(err[1]);
-  const std::string errors = ReadUntil(err[0], std::string(1, '\0'));
-  ::close(err[0]);
-  EXPECT_EQ(ExitCode(pid), 2);
+  std::string errors;
+  EXPECT_EQ(RunCollectingErrors(launch, errors), 2);
   EXPECT_EQ(errors, "quill: STATS.DAT: File too large\n");
   EXPECT_TRUE(dir.Read("stats.dat") == history);
 }
@@ -175,16 +182,10 @@ TEST(RunProcessTest, ManyOutfileLinesLeaveDescriptorsToKeepLastWeeksReport) {
   dir.Write("quill.cfg", config + "STATFILE stats.dat\r\nCOMPLETE.\r\n");
   dir.Write("stats.dat", kEarlierRecords);
   dir.Write("R40.TXT", "last week's report\r\n");
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
   QuillLaunch launch = InDir(dir.path);
   launch.open_files_limit = 32;
-  launch.err_fd = err[1];
-  const pid_t pid = StartQuill(launch);
-  ::close(err[1]);
-  const std::string errors = ReadUntil(err[0], std::string(1, '\0'));
-  ::close(err[0]);
-  EXPECT_EQ(ExitCode(pid), 0);
+  std::string errors;
+  EXPECT_EQ(RunCollectingErrors(launch, errors), 0);
   EXPECT_EQ(errors, "");
   EXPECT_NE(dir.Read("R40.TXT").find("Boss,2:5020/1"), std::string::npos);
 }
