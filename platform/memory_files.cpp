@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace quill {
 
@@ -236,6 +237,11 @@ void MemoryFiles::PutAfterRenameTo(std::string_view path, std::string_view name,
   put_after_rename_[Normal(path)] = {Normal(name), std::string(bytes)};
 }
 
+void MemoryFiles::WhileCreating(std::function<void(const std::string&)> call) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  while_creating_ = std::move(call);
+}
+
 std::vector<std::string> MemoryFiles::Names(std::string_view dir) {
   std::vector<std::string> names;
   ListDirectory(std::string(dir), names);
@@ -330,6 +336,7 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
       return refused->second;
     }
     node = FindOrMake(normal, false);
+    if (while_creating_) while_creating_(normal);
   }
   auto open = std::make_unique<OpenFile>();
   open->node = node;

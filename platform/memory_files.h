@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,9 @@ class MemoryFiles final : public FileSystem {
   // new file takes its inode number, as a real file system may give it.
   void PutAfterRenameTo(std::string_view path, std::string_view name,
                         std::string_view bytes);
+  // Calls `call` with the path inside every creation of a new file, where a
+  // signal that comes while the system call runs would be handled.
+  void WhileCreating(std::function<void(const std::string&)> call);
   // The names of the files in directory `dir` ("" for the current one).
   std::vector<std::string> Names(std::string_view dir);
   // How many handles are open, the standard ones left out.
@@ -148,6 +152,7 @@ class MemoryFiles final : public FileSystem {
   std::map<std::string, std::string> open_instead_;  // see OpenInstead
   std::map<std::string, int32_t> refused_creation_;  // see RefuseCreationIn
   std::map<std::string, int32_t> failing_renames_;   // see FailRenameTo
+  std::function<void(const std::string&)> while_creating_;  // WhileCreating
   // See PutAfterRenameTo: the target, the new file's name and bytes.
   std::map<std::string, std::pair<std::string, std::string>> put_after_rename_;
 };
