@@ -96,12 +96,44 @@ void NoteUntakenKeywords(RunState& state, std::string_view line,
   }
 }
 
+// The keywords whose line may be left out: when one is not taken, no
+// missing-keyword stop tells, and what it names is silently dropped.
+constexpr Keyword kOptionalKeywords[] = {Keyword::kSysopList,
+                                         Keyword::kStatFile, Keyword::kNotPoint,
+                                         Keyword::kAnyOrder};
+
+// The optional keyword that `word` is, in any case; kNone when none.
+Keyword OptionalKeyword(std::string_view word) {
+  Str255 upper = MakeStr(word.substr(0, 255));
+  UpperCaseAscii(upper);
+  for (Keyword keyword : kOptionalKeywords) {
+    std::string_view text = KeywordText(keyword);
+    if (text.back() == ' ') text.remove_suffix(1);
+    if (upper.view() == text) return keyword;
+  }
+  return Keyword::kNone;
+}
+
 // Notes the ignored line `text` (number `number`, as read) when its first
-// word is close to a keyword: "SYSOPLST is no keyword; SYSOPLIST was
+// word is an optional keyword ("STATFILE" with a tab after it, "ANYORDER
+// please") or close to a keyword: "SYSOPLST is no keyword; SYSOPLIST was
 // meant?".
 void NoteAlmostKeyword(const RunState& state, std::string_view text,
                        int32_t number) {
   const std::string_view word = FirstWord(text);
+  if (Keyword optional = OptionalKeyword(word); optional != Keyword::kNone) {
+    if (optional != Keyword::kAnyOrder) {
+      NoteUntakenKeyword(*state.io.files, state.config.name.view(), number,
+                         word);
+      return;
+    }
+    Note note;
+    BeginNote(note, state.config.name.view(), number);
+    AddText(note, word);
+    AddText(note, " is taken only alone on its line; the line is ignored");
+    WriteNote(*state.io.files, note);
+    return;
+  }
   const std::string_view meant = MeantKeyword(word);
   if (meant.empty()) return;
   Note note;
@@ -203,6 +235,17 @@ ConfigResult TakeLines(RunState& state, const ConfigLines& lines) {
 }
 
 }  // namespace
+
+void NoteUntakenKeyword(FileSystem& files, std::string_view config_name,
+                        int32_t line, std::string_view keyword) {
+  Note note;
+  BeginNote(note, config_name, line);
+  AddText(note, keyword);
+  AddText(note,
+          " without a space after it is not taken as the keyword; the line "
+          "is ignored");
+  WriteNote(files, note);
+}
 
 Keyword FindKeyword(std::string_view line) {
   for (const KeywordEntry& entry : kKeywords) {

@@ -87,6 +87,11 @@ std::vector<FileId> InputFilesOf(FileSystem& file_system,
                                  std::vector<FileId>& stat_files,
                                  UnknownInput* unknown = nullptr);
 
+// Says on standard error that line `line` of the configuration
+// `config_name` begins with `keyword` (as written) but is not taken for it.
+void NoteUntakenKeyword(FileSystem& files, std::string_view config_name,
+                        int32_t line, std::string_view keyword);
+
 // What reading the configuration ended with.
 struct ConfigResult {
   ConfigEnd end = ConfigEnd::kDone;

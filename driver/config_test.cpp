@@ -285,14 +285,35 @@ TEST_F(ReadConfigurationTest, OnlyLinesThatBeginCloseToAKeywordGetANote) {
       {"NOTPOINT \"Reserved\"", ""},
       {"OUTFILE r.txt", ""},
       {"SYSOPLST OUTFILE r.txt", ""},  // takes OUTFILE, as ever
-      // Comments, free text and keywords without their space: silent here.
+      // An optional keyword not taken for what follows it: nothing else
+      // would tell that its file or its setting is left out.
+      {"SYSOPLIST\tsysops.txt",
+       "quill: quill.cfg:3: SYSOPLIST without a space after it is not taken "
+       "as the keyword; the line is ignored\n"},
+      {"statfile\tquill.sta",
+       "quill: quill.cfg:3: statfile without a space after it is not taken "
+       "as the keyword; the line is ignored\n"},
+      {"STATFILE",
+       "quill: quill.cfg:3: STATFILE without a space after it is not taken "
+       "as the keyword; the line is ignored\n"},
+      {"NOTPOINT\t\"Reserved\"",
+       "quill: quill.cfg:3: NOTPOINT without a space after it is not taken "
+       "as the keyword; the line is ignored\n"},
+      {"ANYORDER please",
+       "quill: quill.cfg:3: ANYORDER is taken only alone on its line; the "
+       "line is ignored\n"},
+      {"\tAnyOrder",
+       "quill: quill.cfg:3: AnyOrder is taken only alone on its line; the "
+       "line is ignored\n"},
+      // Comments, free text and required keywords without their space
+      // (their missing-keyword stop tells): silent here.
       {";SYSOPLST sysops.txt", ""},
       {"; ANY_ORDER", ""},
+      {";STATFILE\tquill.sta", ""},
       {"Weekly run for net 5020", ""},
       {"Complete list below", ""},
       {"", ""},
-      {"SYSOPLIST\tsysops.txt", ""},
-      {"ANYORDER please", ""},
+      {"OLDPOINTLIST\told.pnt", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -60,7 +60,8 @@ std::string_view MeantKeyword(std::string_view word) {
   Str255 upper = MakeStr(word);
   UpperCaseAscii(upper);
   // The keyword itself, in any case: a line that does not take it has a tab
-  // or its end after it, which the missing-keyword stop tells.
+  // or its end after it, which the missing-keyword stop or the note of an
+  // optional keyword tells.
   for (std::string_view keyword : kMeantKeywords) {
     if (upper.view() == keyword) return {};
   }

@@ -136,6 +136,19 @@ bool NamesEarlierReport(RunState& state, std::string_view name) {
 
 namespace {
 
+// Joins the file open as `handle`, of identity `id`, to the run's reports;
+// the report of the last OUTFILE line (`last`), which a rename may take
+// away, gets a handle of its own kept to the run's end: while the run
+// still tells other files from its reports, no new file can take that
+// identity. The earlier ones keep their names, and no descriptor each.
+void KeepAsReport(RunState& state, int handle, const FileId& id, bool last) {
+  state.report_files.push_back(id);
+  int copy = -1;
+  if (last && state.io.files->Duplicate(handle, copy) == 0) {
+    state.report_holds.push_back(copy);
+  }
+}
+
 // Writes the report `name`, open in state.report on a regular file of
 // identity `id`, to a new file beside it; true when it is staged. Where no
 // new file can be made there, a note says so and the report is written in
@@ -160,12 +173,12 @@ bool StageReport(RunState& state, std::string_view name, const FileId& id) {
     WriteNote(files, note);
     return false;
   }
+  KeepAsReport(state, report.handle, id, true);
   CloseTextFile(report);
   WriteIntoHandle(report, handle, name);
-  state.report_files.push_back(id);
   FileId staged;
   if (HandleFileId(files, handle, staged) == 0) {
-    state.report_files.push_back(staged);
+    KeepAsReport(state, handle, staged, true);
   }
   return true;
 }
@@ -201,7 +214,7 @@ int32_t CreateReport(RunState& state, std::string_view name,
   }
   EmptyOpenFile(report);
   if (report.state != FileState::kWriting) return state.io.pending_error;
-  state.report_files.push_back(id);
+  KeepAsReport(state, report.handle, id, keep_until_complete);
   return 0;
 }
 
@@ -214,6 +227,11 @@ int32_t PutReportInPlace(RunState& state) {
 
 void DropUnfinishedReport(RunState& state) {
   DropStaged(*state.io.files, state.report_stage);
+}
+
+void LetReportsGo(RunState& state) {
+  for (int handle : state.report_holds) state.io.files->Close(handle);
+  state.report_holds.clear();
 }
 
 int32_t AcceptList(RunState& state, TextFile& file) {
@@ -265,6 +283,10 @@ int32_t OpenStatistics(RunState& state) {
   if (IsOneOf(files, name, state.report_files)) return kRefusedReportFile;
   if (state.stat_to_create) return CreationRefusal(files, name);
   return 0;
+}
+
+void LockHistory(RunState& state) {
+  if (state.stat_handle >= 0) state.io.files->Lock(state.stat_handle);
 }
 
 int32_t AppendRunRecord(RunState& state, std::string_view date_text) {

@@ -43,6 +43,10 @@ int32_t PutReportInPlace(RunState& state);
 // place: a run that does not complete leaves the old report as it was.
 void DropUnfinishedReport(RunState& state);
 
+// Closes the handles that kept the identities of the run's reports, at the
+// run's end.
+void LetReportsGo(RunState& state);
+
 // Learns the identity of the list `file` reads from its handle and adds it
 // to state.input_files. 0, or the code of a status that could not be taken.
 int32_t AcceptList(RunState& state, TextFile& file);
@@ -58,6 +62,11 @@ void OpenHistory(RunState& state);
 // a directory that a missing file cannot be created in). The empty name
 // sends the record to the console.
 int32_t OpenStatistics(RunState& state);
+
+// Takes the lock of an existing statistics file, waiting for any other
+// holder, before the new report is put in place; AppendRunRecord then
+// finds it taken. Nothing when there is no open statistics file.
+void LockHistory(RunState& state);
 
 // Appends the run's record dated `date_text`, first creating the
 // statistics file when it does not exist yet, exclusively and with the

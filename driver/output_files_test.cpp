@@ -233,6 +233,26 @@ TEST(OutputFilesTest, LastWeeksReportStaysUntilThisWeeksIsComplete) {
   EXPECT_EQ(in_place.Get("REPORT.TXT"), files.Get("REPORT.TXT"));
 }
 
+TEST(OutputFilesTest,
+     AHistoryMadeMeanwhileInTheReplacedReportsPlaceTakesTheRecord) {
+  // Another run creates the history just after this one's new report has
+  // replaced last week's; the file system gives the new history the number
+  // of the file the rename set free. It is no report of this run: it takes
+  // the record.
+  MemoryFiles files;
+  PutRun(files, "OUTFILE REPORT.TXT\r\nSTATFILE STATS.DAT\r\n");
+  files.Remove("STATS.DAT");
+  files.Put("REPORT.TXT", "last week's report\r\n");
+  files.PutAfterRenameTo("REPORT.TXT", "STATS.DAT", kHistory);
+  EXPECT_EQ(RunOn(files, {}), kExitComplete);
+  EXPECT_EQ(files.standard_error, "");
+  const std::string history = files.Get("STATS.DAT");
+  EXPECT_EQ(history.substr(0, kHistory.size()), kHistory);
+  EXPECT_GT(history.size(), kHistory.size());
+  EXPECT_NE(files.Get("REPORT.TXT").find("Boss,2:5020/1"), std::string::npos);
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
 TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {
   // The configuration's names are upper-cased: old.pnt is found only by
   // listing the directory, and that listing fails once.

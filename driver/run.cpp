@@ -146,20 +146,6 @@ bool IsVersionRequest(std::string_view argument) {
   return argument == "--version" || argument == "-V";
 }
 
-// The configuration lacks `keyword`: says on standard error which line
-// held its text without being taken for it, if one did (`line` above 0).
-void NoteUntakenKeyword(FileSystem& files, const Str255& config_name,
-                        std::string_view keyword, int32_t line) {
-  if (line <= 0) return;
-  Note note;
-  BeginNote(note, config_name.view(), line);
-  AddText(note, keyword);
-  AddText(note,
-          " without a space after it is not taken as the keyword; the line "
-          "is ignored");
-  WriteNote(files, note);
-}
-
 // Says on standard error why a read of `file` failed, in the system's words.
 void NoteReadFailure(const TextFile& file) {
   WriteNote(*file.io->files, NoteName(file), 0,
@@ -184,7 +170,11 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   if (missing == Keyword::kNone) return {};
   std::string_view keyword = KeywordText(missing);
   keyword.remove_suffix(1);  // the matched text's trailing space
-  NoteUntakenKeyword(*state.io.files, config_name, keyword, untaken);
+  // The configuration lacks `keyword`: which line held its text without
+  // being taken for it, if one did.
+  if (untaken > 0) {
+    NoteUntakenKeyword(*state.io.files, config_name.view(), untaken, keyword);
+  }
   return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
 
@@ -376,7 +366,7 @@ Stop StopOnRefusedReadBack(RunState& state) {
   if (!state.any_order) return {};
   for (const TextFile* list : {&state.old_list, &state.new_list}) {
     if (!list->read_failed || list->failure != ENOMEM) continue;
-    WriteNote(*state.io.files, list->name.view(), 0,
+    WriteNote(*state.io.files, NoteName(*list), 0,
               "the system refused the memory to read its lines back in "
               "order; no record is written; compare it without ANYORDER");
     return StopRun(state, StopKind::kNotEnoughMemory, list->name.view());
@@ -561,6 +551,34 @@ void NoteNotGivenBack(const RunState& state) {
             "bytes are not as they were");
 }
 
+// Puts the new report and change log in the old ones' places and appends
+// the record.
+Stop PlaceReportAndRecord(RunState& state) {
+  if (int32_t code = PutReportInPlace(state); code != 0) {
+    return StopNotInPlace(state, state.report.name.view(), code);
+  }
+  if (int32_t code = PutChangeLogInPlace(state); code != 0) {
+    return StopNotInPlace(state, state.change_log_name.view(), code);
+  }
+  if (!state.stat_file_configured) {
+    // Without a statistics file, the report is what the run leaves.
+    SetRunComplete(true);
+    return {};
+  }
+  if (int32_t code = AppendRecord(state); code != 0) {
+    NoteNotGivenBack(state);
+    std::string_view name = state.stat_file_name.view();
+    if (code < 0 && code != kRecordFileGone) {
+      // The name came to mean an input or the report as the file was
+      // made for the record: refused as at its opening.
+      NoteRefusal(*state.io.files, name, FileRole::kStatistics, code);
+      return StopRun(state, StopKind::kCannotOpen, name);
+    }
+    return StopUnwritten(state, name, code);
+  }
+  return {};
+}
+
 // "Complete [", the elapsed seconds, " sec]." and the farewell lines.
 void WriteElapsed(RunState& state) {
   WriteText(state.console, kCompleteOpen);
@@ -655,30 +673,15 @@ int Run(RunState& state, const CommandLine& command_line) {
     return StopUnwritten(state, state.report.name.view(), state.report.failure);
   }
   if (Stop stop = FinishLog(state)) return *stop;
-  // The new report and change log take the old ones' places just before
-  // the record.
-  if (int32_t code = PutReportInPlace(state); code != 0) {
-    return StopNotInPlace(state, state.report.name.view(), code);
-  }
-  if (int32_t code = PutChangeLogInPlace(state); code != 0) {
-    return StopNotInPlace(state, state.change_log_name.view(), code);
-  }
-  if (state.stat_file_configured) {
-    if (int32_t code = AppendRecord(state); code != 0) {
-      NoteNotGivenBack(state);
-      std::string_view name = state.stat_file_name.view();
-      if (code < 0 && code != kRecordFileGone) {
-        // The name came to mean an input or the report as the file was
-        // made for the record: refused as at its opening.
-        NoteRefusal(*state.io.files, name, FileRole::kStatistics, code);
-        return StopRun(state, StopKind::kCannotOpen, name);
-      }
-      return StopUnwritten(state, name, code);
-    }
-  } else {
-    // Without a statistics file, the report is what the run leaves.
-    SetRunComplete(true);
-  }
+  // The lock of an existing history is waited for while a signal still
+  // ends the run with every file as it was; from the new report's rename
+  // to the record's end none does, so that no new report stands without
+  // its record.
+  LockHistory(state);
+  HoldTerminationSignals(true);
+  const Stop stop = PlaceReportAndRecord(state);
+  HoldTerminationSignals(false);
+  if (stop) return *stop;
   if (state.sysop_list_configured) CloseTextFile(state.sysop_list);
   state.completed = true;
   WriteElapsed(state);
@@ -763,6 +766,7 @@ int RunQuill(FileSystem& files, int argc, char** argv) {
   }
   DropUnfinishedReport(state);
   AbandonChangeLog(state);
+  LetReportsGo(state);
   CloseStatistics(state);
   HoldConsoleForFailureReport(nullptr);
   // A failure report has been written past the console; it keeps its code.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +42,19 @@ const std::string kEarlierRecords = std::string(kExampleRecord) +
                                     "1\r\n";
 
 int RunQuillIn(const std::string& dir) { return RunQuillProcess(InDir(dir)); }
+
+// Runs quill to its end as `launch` says, with its standard error into
+// `errors`; its exit code, or -1.
+int RunCollectingErrors(QuillLaunch launch, std::string& errors) {
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return -1;
+  launch.err_fd = err[1];
+  const pid_t pid = StartQuill(launch);
+  ::close(err[1]);
+  errors = ReadUntil(err[0], std::string(1, '\0'));
+  ::close(err[0]);
+  return pid < 0 ? -1 : ExitCode(pid);
+}
 
 TEST(RunProcessTest, AThousandRunsAppendAThousandRecords) {
   ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
@@ -144,18 +159,101 @@ TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
   dir.Write("new.pnt", kNewList);
   dir.Write("quill.cfg", kConfig);
   dir.Write("stats.dat", history);
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
   QuillLaunch launch = InDir(dir.path);
   launch.file_size_limit = 2048;
-  launch.err_fd = err[1];
-  const pid_t pid = StartQuill(launch);
-  ::close(err[1]);
-  const std::string errors = ReadUntil(err[0], std::string(1, '\0'));
-  ::close(err[0]);
-  EXPECT_EQ(ExitCode(pid), 2);
+  std::string errors;
+  EXPECT_EQ(RunCollectingErrors(launch, errors), 2);
   EXPECT_EQ(errors, "quill: STATS.DAT: File too large\n");
   EXPECT_TRUE(dir.Read("stats.dat") == history);
+}
+
+TEST(RunProcessTest, ManyOutfileLinesLeaveDescriptorsToKeepLastWeeksReport) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // Forty OUTFILE lines under a limit of 32 open files: the reports of the
+  // earlier lines are closed as before, so the last one is still written
+  // beside last week's.
+  ScratchDir dir;
+  dir.Write("old.pnt", kOldList);
+  dir.Write("new.pnt", kNewList);
+  std::string config = "OLDPOINTLIST old.pnt\r\nNEWPOINTLIST new.pnt\r\n";
+  for (int i = 1; i <= 40; ++i) {
+    config += "OUTFILE r" + std::to_string(i) + ".txt\r\n";
+  }
+  dir.Write("quill.cfg", config + "STATFILE stats.dat\r\nCOMPLETE.\r\n");
+  dir.Write("stats.dat", kEarlierRecords);
+  dir.Write("R40.TXT", "last week's report\r\n");
+  QuillLaunch launch = InDir(dir.path);
+  launch.open_files_limit = 32;
+  std::string errors;
+  EXPECT_EQ(RunCollectingErrors(launch, errors), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_NE(dir.Read("R40.TXT").find("Boss,2:5020/1"), std::string::npos);
+}
+
+// Waits, ten seconds at most, until process `pid` waits for a file lock.
+bool WaitUntilWaitingForALock(pid_t pid) {
+  const std::string waiting =
+      " -> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find(waiting) != std::string::npos) return true;
+    }
+    ::usleep(10 * 1000);
+  }
+  return false;
+}
+
+TEST(RunProcessTest, AnInterruptionWhileTheHistoryIsLockedByAnotherEndsTheRun) {
+  ASSERT_NE(std::getenv("QUILL_BINARY"), nullptr);
+  // Another holder of the history's lock (another run, a keeper's tool)
+  // keeps this run waiting before its record: a signal then still ends it,
+  // with the history and last week's report as they were.
+  ScratchDir dir;
+  dir.Write("old.pnt", kOldList);
+  dir.Write("new.pnt", kNewList);
+  dir.Write("quill.cfg", kConfig);
+  dir.Write("stats.dat", kEarlierRecords);
+  const std::string last_week = "last week's report\r\n";
+  dir.Write("REPORT.TXT", last_week);
+  const int held = ::open(dir.File("stats.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  QuillLaunch launch = InDir(dir.path);
+  launch.out_fd = out[1];
+  launch.to_interrupt = true;
+  const pid_t pid = StartQuill(launch);
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(WaitUntilWaitingForALock(pid));
+  EXPECT_EQ(dir.Read("REPORT.TXT"), last_week);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 500 && ended == 0; ++tries) {
+    ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == 0) ::usleep(10 * 1000);
+  }
+  ::close(held);  // lets a run that did not end go on
+  if (ended == 0) ended = ::waitpid(pid, &status, 0);
+  const std::string console = ReadUntil(out[0], "\x01never");
+  ::close(out[0]);
+  ASSERT_EQ(ended, pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << console;
+  const std::string tail = "\r\nTerminated.";
+  ASSERT_GE(console.size(), tail.size());
+  EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+  EXPECT_EQ(dir.Read("stats.dat"), kEarlierRecords);
+  EXPECT_EQ(dir.Read("REPORT.TXT"), last_week);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"REPORT.TXT", "new.pnt", "old.pnt",
+                                             "quill.cfg", "stats.dat"}));
 }
 
 // Waits, ten seconds at most, until process `pid` has the file `path` open.

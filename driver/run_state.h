@@ -59,6 +59,9 @@ struct RunState {
   std::vector<FileId> history_files;
   // The files created by OUTFILE lines so far: never read as lists.
   std::vector<FileId> report_files;
+  // A handle on the last one's files, held to the run's end so that no
+  // other file takes one of their identities meanwhile.
+  std::vector<int> report_holds;
 
   // The run's own thread's I/O context: every file below belongs to it.
   IoContext io;

@@ -587,10 +587,11 @@ TEST(RunFaultTest, UnderAnyOrderMemoryRefusedToReadAListBackIsTheMemoryStop) {
   // Small lists held in canonical order: their point lines are read back
   // from the files through a window of 256 KiB, the one allocation of that
   // size; refused, it is the memory stop of ANYORDER, not a failed read.
+  // Its note names the list by the path found on disk.
   for (bool one : {false, true}) {
     SCOPED_TRACE(one ? "one processor" : "every processor");
     MemoryFiles files;
-    files.Put("OLD.PNT", BigList(1, 10, 0));
+    files.Put("old.pnt", BigList(1, 10, 0));
     files.Put("NEW.PNT", BigList(1, 10, 1));
     files.Put("STATS.DAT", kEarlierRecord);
     std::optional<OneProcessor> held;
@@ -608,7 +609,7 @@ TEST(RunFaultTest, UnderAnyOrderMemoryRefusedToReadAListBackIsTheMemoryStop) {
     const std::string& console = files.standard_output;
     ASSERT_GE(console.size(), stop.size()) << console;
     EXPECT_EQ(console.substr(console.size() - stop.size()), stop);
-    EXPECT_NE(errors.find("quill: OLD.PNT: the system refused the memory to "
+    EXPECT_NE(errors.find("quill: old.pnt: the system refused the memory to "
                           "read its lines back in order"),
               std::string::npos)
         << errors;

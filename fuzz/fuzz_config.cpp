@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver/config.h"
+#include "driver/output_files.h"
 #include "driver/run_state.h"
 #include "platform/file_id.h"
 #include "platform/text_file.h"
@@ -155,8 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 &state.sysop_list, &state.report}) {
     CloseIfOpen(*file);
   }
-  // An existing statistics file is open from the configuration on.
+  // An existing statistics file is open from the configuration on, and
+  // every report is held to the run's end.
   if (state.stat_handle >= 0) memory.Close(state.stat_handle);
+  quill::LetReportsGo(state);
   if (memory.OpenHandles() != 0) Fail("a handle is left open");
   return 0;
 }

@@ -101,8 +101,8 @@ class FileSystem {
   // Cuts or extends the file open as `handle` to `size` bytes.
   virtual int32_t Truncate(int handle, int64_t size) = 0;
   // Waits for an exclusive lock on the file, which other processes
-  // respect, held until Unlock or Close; a file system that cannot lock
-  // grants it at once.
+  // respect, held until Unlock or Close; the handle that holds it gets it
+  // again at once, and a file system that cannot lock grants it at once.
   virtual void Lock(int handle) = 0;
   // Gives the lock of Lock back.
   virtual void Unlock(int handle) = 0;

@@ -37,6 +37,9 @@ int32_t StageBeside(FileSystem& files, const std::string& path,
   if (int32_t code = files.FollowLinks(path, final_path); code != 0) {
     return code;
   }
+  // From the creation to the slot that the failure report takes the new
+  // file away by, no termination signal ends the run.
+  HoldTerminationSignals(true);
   int32_t code = EEXIST;
   std::string new_path;
   for (int n = 0; n < kNewNames && code == EEXIST; ++n) {
@@ -44,13 +47,15 @@ int32_t StageBeside(FileSystem& files, const std::string& path,
     code = files.Open(new_path, OpenMode::kCreateNew, handle);
   }
   if (code != 0) {
+    HoldTerminationSignals(false);
     handle = -1;
     return code;
   }
-  files.SetPermissions(handle, replaced.permissions);
   staged.final_path = final_path;
   staged.new_path = new_path;
   staged.removal_slot = RemoveOnFailure(new_path.c_str());
+  HoldTerminationSignals(false);
+  files.SetPermissions(handle, replaced.permissions);
   return 0;
 }
 

@@ -22,7 +22,8 @@ struct StagedFile {
 // Makes a new file beside the existing regular file that `path` names
 // (through any symbolic links: a link stays a link, its target is
 // replaced), with `replaced`'s permission bits, open for writing as
-// `handle`. The new file is taken away by the failure report too. 0, or why
+// `handle`. The new file is taken away by the failure report too, from its
+// creation on (the termination signals are held till it knows it). 0, or why
 // no new file could be made there (then nothing is staged).
 int32_t StageBeside(FileSystem& files, const std::string& path,
                     const FileStatus& replaced, StagedFile& staged,

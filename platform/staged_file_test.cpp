@@ -1,6 +1,7 @@
 #include "platform/staged_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,34 @@ TEST(StagedFileTest, APlaceThatCameToHoldAKeptFileIsNotReplaced) {
   EXPECT_EQ(PutInPlace(SystemFiles(), staged, {id}), kStagedPlaceKept);
   EXPECT_EQ(dir.Read("report.txt"), "list\r\n");
   EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"list.pnt", "report.txt"}));
+}
+
+TEST(StagedFileTest, NoSignalComesBetweenTheNewFilesCreationAndItsRemovalSlot) {
+  // A signal handled as the creation returns would end the process before
+  // the failure report knows the new file, and leave it behind.
+  MemoryFiles files;
+  files.Put("report.txt", "old\r\n");
+  std::vector<bool> held;
+  files.WhileCreating([&](const std::string&) {
+    sigset_t now;
+    pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    held.push_back(sigismember(&now, SIGTERM) == 1 &&
+                   sigismember(&now, SIGINT) == 1 &&
+                   sigismember(&now, SIGHUP) == 1);
+  });
+  FileStatus old;
+  ASSERT_EQ(files.StatPath("report.txt", old), 0);
+  StagedFile staged;
+  int handle = -1;
+  ASSERT_EQ(StageBeside(files, "report.txt", old, staged, handle), 0);
+  EXPECT_EQ(held, std::vector<bool>{true});
+  // Once the file is known to the failure report, the signals come again.
+  sigset_t now;
+  pthread_sigmask(SIG_BLOCK, nullptr, &now);
+  EXPECT_EQ(sigismember(&now, SIGTERM), 0);
+  files.Close(handle);
+  DropStaged(files, staged);
+  EXPECT_EQ(files.Names(""), std::vector<std::string>{"report.txt"});
 }
 
 TEST(StagedFileTest, NoNewFileWhereTheDirectoryTakesNone) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace quill {
 
@@ -241,6 +242,17 @@ void MemoryFiles::FailRenameTo(std::string_view path, int32_t error) {
   failing_renames_[Normal(path)] = error;
 }
 
+void MemoryFiles::PutAfterRenameTo(std::string_view path, std::string_view name,
+                                   std::string_view bytes) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  put_after_rename_[Normal(path)] = {Normal(name), std::string(bytes)};
+}
+
+void MemoryFiles::WhileCreating(std::function<void(const std::string&)> call) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  while_creating_ = std::move(call);
+}
+
 std::vector<std::string> MemoryFiles::Names(std::string_view dir) {
   std::vector<std::string> names;
   ListDirectory(std::string(dir), names);
@@ -341,6 +353,7 @@ int32_t MemoryFiles::Open(const std::string& path, OpenMode mode, int& handle) {
       node->write_error = failing->second.second;
       failing_new_files_.erase(failing);
     }
+    if (while_creating_) while_creating_(normal);
   }
   auto open = std::make_unique<OpenFile>();
   open->node = node;
@@ -489,7 +502,8 @@ void MemoryFiles::Lock(int handle) {
   OpenFile* open = HandleOf(handle);
   if (!open) return;
   NodePtr node = open->node;
-  unlocked_.wait(hold, [&] { return !node->locked; });
+  // As with flock, the handle that holds the lock gets it again at once.
+  unlocked_.wait(hold, [&] { return !node->locked || open->holds_lock; });
   node->locked = true;
   open->holds_lock = true;
 }
@@ -547,12 +561,22 @@ int32_t MemoryFiles::Rename(const std::string& from, const std::string& to) {
   NodePtr parent = Find(ParentOf(target));
   if (!parent) return ENOENT;
   if (!parent->directory) return ENOTDIR;
-  if (NodePtr old = Find(target)) {
+  NodePtr old = Find(target);
+  if (old) {
     if (old->directory) return EISDIR;
     --old->links;
   }
   nodes_.erase(it);
   nodes_[target] = node;
+  if (auto put = put_after_rename_.find(target);
+      put != put_after_rename_.end()) {
+    const auto [name, bytes] = put->second;
+    put_after_rename_.erase(put);
+    NodePtr made = FindOrMake(name, false);
+    made->bytes = bytes;
+    // Nothing but `old` here holds the replaced file: its number is free.
+    if (old && old.use_count() == 1) made->inode = old->inode;
+  }
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,15 @@ class MemoryFiles final : public FileSystem {
   void RefuseCreationIn(std::string_view dir, int32_t error);
   // Makes the Rename of a file onto `path` fail with `error`.
   void FailRenameTo(std::string_view path, int32_t error);
+  // Makes the next Rename onto `path` followed at once by the creation of a
+  // new file `name` holding `bytes`, as another program may make it: when
+  // the file the rename replaced is left with no name and no handle, the
+  // new file takes its inode number, as a real file system may give it.
+  void PutAfterRenameTo(std::string_view path, std::string_view name,
+                        std::string_view bytes);
+  // Calls `call` with the path inside every creation of a new file, where a
+  // signal that comes while the system call runs would be handled.
+  void WhileCreating(std::function<void(const std::string&)> call);
   // The names of the files in directory `dir` ("" for the current one).
   std::vector<std::string> Names(std::string_view dir);
   // How many handles are open, the standard ones left out.
@@ -150,6 +160,9 @@ class MemoryFiles final : public FileSystem {
   // Files still to be made that FailWritesAfter named: their good bytes and
   // error.
   std::map<std::string, std::pair<int64_t, int32_t>> failing_new_files_;
+  std::function<void(const std::string&)> while_creating_;  // WhileCreating
+  // See PutAfterRenameTo: the target, the new file's name and bytes.
+  std::map<std::string, std::pair<std::string, std::string>> put_after_rename_;
 };
 
 }  // namespace quill

@@ -263,6 +263,7 @@ TEST(MemoryFilesTest, ALockWaitsUntilTheHolderGivesItBackOrCloses) {
   ASSERT_EQ(memory.Open("stat.dat", OpenMode::kAppend, second), 0);
   for (bool by_close : {false, true}) {
     memory.Lock(first);
+    memory.Lock(first);  // its holder gets it again at once, as with flock
     std::atomic<bool> got{false};
     std::thread waiter([&] {
       memory.Lock(second);

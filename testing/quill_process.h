@@ -53,6 +53,7 @@ struct QuillLaunch {
   bool close_out = false;         // start with standard output closed
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1: none
   long address_space_limit = -1;  // RLIMIT_AS in bytes (ulimit -v); -1: none
+  long open_files_limit = -1;     // RLIMIT_NOFILE (ulimit -n); -1: none
   bool to_interrupt = false;      // the run is to be ended by a signal
 };
 
@@ -75,17 +76,17 @@ inline pid_t StartQuill(const QuillLaunch& launch) {
     ::dup2(launch.out_fd >= 0 ? launch.out_fd : null_fd, 1);
     ::dup2(launch.err_fd >= 0 ? launch.err_fd : null_fd, 2);
     if (launch.close_out) ::close(1);
-    if (launch.file_size_limit >= 0) {
+    const struct {
+      int resource;
+      long value;
+    } limits[] = {{RLIMIT_FSIZE, launch.file_size_limit},
+                  {RLIMIT_AS, launch.address_space_limit},
+                  {RLIMIT_NOFILE, launch.open_files_limit}};
+    for (const auto& l : limits) {
+      if (l.value < 0) continue;
       rlimit limit{};
-      limit.rlim_cur = limit.rlim_max =
-          static_cast<rlim_t>(launch.file_size_limit);
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (launch.address_space_limit >= 0) {
-      rlimit limit{};
-      limit.rlim_cur = limit.rlim_max =
-          static_cast<rlim_t>(launch.address_space_limit);
-      ::setrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(l.value);
+      ::setrlimit(l.resource, &limit);
     }
     ::setenv("LC_ALL", "C", 1);
     ::setenv("TZ", "UTC", 1);
