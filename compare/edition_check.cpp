@@ -284,4 +284,10 @@ bool NoProblem(const EditionCheck& check) {
   return true;
 }
 
+bool FollowsInOrder(const EditionCheck& check, std::string_view first,
+                    const CheckCarry& carry) {
+  if (check.line_number == 0 || carry.boss_line_number == 0) return true;
+  return Compare(first, carry.boss_line.view()) > 0;
+}
+
 }  // namespace quill

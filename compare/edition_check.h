@@ -157,6 +157,12 @@ void PutAt(EditionCheck& check, const CheckCarry& carry);
 // met no problem.
 bool NoProblem(const EditionCheck& check);
 
+// Whether the range's first Boss line `first`, already checked as the
+// range's first, follows the carry's last one in order, as the single
+// pass's check wants it.
+bool FollowsInOrder(const EditionCheck& check, std::string_view first,
+                    const CheckCarry& carry);
+
 // Writes how many problems of each kind went unshown, and once what the
 // comparison makes of nodes and points out of order and how ANYORDER helps;
 // with `order_noted`, one line of how many were out of order instead.

@@ -40,7 +40,8 @@ struct ListSide {
   bool ranged = false;    // a merge of ranges: no line is read past the end
   bool stand_in = false;  // boss_line is the next range's, not yet read
   MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
-  int8_t read_on = 0;  // ReadOnMeetsMore at the range end: 0 not yet asked
+  // Whether the next range's Boss line reads (1) or not (2); 0: not yet read.
+  int8_t read_on = 0;
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -77,27 +78,27 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 // side's range end, would meet something this range must show in its
 // place: a note of the side's check there (a line cut at 255 bytes, a node
 // out of order or twice after the range's last), or a read that fails
-// there, which ends the comparison there. Asked once per range end, when
-// the range has no line left to read.
+// there, which ends the comparison there. Asked when the range has no line
+// left to read; the look is taken once.
 bool ReadOnMeetsMore(ListSide& side) {
+  const RangeEnd& end = *side.range_end;
   if (side.read_on == 0) {
     // The Boss line, its line end and the byte after, as the single pass
     // reads them (it looks for a line after the Boss line at once); a short
     // read counts as a failed one.
-    const RangeEnd& end = *side.range_end;
     char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
     const size_t n = end.next_boss.size() + 3;
     const bool reads =
         side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
         static_cast<int64_t>(n);
-    const EditionCheck& check = side.check;
-    const bool noted =
-        end.next_cut ||
-        (check.boss_line_number > 0 &&
-         CompareNodes(end.next_boss, check.boss_line.view()) <= 0);
-    side.read_on = noted || !reads ? 2 : 1;
+    side.read_on = reads ? 1 : 2;
   }
-  return side.read_on == 2;
+  // The check as it stands now: the line read last may not be checked yet.
+  const EditionCheck& check = side.check;
+  const bool noted = end.next_cut ||
+                     (check.boss_line_number > 0 &&
+                      CompareNodes(end.next_boss, check.boss_line.view()) <= 0);
+  return noted || side.read_on == 2;
 }
 
 // At the side's range end, where the single pass reads on and meets what

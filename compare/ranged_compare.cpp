@@ -93,9 +93,11 @@ bool TakeTurn(RangeWorker& w) {
   shared.changed.wait(
       lock, [&] { return shared.cancelled || shared.turn == w.index; });
   const Carry& carry = shared.carry;
-  // Its first Boss lines follow the last ones before it: where one does not,
-  // the range before went on past its end (see MergeRange).
-  if (shared.cancelled || !NoProblem(w.old_check) || !NoProblem(w.new_check)) {
+  const RangePlan& plan = *shared.plan;
+  if (shared.cancelled || w.io.pending_error != 0 || !NoProblem(w.old_check) ||
+      !NoProblem(w.new_check) ||
+      !FollowsInOrder(w.old_check, plan.old_first[w.index], carry.old_list) ||
+      !FollowsInOrder(w.new_check, plan.new_first[w.index], carry.new_list)) {
     w.refused = true;
     return false;
   }

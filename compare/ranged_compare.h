@@ -10,16 +10,15 @@
 // its range, or when it ends, it waits for its turn. Its turn comes when every
 // range before it has ended as the single pass would have: then it shows what
 // the single pass had shown from its first line only if its checks met no
-// problem; it then takes the checks' line numbers and counts from the ranges
-// before, writes its buffer through and merges on, showing notes as the
-// single pass. At a line past its range (lists out of order), where reading
-// on at its end meets what it must show (the next Boss line cut, out of order
-// after its last, or failing to read) or a list ended early (byte 26, a
-// failed read) the range in its turn merges on to the lists' ends, and the
-// later ranges are dropped; so a range's first Boss lines follow the last
-// ones before it whenever it takes its turn. A range that cannot take its turn
-// is merged again by the run's thread from its first line to the lists' ends,
-// the later ranges dropped.
+// problem and its first Boss lines follow the last ones before it in order; it
+// then takes the checks' line numbers and counts from the ranges before, writes
+// its buffer through and merges on, showing notes as the single pass. At a line
+// past its range (lists out of order), where reading on at its end meets what
+// it must show (the next Boss line cut, out of order after its last, or
+// failing to read) or a list ended early (byte 26, a failed read) the range
+// in its turn merges on to the lists' ends, and the later ranges are dropped. A
+// range that cannot take its turn is merged again by the run's thread from its
+// first line to the lists' ends, the later ranges dropped.
 #pragma once
 
 #include <cstdint>
