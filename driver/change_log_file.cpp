@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/open_refusal.h"
+#include "driver/output_files.h"
 #include "platform/file_id.h"
 #include "platform/file_names.h"
 #include "platform/staged_file.h"
@@ -100,10 +101,7 @@ int32_t FinishChangeLog(RunState& state) {
 }
 
 int32_t PutChangeLogInPlace(RunState& state) {
-  std::vector<FileId> kept = state.input_files;
-  kept.insert(kept.end(), state.history_files.begin(),
-              state.history_files.end());
-  return PutInPlace(*state.io.files, state.change_log_stage, kept);
+  return PutInPlace(*state.io.files, state.change_log_stage, KeptFiles(state));
 }
 
 void AbandonChangeLog(RunState& state) {

@@ -218,11 +218,15 @@ int32_t CreateReport(RunState& state, std::string_view name,
   return 0;
 }
 
-int32_t PutReportInPlace(RunState& state) {
+std::vector<FileId> KeptFiles(const RunState& state) {
   std::vector<FileId> kept = state.input_files;
   kept.insert(kept.end(), state.history_files.begin(),
               state.history_files.end());
-  return PutInPlace(*state.io.files, state.report_stage, kept);
+  return kept;
+}
+
+int32_t PutReportInPlace(RunState& state) {
+  return PutInPlace(*state.io.files, state.report_stage, KeptFiles(state));
 }
 
 void DropUnfinishedReport(RunState& state) {

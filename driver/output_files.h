@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "driver/run_state.h"
 
@@ -33,6 +34,10 @@ bool NamesEarlierReport(RunState& state, std::string_view name);
 // none can be made, in its place after a note.
 int32_t CreateReport(RunState& state, std::string_view name,
                      bool keep_until_complete = false);
+
+// The files an output put in place may never replace: the run's inputs and
+// its statistics files.
+std::vector<FileId> KeptFiles(const RunState& state);
 
 // Puts a report written beside the old one in its place (see
 // CreateReport); 0, or why it could not be (the new file is then gone and
