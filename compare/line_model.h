@@ -9,13 +9,13 @@
 // an empty keyword and no closing line. A node's points end at the next Boss
 // line or at the list's end; a comment or an empty line among them, the
 // closing one too, ends nothing. The fields of a point line are read by
-// platform/point_fields.h.
+// pointlist/point_fields.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 
 namespace quill {
 

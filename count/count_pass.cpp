@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/byte_scan.h"
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 
 namespace quill {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/byte_scan.h"
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 
 namespace {
 

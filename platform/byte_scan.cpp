@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/fixed_str.h"
-#include "platform/numbers.h"
 
 namespace quill {
 
@@ -57,13 +56,6 @@ bool SameNameKeyPlain(const NameKey& a, const NameKey& b) {
     if (a.bytes[i] != b.bytes[i]) return false;
   }
   return true;
-}
-
-int32_t CommaFieldNumberPlain(std::string_view text) {
-  // The number is short: a plain scan beats a library search here.
-  size_t comma = 0;
-  while (comma < text.size() && text[comma] != ',') ++comma;
-  return ParseInteger(text.substr(0, comma));
 }
 
 }  // namespace quill

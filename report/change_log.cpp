@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/json_text.h"
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 #include "platform/version.h"
 
 namespace quill {

@@ -1,6 +1,7 @@
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 
 #include "platform/fixed_str.h"
+#include "platform/numbers.h"
 
 namespace quill {
 namespace {
@@ -13,6 +14,10 @@ size_t FirstComma(std::string_view line) {
 }
 
 }  // namespace
+
+int32_t CommaFieldNumberPlain(std::string_view text) {
+  return ParseInteger(text.substr(0, FirstComma(text)));
+}
 
 std::string_view KeywordField(std::string_view line) {
   return line.substr(0, FirstComma(line));
