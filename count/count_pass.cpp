@@ -2,25 +2,14 @@
 
 #include <cstdint>
 
-#include "platform/byte_scan.h"
 #include "pointlist/point_fields.h"
+#include "pointlist/sysop_name.h"
 
 namespace quill {
 namespace {
 
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
-
-// The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
-NameKey UpperNameKey(const Str255& line, std::string_view field) {
-  const size_t readable =
-      field.empty()
-          ? 0
-          : static_cast<size_t>(line.bytes + Str255::kCapacity - field.data());
-  NameKey key;
-  UpperCaseNameKey(field, readable, key.bytes);
-  return key;
-}
 
 }  // namespace
 
@@ -31,14 +20,6 @@ std::string_view NetText(std::string_view boss_line) {
   if (colon == 0) return Piece(boss_line, 1, slash - 1);
   if (slash < colon) return {};
   return Piece(boss_line, colon + 1, slash - colon - 1);
-}
-
-std::string_view SysopField(std::string_view point_line) {
-  return FifthCommaField(point_line);
-}
-
-NameKey SysopNameKey(const Str255& point_line) {
-  return UpperNameKey(point_line, SysopField(point_line.view()));
 }
 
 namespace {

@@ -27,61 +27,6 @@ TEST(NetTextTest, TakesTheNetByTheFirstColonAndSlash) {
   for (const Case& c : cases) EXPECT_EQ(NetText(c.line), c.net) << c.line;
 }
 
-TEST(SysopFieldTest, TakesTheFifthFieldOnlyWhenAFifthCommaClosesIt) {
-  struct Case {
-    std::string_view line, field;
-  } cases[] = {
-      {"Point,3,My_Station,Some_Town,Some_Sysop,-Unpublished-,9600,XA",
-       "Some_Sysop"},
-      {"Point,3,My_Station,Some_Town,Some_Sysop", ""},
-      {"Point,3,My_Station,Some_Town,,-Unpublished-", ""},
-      {"Point,3,a,b, Jo hn ,x", " Jo hn "},
-      {"Point,3,a,b,c,", "c"},
-      {",,,,,", ""},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SysopField(c.line), c.field) << c.line;
-  }
-}
-
-TEST(SysopFieldTest, FindsTheFieldWhereverItsCommasStand) {
-  // The field's commas move across every byte position up to past 100,
-  // through lines of every length from 29 bytes on.
-  for (int pad = 0; pad <= 90; ++pad) {
-    std::string name = "Name" + std::to_string(pad);
-    std::string head = "Point,3," + std::string(pad, 's') + ",Town," + name;
-    EXPECT_EQ(SysopField(head + ",-Unpublished-,9600,XA"), name) << pad;
-    EXPECT_EQ(SysopField(head + ","), name) << pad;
-    EXPECT_EQ(SysopField(head), "") << pad;
-  }
-}
-
-TEST(SysopNameKeyTest, CutsAndUpperCasesTheFieldWhereverItStands) {
-  // Fields of 0 to 40 bytes at every place of a 255-byte line, so that the
-  // thirty bytes read at once reach past the field, and near the end past
-  // the line.
-  const std::string kBytes = "aZz_ \xA0\xE0{`@9,";
-  for (int length = 0; length <= 40; ++length) {
-    std::string field;
-    for (int i = 0; i < length; ++i) {
-      char c =
-          kBytes[static_cast<size_t>(i * 7 + length) % (kBytes.size() - 1)];
-      field += c;
-    }
-    std::string upper = field.substr(0, 30);
-    for (char& c : upper) c = UpperCaseByte(c);
-    for (int pad = 0; pad + 13 + length <= 255; ++pad) {
-      std::string text = "P,1," + std::string(pad, 'y') + ",b," + field + ",";
-      text += std::string(255 - text.size(), 'q');
-      Str255 line = MakeStr(text);
-      NameKey key = SysopNameKey(line);
-      ASSERT_TRUE(SameNameKey(key, MakeNameKey(upper))) << length << " " << pad;
-      ASSERT_EQ(key.bytes[kNameLengthByte], upper.size());
-    }
-  }
-}
-
 class CountPointlistTest : public ::testing::Test {
  protected:
   void TearDown() override {
