@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compare/line_model.h"
+#include "pointlist/boss_line.h"
 
 namespace quill {
 namespace {

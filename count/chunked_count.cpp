@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "pointlist/boss_line.h"
+
 namespace quill {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pointlist/boss_line.h"
 #include "pointlist/point_fields.h"
 #include "pointlist/sysop_name.h"
 
@@ -10,19 +11,6 @@ namespace {
 
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
-
-}  // namespace
-
-std::string_view NetText(std::string_view boss_line) {
-  int colon = Find(":", boss_line);
-  int slash = Find("/", boss_line);
-  if (slash == 0) return {};
-  if (colon == 0) return Piece(boss_line, 1, slash - 1);
-  if (slash < colon) return {};
-  return Piece(boss_line, colon + 1, slash - colon - 1);
-}
-
-namespace {
 
 // How many lines are counted between two looks at a stop request.
 constexpr uint32_t kLinesBetweenStopChecks = 256;

@@ -11,22 +11,6 @@
 namespace quill {
 namespace {
 
-TEST(NetTextTest, TakesTheNetByTheFirstColonAndSlash) {
-  struct Case {
-    std::string_view line, net;
-  } cases[] = {
-      {"Boss,2:5020/100", "5020"},
-      {"Boss,1:5020/7", "5020"},
-      {"Boss,5020/100", "Boss,5020"},
-      {"Boss,2:5020", ""},
-      {"Boss,2:/100", ""},
-      {"Boss,50/20:1", ""},
-      {"Boss,2:50:20/1/3", "50:20"},
-      {"Boss", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(NetText(c.line), c.net) << c.line;
-}
-
 class CountPointlistTest : public ::testing::Test {
  protected:
   void TearDown() override {

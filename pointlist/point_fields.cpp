@@ -39,6 +39,16 @@ int32_t PointNumberPlain(std::string_view line) {
   return CommaFieldNumberPlain(line.substr(comma + 1));
 }
 
+std::string_view EntryText(std::string_view point_line) {
+  const PointKeyword keyword = KeywordOf(point_line);
+  if (keyword != PointKeyword::kPoint && keyword != PointKeyword::kEmpty) {
+    return point_line;
+  }
+  const size_t field = KeywordField(point_line).size();
+  return field < point_line.size() ? point_line.substr(field + 1)
+                                   : std::string_view{};
+}
+
 bool CountsAsPointPlain(std::string_view line) {
   if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
   if (line[0] == 'P') return true;

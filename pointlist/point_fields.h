@@ -1,8 +1,8 @@
 // The fields of a pointlist's point line, a comma-separated record: its
 // keyword field (the text before the first comma), which keyword that is,
-// and its number (the second field); and which point lines the count takes
-// as points. Each quick read stands beside a plain twin that gives the same
-// answer for every line.
+// its number (the second field) and what the report shows of it; and which
+// point lines the count takes as points. Each quick read stands beside a plain
+// twin that gives the same answer for every line.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +69,11 @@ inline int32_t PointNumber(std::string_view line) {
   if (IsPointKeywordLine(line)) return PointKeywordNumber(line);
   return PointNumberPlain(line);
 }
+
+// What the report shows of a point line: the line after its first comma
+// when its keyword is "Point" or empty, the whole line for any other
+// keyword, so that a status shows.
+std::string_view EntryText(std::string_view point_line);
 
 // A point line the counting pass counts as a point, the plain way: one
 // whose first byte is 'P', or whose keyword is one of the point keywords
