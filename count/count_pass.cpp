@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
 #include "pointlist/point_fields.h"
 #include "pointlist/sysop_name.h"
 
@@ -47,7 +48,7 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
   const Str255& line = current.line;
   // Comments, empty lines and the point lines that are no points here (of
   // another keyword, not beginning with 'P') count nothing.
-  if (line.first() == 'B') {
+  if (IsBossLine(line.view())) {
     ++counter.counts.nodes;
     std::string_view net = NetText(line.view());
     if (net != counter.current_net.view() || counter.net_unknown) {

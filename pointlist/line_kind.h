@@ -19,10 +19,18 @@ namespace quill {
 // ';' or the empty line: comment; 'B': opens a node; anything else: a point.
 enum class LineKind : uint8_t { kComment, kBoss, kPoint };
 
+// The first byte of a Boss line, by which a node opens.
+inline constexpr char kBossByte = 'B';
+
+// Whether `line` is a Boss line: KindOf(line) == LineKind::kBoss.
+inline bool IsBossLine(std::string_view line) {
+  return !line.empty() && line[0] == kBossByte;
+}
+
 // The kind of `line`, by its first byte alone.
 inline LineKind KindOf(std::string_view line) {
   if (line.empty() || line[0] == ';') return LineKind::kComment;
-  if (line[0] == 'B') return LineKind::kBoss;
+  if (line[0] == kBossByte) return LineKind::kBoss;
   return LineKind::kPoint;
 }
 

@@ -31,6 +31,7 @@ TEST(LineKindTest, KindByFirstByteAlone) {
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(KindOf(c.line), c.kind);
+    EXPECT_EQ(IsBossLine(c.line), c.kind == LineKind::kBoss);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/fixed_str.h"
 #include "platform/numbers.h"
+#include "pointlist/line_kind.h"
 
 namespace quill {
 namespace {
@@ -50,7 +51,7 @@ std::string_view EntryText(std::string_view point_line) {
 }
 
 bool CountsAsPointPlain(std::string_view line) {
-  if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
+  if (KindOf(line) != LineKind::kPoint) return false;
   if (line[0] == 'P') return true;
   return KeywordOf(line) != PointKeyword::kOther;
 }
