@@ -19,6 +19,7 @@
 #include "platform/line_view.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
+#include "pointlist/sysop_name.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/line_model.h"
+#include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
+#include "pointlist/point_fields.h"
 
 namespace quill {
 namespace {

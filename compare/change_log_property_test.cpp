@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/json_text.h"
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 #include "report/change_log.h"
 #include "testing/line_forms.h"
 #include "testing/list_files.h"

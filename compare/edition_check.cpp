@@ -1,6 +1,5 @@
 #include "compare/edition_check.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/diagnostics.h"
@@ -110,9 +109,7 @@ void CheckPointLine(EditionCheck& check, std::string_view line,
                     int32_t number) {
   // "Point", a status or the empty keyword of the standard form are the
   // point lines the comparison and the count expect.
-  const bool point_keyword =
-      line.size() >= 6 && std::memcmp(line.data(), "Point,", 6) == 0;
-  if (!point_keyword && KeywordOf(line) == PointKeyword::kOther) {
+  if (!IsPointKeywordLine(line) && KeywordOf(line) == PointKeyword::kOther) {
     if (Count(check, Problem::kNotPointLine)) {
       Note note;
       BeginNote(note, check.name.view(), check.line_base + check.line_number);

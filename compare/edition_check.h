@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "compare/line_model.h"
 #include "compare/node_points.h"
 #include "platform/file_system.h"
 #include "platform/fixed_str.h"
+#include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
+#include "pointlist/point_fields.h"
 
 namespace quill {
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "compare/line_model.h"
 #include "platform/diagnostics.h"
 #include "platform/fixed_str.h"
 #include "platform/line_view.h"
+#include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
+#include "pointlist/point_fields.h"
 #include "report/report_texts.h"
 
 namespace quill {

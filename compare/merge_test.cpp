@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 #include "testing/list_files.h"
 
 namespace quill {

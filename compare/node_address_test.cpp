@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compare/line_model.h"
 #include "compare/sysop_table.h"
 #include "platform/held_lines.h"
+#include "pointlist/boss_line.h"
 #include "testing/list_files.h"
 
 namespace quill {

@@ -1,7 +1,7 @@
 #include "compare/node_header.h"
 
-#include "compare/line_model.h"
 #include "platform/diagnostics.h"
+#include "pointlist/boss_line.h"
 #include "report/report_texts.h"
 
 namespace quill {

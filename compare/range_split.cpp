@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "compare/line_model.h"
+#include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
 
 namespace quill {
 namespace {
@@ -61,7 +62,7 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
     if (at < from) line_start = IsLineEnd(bytes[0]);
     for (; i < n; ++i) {
       const char byte = bytes[i];
-      if (line_start && byte == 'B') {
+      if (line_start && byte == kBossByte) {
         return TakeBossLine(list, size, at + i, line, cut) ? at + i : -1;
       }
       line_start = IsLineEnd(byte);

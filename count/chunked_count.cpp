@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
+
 namespace quill {
 namespace {
 
@@ -51,7 +54,7 @@ Boundary PieceBoundary(const TextFile& list, TextFile& reader, int64_t size,
     if (at >= limit) break;
     if (first_line < 0) first_line = at;
     ReadLine(reader, line);
-    if (line.first() != 'B') continue;
+    if (!IsBossLine(line.view())) continue;
     const std::string_view line_net = NetText(line.view());
     if (!walking) {
       Assign(net, line_net);

@@ -2,46 +2,16 @@
 
 #include <cstdint>
 
-#include "platform/byte_scan.h"
-#include "platform/point_fields.h"
+#include "pointlist/boss_line.h"
+#include "pointlist/line_kind.h"
+#include "pointlist/point_fields.h"
+#include "pointlist/sysop_name.h"
 
 namespace quill {
 namespace {
 
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
-
-// The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
-NameKey UpperNameKey(const Str255& line, std::string_view field) {
-  const size_t readable =
-      field.empty()
-          ? 0
-          : static_cast<size_t>(line.bytes + Str255::kCapacity - field.data());
-  NameKey key;
-  UpperCaseNameKey(field, readable, key.bytes);
-  return key;
-}
-
-}  // namespace
-
-std::string_view NetText(std::string_view boss_line) {
-  int colon = Find(":", boss_line);
-  int slash = Find("/", boss_line);
-  if (slash == 0) return {};
-  if (colon == 0) return Piece(boss_line, 1, slash - 1);
-  if (slash < colon) return {};
-  return Piece(boss_line, colon + 1, slash - colon - 1);
-}
-
-std::string_view SysopField(std::string_view point_line) {
-  return FifthCommaField(point_line);
-}
-
-NameKey SysopNameKey(const Str255& point_line) {
-  return UpperNameKey(point_line, SysopField(point_line.view()));
-}
-
-namespace {
 
 // How many lines are counted between two looks at a stop request.
 constexpr uint32_t kLinesBetweenStopChecks = 256;
@@ -78,7 +48,7 @@ void CountAheadLine(LineCounter& counter, const AheadLine& current) {
   const Str255& line = current.line;
   // Comments, empty lines and the point lines that are no points here (of
   // another keyword, not beginning with 'P') count nothing.
-  if (line.first() == 'B') {
+  if (IsBossLine(line.view())) {
     ++counter.counts.nodes;
     std::string_view net = NetText(line.view());
     if (net != counter.current_net.view() || counter.net_unknown) {

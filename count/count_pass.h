@@ -21,18 +21,6 @@ struct ListCounts {
   bool out_of_memory = false;
 };
 
-// The net of a Boss line: between the first ':' and the first '/'; from the
-// start to the first '/' when there is no ':'; else empty.
-std::string_view NetText(std::string_view boss_line);
-
-// The fifth comma-separated field of a point line, as it stands; empty
-// unless a fifth comma closes it.
-std::string_view SysopField(std::string_view point_line);
-
-// The key of a point line's sysop name: its fifth field, cut to 30 bytes and
-// upper-cased in its ASCII letters.
-NameKey SysopNameKey(const Str255& point_line);
-
 // Counts the lines of `list` from where it stands to its end, or until
 // `stop` is asked to stop or the memory for the names is refused (the
 // counts are then partial; out_of_memory tells the second). `not_points` holds

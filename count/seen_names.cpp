@@ -9,7 +9,6 @@
 namespace quill {
 namespace {
 
-constexpr size_t kMaxNameBytes = kNameLengthByte;
 // Names one block can hold; further new names of the block are counted
 // every time they are met (a block of sixteen million points).
 constexpr int32_t kMaxNames = int32_t{1} << 24;
@@ -156,14 +155,6 @@ uint64_t Word(const NameKey& key, int k) {
 }
 
 }  // namespace
-
-NameKey MakeNameKey(std::string_view name) {
-  NameKey key;
-  size_t n = name.size() < kMaxNameBytes ? name.size() : kMaxNameBytes;
-  if (n) std::memcpy(key.bytes, name.data(), n);
-  key.bytes[kNameLengthByte] = static_cast<unsigned char>(n);
-  return key;
-}
 
 uint64_t NameKeyHash(const NameKey& key) {
   // Byte 31, the last of the last word, is the generation byte.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_scan.h"
+#include "pointlist/sysop_name.h"
 
 namespace quill {
 
@@ -41,9 +41,6 @@ struct SeenNames {
 
 // Slots of a new table.
 inline constexpr int kSeenNamesInitialSlots = 1024;
-
-// The key of `name`, taken by its first 30 bytes as they stand.
-NameKey MakeNameKey(std::string_view name);
 
 // The hash by which the set places a key: the four words of the key, each
 // multiplied on its own, folded together; the generation byte plays no part.

@@ -114,18 +114,6 @@ TEST(SeenNamesTest, NamesAreHeldByTheirFirstThirtyBytes) {
   EXPECT_FALSE(Seen(seen, std::string(29, 'A')));
 }
 
-TEST(SeenNamesTest, AKeyHoldsTheFirstThirtyBytesZeroPaddedAndTheLength) {
-  NameKey key = MakeNameKey(std::string(30, 'Q') + "TAIL");
-  EXPECT_EQ(key.bytes[kNameLengthByte], 30);
-  EXPECT_EQ(key.bytes[29], 'Q');
-  EXPECT_EQ(key.bytes[kNameGenerationByte], 0);
-  key = MakeNameKey("AB");
-  EXPECT_EQ(key.bytes[0], 'A');
-  EXPECT_EQ(key.bytes[1], 'B');
-  for (int i = 2; i < kNameLengthByte; ++i) EXPECT_EQ(key.bytes[i], 0) << i;
-  EXPECT_EQ(key.bytes[kNameLengthByte], 2);
-}
-
 TEST(SeenNamesTest, NamesThatDifferOnlyByTrailingZeroBytesDiffer) {
   // The padding is zero, so the length tells "A" from "A\0".
   SeenNames seen;

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "platform/byte_scan.h"
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
+#include "pointlist/sysop_name.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       quill::SameBytesPlain(p, p + half, half)) {
     Fail("SameBytes");
   }
-  if (quill::FifthCommaField(text) != quill::FifthCommaFieldPlain(text)) {
-    Fail("FifthCommaField");
+  if (quill::SysopField(text) != quill::SysopFieldPlain(text)) {
+    Fail("SysopField");
   }
   // A name of every length up to 34 bytes from the front.
   alignas(16) unsigned char fast_key[quill::kNameKeyBytes];

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "compare/canonical_order.h"
-#include "compare/line_model.h"
 #include "platform/held_lines.h"
 #include "platform/text_file.h"
+#include "pointlist/line_kind.h"
+#include "pointlist/point_fields.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "platform/fixed_str.h"
-#include "platform/numbers.h"
-
 namespace quill {
 
 const char* FindLineEndPlain(const char* p, const char* stop) {
@@ -25,45 +22,6 @@ int CopyToLineEndPlain(const char* p, int limit, char* out) {
 
 bool SameBytesPlain(const char* a, const char* b, size_t n) {
   return n == 0 || std::memcmp(a, b, n) == 0;
-}
-
-std::string_view FifthCommaFieldPlain(std::string_view line) {
-  int commas = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != ',') continue;
-    ++commas;
-    if (commas == 4) {
-      start = i + 1;
-    } else if (commas == 5) {
-      return line.substr(start, i - start);
-    }
-  }
-  return {};
-}
-
-void UpperCaseNameKeyPlain(std::string_view name, unsigned char* key) {
-  const size_t n =
-      name.size() < kNameLengthByte ? name.size() : kNameLengthByte;
-  std::memset(key, 0, kNameKeyBytes);
-  for (size_t i = 0; i < n; ++i) {
-    key[i] = static_cast<unsigned char>(UpperCaseByte(name[i]));
-  }
-  key[kNameLengthByte] = static_cast<unsigned char>(n);
-}
-
-bool SameNameKeyPlain(const NameKey& a, const NameKey& b) {
-  for (int i = 0; i < kNameKeyBytes; ++i) {
-    if (a.bytes[i] != b.bytes[i]) return false;
-  }
-  return true;
-}
-
-int32_t CommaFieldNumberPlain(std::string_view text) {
-  // The number is short: a plain scan beats a library search here.
-  size_t comma = 0;
-  while (comma < text.size() && text[comma] != ',') ++comma;
-  return ParseInteger(text.substr(0, comma));
 }
 
 }  // namespace quill

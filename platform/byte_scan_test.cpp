@@ -10,8 +10,8 @@ namespace quill {
 namespace {
 
 // Each fast path gives what its plain version gives, most of all where the
-// fast path hands over to the plain one: at the sixteen-byte pieces, at the
-// end of the window it looks through, at the longest number it reads at once.
+// fast path hands over to the plain one: at the sixteen-byte pieces and at
+// the end of the window it looks through.
 
 TEST(ByteScanTest, FindLineEndAtEveryPlaceAroundThePieces) {
   for (size_t size = 0; size <= 40; ++size) {
@@ -72,123 +72,6 @@ TEST(ByteScanTest, SameBytesWithADifferenceAtEveryPlace) {
       EXPECT_EQ(SameBytes(a.data() + 1, b.data() + 1, size), want);
       EXPECT_EQ(SameBytesPlain(a.data() + 1, b.data() + 1, size), want);
     }
-  }
-}
-
-struct FieldCase {
-  std::string line;
-  std::string field;
-};
-
-TEST(ByteScanTest, FifthCommaFieldAroundTheWindow) {
-  const std::string pad14(14, 'x');
-  const std::string pad60(60, 'x');
-  const FieldCase cases[] = {
-      {"Point,1,Station,Town,John,-Unpublished-,300", "John"},
-      {"P,1,S,T,J,", "J"},                // shorter than a piece
-      {"P,1,S,T,J", ""},                  // no fifth comma
-      {"P,1,S,T," + pad14 + ",", pad14},  // fifth comma at byte 23
-      {"1,2,3," + pad14 + ",J,", "J"},    // ends at byte 24
-      {"1,2,3,4" + pad14 + ",,", ""},     // an empty field
-      {"1,2,3,4," + std::string(55, 'n') + ",", std::string(55, 'n')},
-      // The fifth comma as the 64th byte, then as the 65th.
-      {"1,2,3,4," + std::string(55, 'n') + ",tail", std::string(55, 'n')},
-      {"1,2,3,4," + std::string(56, 'n') + ",tail", std::string(56, 'n')},
-      {"1,2,3," + pad60 + ",name,", "name"},  // fourth comma beyond 64
-      {"1,2,3,4," + pad60 + "," + pad60, pad60},
-      {std::string(16, ','), ""},
-      {std::string(15, ','), ""},
-      {"", ""},
-  };
-  for (const FieldCase& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(FifthCommaField(c.line), c.field);
-    EXPECT_EQ(FifthCommaFieldPlain(c.line), c.field);
-  }
-}
-
-TEST(ByteScanTest, UpperCaseNameKeyOfEveryLength) {
-  // The bytes around the small letters, and code page 866 letters, which
-  // stay as they are.
-  const std::string bytes =
-      "`az{AZ@[\xa0\xe0\xff\x01 John Smith, Jr. abcdefghij";
-  for (size_t size = 0; size <= 34 && size <= bytes.size(); ++size) {
-    for (size_t readable : {size, size_t{30}, size_t{64}}) {
-      if (readable < size) continue;
-      SCOPED_TRACE(testing::Message() << size << " " << readable);
-      std::string text = bytes + std::string(64, 'q');
-      std::string_view name(text.data(), size);
-      alignas(16) unsigned char fast[kNameKeyBytes];
-      alignas(16) unsigned char plain[kNameKeyBytes];
-      std::memset(fast, 0xAA, sizeof fast);
-      UpperCaseNameKey(name, readable, fast);
-      UpperCaseNameKeyPlain(name, plain);
-      EXPECT_EQ(std::memcmp(fast, plain, kNameKeyBytes), 0);
-      const size_t n = size < 30 ? size : 30;
-      EXPECT_EQ(plain[kNameLengthByte], n);
-      EXPECT_EQ(plain[31], 0);
-      for (size_t i = 0; i < 30; ++i) {
-        const char c = i < n ? text[i] : '\0';
-        const char want = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-        EXPECT_EQ(static_cast<char>(plain[i]), want) << i;
-      }
-    }
-  }
-}
-
-TEST(ByteScanTest, SameNameKeySeesADifferenceInEveryByte) {
-  NameKey key;
-  for (int i = 0; i < kNameKeyBytes; ++i) {
-    key.bytes[i] = static_cast<unsigned char>(0x41 + i);
-  }
-  EXPECT_TRUE(SameNameKey(key, key));
-  EXPECT_TRUE(SameNameKeyPlain(key, key));
-  // One byte off, in either half and by its high bit too, the length and
-  // the generation byte included.
-  for (int i = 0; i < kNameKeyBytes; ++i) {
-    for (unsigned char flip : {0x01, 0x80}) {
-      NameKey other = key;
-      other.bytes[i] ^= flip;
-      SCOPED_TRACE(testing::Message() << i << " " << int{flip});
-      EXPECT_FALSE(SameNameKey(key, other));
-      EXPECT_FALSE(SameNameKeyPlain(key, other));
-    }
-  }
-}
-
-struct NumberCase {
-  std::string_view text;
-  int32_t number;
-};
-
-TEST(ByteScanTest, CommaFieldNumberAgreesWithThePlainReading) {
-  const NumberCase cases[] = {
-      {"7,", 7},
-      {"123456789,x", 123456789},   // nine digits: the most read at once
-      {"999999999,", 999999999},    // the largest read at once
-      {"1234567890,", 1234567890},  // ten digits: read the plain way
-      {"0000000001,", 1},           // ten digits, leading zeros
-      {"2147483647,", 2147483647},  // the largest whole number
-      {"2147483648,", 0},           // one more does not parse
-      {"123456789", 123456789},     // no comma: the whole text
-      {"5", 5},
-      {"12;3,", 0},  // a byte other than a comma ends it
-      {",", 0},
-      {"", 0},
-      {" 5,", 5},  // what ParseInteger allows
-      {"-5,", -5},
-      {"+5,", 5},
-      {"$1F,", 31},
-      {"\xff"
-       "1,",
-       0},
-      {"1\xff,", 0},
-      {"0,", 0},
-  };
-  for (const NumberCase& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(CommaFieldNumber(c.text), c.number);
-    EXPECT_EQ(CommaFieldNumberPlain(c.text), c.number);
   }
 }
 

@@ -28,14 +28,14 @@ TEST(DiagnosticsTest, NameLineAndText) {
 TEST(DiagnosticsTest, PiecesAndNumbersJoin) {
   Note note;
   BeginNote(note, "NEW.PNT", 2147483647);
-  AddText(note, "point ");
+  AddText(note, "entry ");
   AddText(note, std::string_view());  // an empty piece, such as no address
   AddNumber(note, -2147483647 - 1);
   AddText(note, " listed twice");
   MemoryFiles files;
   WriteNote(files, note);
   EXPECT_EQ(files.standard_error,
-            "quill: NEW.PNT:2147483647: point -2147483648 listed twice\n");
+            "quill: NEW.PNT:2147483647: entry -2147483648 listed twice\n");
 }
 
 TEST(DiagnosticsTest, AnOverlongNoteIsCutButKeepsItsLineEnd) {

@@ -14,7 +14,7 @@
 namespace quill {
 namespace {
 
-const char kList[] = "Boss,2:5020/1\r\n;\r\n";
+const char kList[] = "Item,2:5020/1\r\n;\r\n";
 
 // Checks the names in `dir` of `files`, where "old.pnt" and "other.pnt"
 // hold the same bytes and "hard.pnt" is a second name of "old.pnt".

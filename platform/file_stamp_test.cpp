@@ -15,7 +15,7 @@ namespace {
 
 TEST(FileStampTest, AFileInMemoryChangedBetweenReadsIsSeen) {
   MemoryFiles files;
-  files.Put("old.pnt", "Boss,2:5020/1\r\n");
+  files.Put("old.pnt", "Item,2:5020/1\r\n");
   files.SetModified("old.pnt", 1000);
   struct Case {
     const char* what;
@@ -24,15 +24,15 @@ TEST(FileStampTest, AFileInMemoryChangedBetweenReadsIsSeen) {
     bool changed;
   } cases[] = {
       {"cut to nothing", "", 1000, true},
-      {"other bytes of the same size, written later", "Boss,2:5020/2\r\n", 1001,
+      {"other bytes of the same size, written later", "Item,2:5020/2\r\n", 1001,
        true},
-      {"grown, with the old stamp", "Boss,2:5020/1\r\nBoss,2:5020/2\r\n", 1000,
+      {"grown, with the old stamp", "Item,2:5020/1\r\nItem,2:5020/2\r\n", 1000,
        true},
-      {"the same bytes and stamp", "Boss,2:5020/1\r\n", 1000, false},
+      {"the same bytes and stamp", "Item,2:5020/1\r\n", 1000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    files.Put("old.pnt", "Boss,2:5020/1\r\n");
+    files.Put("old.pnt", "Item,2:5020/1\r\n");
     files.SetModified("old.pnt", 1000);
     int handle = -1;
     ASSERT_EQ(files.Open("old.pnt", OpenMode::kRead, handle), 0);
@@ -50,7 +50,7 @@ TEST(FileStampTest, AFileInMemoryChangedBetweenReadsIsSeen) {
 
 TEST(FileStampTest, ARealFileCutOrRewrittenWhileOpenIsSeen) {
   ScratchDir dir;
-  const std::string path = dir.Write("old.pnt", "Boss,2:5020/1\r\n");
+  const std::string path = dir.Write("old.pnt", "Item,2:5020/1\r\n");
   FileSystem& files = SystemFiles();
   int handle = -1;
   ASSERT_EQ(files.Open(path, OpenMode::kRead, handle), 0);

@@ -59,7 +59,7 @@ TEST(FixedStrTest, Delete) {
 }
 
 TEST(FixedStrTest, CompareIsUnsignedAndPrefixIsSmaller) {
-  EXPECT_LT(Compare("Boss,9:999/10", "Boss,9:999/9"), 0);
+  EXPECT_LT(Compare("Item,9:999/10", "Item,9:999/9"), 0);
   EXPECT_LT(Compare("abc", "abcd"), 0);
   EXPECT_GT(Compare("\xA0", "a"), 0);
   EXPECT_EQ(Compare("abc", "abc"), 0);
@@ -80,7 +80,7 @@ TEST(FixedStrTest, EqualIgnoringAsciiCaseFoldsLettersOnly) {
     std::string_view a, b;
     bool equal;
   } cases[] = {
-      {"Point", "pOINT", true},
+      {"Entry", "eNTRY", true},
       {"", "", true},
       {"Hold", "Hol", false},
       // '@' and '`', '[' and '{' lie 32 apart as the letters do.

@@ -31,13 +31,13 @@ struct Opened {
 
 TEST(HoldLinesTest, HoldsTheLinesAsTheLineReaderGivesThem) {
   const std::string long_line(300, 'x');
-  Opened list(";head\r\n\r\nBoss,2:5020/1\r\n" + long_line +
-              "\r\nPoint,1,no line end");
+  Opened list(";head\r\n\r\nItem,2:5020/1\r\n" + long_line +
+              "\r\nEntry,1,no line end");
   HeldLines held;
   ASSERT_TRUE(HoldLines(list.file, kMaxHeldSize, held));
-  EXPECT_EQ(Lines(held), (std::vector<std::string>{";head", "", "Boss,2:5020/1",
+  EXPECT_EQ(Lines(held), (std::vector<std::string>{";head", "", "Item,2:5020/1",
                                                    long_line.substr(0, 255),
-                                                   "Point,1,no line end"}));
+                                                   "Entry,1,no line end"}));
   EXPECT_TRUE(AtEndOfFile(list.file));
   EXPECT_EQ(list.io.pending_error, 0);
 }

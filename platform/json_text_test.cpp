@@ -29,7 +29,7 @@ TEST(JsonTextTest, BytesBecomeTheirCharactersEscapedAsJsonWants) {
   using namespace std::string_view_literals;
   const Case cases[] = {
       {"", R"("")"},
-      {"Point,1,Alpha", R"("Point,1,Alpha")"},
+      {"Entry,1,Alpha", R"("Entry,1,Alpha")"},
       {R"(say "hi" \ there)", R"("say \"hi\" \\ there")"},
       {"tab\there\r\n", R"("tab\there\r\n")"},
       {"\b\f", R"("\b\f")"},

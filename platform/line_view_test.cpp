@@ -180,7 +180,7 @@ TEST(LineViewTest, CommonLinesAreViewsIntoTheBuffer) {
   // lines at every place, the rest are views.
   std::string text;
   for (int i = 0; text.size() < 3 * kTextBufferSize; ++i) {
-    text += "Point," + std::to_string(i) + "," + std::string(i % 97, 'x') +
+    text += "Entry," + std::to_string(i) + "," + std::string(i % 97, 'x') +
             (i % 5 ? "\r\n" : "\n");
   }
   const int lines =
@@ -249,7 +249,7 @@ TEST_F(LineViewFilesTest, APendingErrorGivesTheEmptyLineAndConsumesNothing) {
 TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
   std::string bytes;
   for (int i = 0; bytes.size() < kTextBufferSize + 1000; ++i) {
-    bytes += "Point," + std::to_string(i) + ",x\r\n";
+    bytes += "Entry," + std::to_string(i) + ",x\r\n";
   }
   files_.Put("in", bytes);
   OpenForReading(plain_, "in");

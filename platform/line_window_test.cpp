@@ -40,7 +40,7 @@ TEST_F(LineWindowTest, OnlyAFileThatCanBeReadAgainOpensAWindow) {
 }
 
 TEST_F(LineWindowTest, GivesTheLinesAtTheirPlaces) {
-  const std::string bytes = "Boss,1\r\nPoint,1,A\r\nPoint,2,B\r\n;\r\n";
+  const std::string bytes = "Item,1\r\nEntry,1,A\r\nEntry,2,B\r\n;\r\n";
   OpenIn(bytes);
   LineWindow window;
   ASSERT_TRUE(OpenLineWindow(file_, window));
@@ -48,8 +48,8 @@ TEST_F(LineWindowTest, GivesTheLinesAtTheirPlaces) {
   ASSERT_TRUE(LoadSpan(window, 8, 11, kWindowReadAhead));
   EXPECT_EQ(window.start, 8);
   EXPECT_EQ(window.size, bytes.size() - 8);
-  EXPECT_EQ(WindowLine(window, LinePlace(19, 9)), "Point,2,B");
-  EXPECT_EQ(WindowLine(window, LinePlace(8, 9)), "Point,1,A");
+  EXPECT_EQ(WindowLine(window, LinePlace(19, 9)), "Entry,2,B");
+  EXPECT_EQ(WindowLine(window, LinePlace(8, 9)), "Entry,1,A");
   // A span the window holds is not read again; one it does not is read.
   files_.FailReadsAfter("in", 0, EIO);
   EXPECT_TRUE(LoadSpan(window, 19, 9, kWindowReadAhead));
@@ -63,10 +63,10 @@ TEST_F(LineWindowTest, GivesTheLinesAtTheirPlaces) {
 // A span past the end of the file: the file is shorter than when its lines
 // were placed, a failed read.
 TEST_F(LineWindowTest, AFileCutShortFailsToRead) {
-  OpenIn("Point,1,A\r\nPoint,2,B\r\n");
+  OpenIn("Entry,1,A\r\nEntry,2,B\r\n");
   LineWindow window;
   ASSERT_TRUE(OpenLineWindow(file_, window));
-  files_.Put("in", "Point,1,A\r\n");
+  files_.Put("in", "Entry,1,A\r\n");
   EXPECT_TRUE(LoadSpan(window, 0, 9, 0));
   EXPECT_FALSE(LoadSpan(window, 11, 9, 0));
   EXPECT_TRUE(file_.read_failed);

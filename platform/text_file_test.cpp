@@ -233,14 +233,14 @@ void ExpectFailedOpens(TextFile& file, const std::string& dir) {
 // the name stays as given, for the console. A copy reading it again and
 // bytes from memory keep theirs.
 TEST_F(TextFileTest, ANoteNamesTheFileByThePathItWasOpenedAt) {
-  files_.Put("lists/boss.362", "Boss,1:1/0\r\n");
-  OpenForReading(file_, "LISTS\\BOSS.362");
+  files_.Put("lists/item.362", "Item,1:1/0\r\n");
+  OpenForReading(file_, "LISTS\\ITEM.362");
   ASSERT_EQ(file_.state, FileState::kReading);
-  EXPECT_EQ(file_.name.view(), "LISTS\\BOSS.362");
-  EXPECT_EQ(NoteName(file_), "lists/boss.362");
+  EXPECT_EQ(file_.name.view(), "LISTS\\ITEM.362");
+  EXPECT_EQ(NoteName(file_), "lists/item.362");
   ASSERT_TRUE(ReadAgainFromStart(file_, other_));
-  EXPECT_EQ(NoteName(other_), "lists/boss.362");
-  OpenForReadingBytes(other_, "Boss,1:1/0\r\n", "OLD.PNT");
+  EXPECT_EQ(NoteName(other_), "lists/item.362");
+  OpenForReadingBytes(other_, "Item,1:1/0\r\n", "OLD.PNT");
   EXPECT_EQ(NoteName(other_), "OLD.PNT");
   // A failed opening has no path: the name as given.
   OpenForReading(file_, "MISSING.PNT");
@@ -475,7 +475,7 @@ TEST_F(TextFileTest, ALastLineWithoutLineEndIsMarkedUnended) {
       {"one\r\ntwo\x1A\r\nmore", false},
       {"one\r\n\x1A", false},
       {"one\r\ntwo", true},
-      {"one\r\nPoint,3,Cut_in_mi", true},
+      {"one\r\nEntry,3,Cut_in_mi", true},
       {"x", true},
       {std::string(300, 'a'), true},  // cut, and unended
       {std::string(300, 'a') + "\r\n", false},
@@ -677,7 +677,7 @@ struct ChunkSource {
 
 TEST_F(TextFileTest, AFileReadFromASourceReadsLikeAFile) {
   const std::string bytes =
-      "Boss,2:5020/1\r\n" + std::string(300, 'x') + "\r\nlast";
+      "Item,2:5020/1\r\n" + std::string(300, 'x') + "\r\nlast";
   ChunkSource source{bytes};
   OpenForReadingFrom(file_, {ChunkSource::Fill, &source}, "OLD.PNT");
   EXPECT_EQ(file_.state, FileState::kReading);

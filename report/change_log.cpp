@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/json_text.h"
-#include "platform/point_fields.h"
 #include "platform/version.h"
+#include "pointlist/point_fields.h"
 
 namespace quill {
 namespace {

@@ -1,6 +1,8 @@
-#include "platform/point_fields.h"
+#include "pointlist/point_fields.h"
 
 #include "platform/fixed_str.h"
+#include "platform/numbers.h"
+#include "pointlist/line_kind.h"
 
 namespace quill {
 namespace {
@@ -13,6 +15,10 @@ size_t FirstComma(std::string_view line) {
 }
 
 }  // namespace
+
+int32_t CommaFieldNumberPlain(std::string_view text) {
+  return ParseInteger(text.substr(0, FirstComma(text)));
+}
 
 std::string_view KeywordField(std::string_view line) {
   return line.substr(0, FirstComma(line));
@@ -34,8 +40,18 @@ int32_t PointNumberPlain(std::string_view line) {
   return CommaFieldNumberPlain(line.substr(comma + 1));
 }
 
+std::string_view EntryText(std::string_view point_line) {
+  const PointKeyword keyword = KeywordOf(point_line);
+  if (keyword != PointKeyword::kPoint && keyword != PointKeyword::kEmpty) {
+    return point_line;
+  }
+  const size_t field = KeywordField(point_line).size();
+  return field < point_line.size() ? point_line.substr(field + 1)
+                                   : std::string_view{};
+}
+
 bool CountsAsPointPlain(std::string_view line) {
-  if (line.empty() || line[0] == ';' || line[0] == 'B') return false;
+  if (KindOf(line) != LineKind::kPoint) return false;
   if (line[0] == 'P') return true;
   return KeywordOf(line) != PointKeyword::kOther;
 }

@@ -1,4 +1,4 @@
-#include "compare/line_model.h"
+#include "pointlist/boss_line.h"
 
 #include "platform/fixed_str.h"
 
@@ -18,14 +18,13 @@ int CompareNodes(std::string_view boss_line, std::string_view other) {
   return Compare(NodeKey(boss_line), NodeKey(other));
 }
 
-std::string_view EntryText(std::string_view point_line) {
-  const PointKeyword keyword = KeywordOf(point_line);
-  if (keyword != PointKeyword::kPoint && keyword != PointKeyword::kEmpty) {
-    return point_line;
-  }
-  const size_t field = KeywordField(point_line).size();
-  return field < point_line.size() ? point_line.substr(field + 1)
-                                   : std::string_view{};
+std::string_view NetText(std::string_view boss_line) {
+  int colon = Find(":", boss_line);
+  int slash = Find("/", boss_line);
+  if (slash == 0) return {};
+  if (colon == 0) return Piece(boss_line, 1, slash - 1);
+  if (slash < colon) return {};
+  return Piece(boss_line, colon + 1, slash - colon - 1);
 }
 
 }  // namespace quill

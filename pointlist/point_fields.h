@@ -1,17 +1,34 @@
 // The fields of a pointlist's point line, a comma-separated record: its
 // keyword field (the text before the first comma), which keyword that is,
-// and its number (the second field); and which point lines the count takes
-// as points. Each quick read stands beside a plain twin that gives the same
-// answer for every line.
+// its number (the second field) and what the report shows of it; and which
+// point lines the count takes as points. Each quick read stands beside a plain
+// twin that gives the same answer for every line.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/byte_scan.h"
-
 namespace quill {
+
+// The number of the comma field at the front of `text` the plain way: the
+// bytes before its first comma (all of them without one) read by
+// ParseInteger.
+int32_t CommaFieldNumberPlain(std::string_view text);
+
+// CommaFieldNumberPlain, with one to nine digits and a comma read at once
+// (the common point number); every other form goes the plain way.
+inline int32_t CommaFieldNumber(std::string_view text) {
+  const char* p = text.data();
+  const size_t size = text.size();
+  int32_t value = 0;
+  size_t i = 0;
+  for (; i < size && i < 9 && p[i] >= '0' && p[i] <= '9'; ++i) {
+    value = value * 10 + (p[i] - '0');
+  }
+  if (i > 0 && i < size && p[i] == ',') return value;
+  return CommaFieldNumberPlain(text);
+}
 
 // The keywords a point line's first field can hold, ASCII case ignored:
 // "Point", the statuses "Pvt", "Hold" and "Down", nothing (the standard
@@ -52,6 +69,11 @@ inline int32_t PointNumber(std::string_view line) {
   if (IsPointKeywordLine(line)) return PointKeywordNumber(line);
   return PointNumberPlain(line);
 }
+
+// What the report shows of a point line: the line after its first comma
+// when its keyword is "Point" or empty, the whole line for any other
+// keyword, so that a status shows.
+std::string_view EntryText(std::string_view point_line);
 
 // A point line the counting pass counts as a point, the plain way: one
 // whose first byte is 'P', or whose keyword is one of the point keywords
