@@ -271,8 +271,9 @@ TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {
     files.Put("quill.cfg", config);
     files.FailListing("", c.error, 1);
     EXPECT_EQ(RunOn(files, {}), kExitStopped);
+    // The note, written after the failed listing, names the file found.
     EXPECT_EQ(files.standard_error,
-              "quill: OLD.PNT: " + std::string(c.reason) + "\n");
+              "quill: old.pnt: " + std::string(c.reason) + "\n");
     EXPECT_EQ(files.standard_output,
               kBanner + " Error! Unable to open OLD.PNT\r\n");
     EXPECT_EQ(files.Get("old.pnt"), kOld);
