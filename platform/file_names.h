@@ -30,6 +30,7 @@ std::string ResolvePath(FileSystem& files, std::string_view name,
 // The name a note on standard error gives the file that `name` names: the
 // path it resolves to when an entry is there (a symbolic link to no file
 // too), else `name` as it was given (no such file, or no such directory).
+// A file open for reading has its path already (NoteName).
 std::string NoteNameOf(FileSystem& files, std::string_view name);
 
 // Opens `name` for reading and writing and closes it again; 0 when both
