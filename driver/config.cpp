@@ -123,12 +123,11 @@ void NoteAlmostKeyword(const RunState& state, std::string_view text,
   const std::string_view word = FirstWord(text);
   if (Keyword optional = OptionalKeyword(word); optional != Keyword::kNone) {
     if (optional != Keyword::kAnyOrder) {
-      NoteUntakenKeyword(*state.io.files, state.config.name.view(), number,
-                         word);
+      NoteUntakenKeyword(*state.io.files, NoteName(state.config), number, word);
       return;
     }
     Note note;
-    BeginNote(note, state.config.name.view(), number);
+    BeginNote(note, NoteName(state.config), number);
     AddText(note, word);
     AddText(note, " is taken only alone on its line; the line is ignored");
     WriteNote(*state.io.files, note);
@@ -137,7 +136,7 @@ void NoteAlmostKeyword(const RunState& state, std::string_view text,
   const std::string_view meant = MeantKeyword(word);
   if (meant.empty()) return;
   Note note;
-  BeginNote(note, state.config.name.view(), number);
+  BeginNote(note, NoteName(state.config), number);
   AddText(note, word);
   AddText(note, " is no keyword; ");
   AddText(note, meant);

@@ -85,13 +85,14 @@ void NoteRefusal(FileSystem& files, std::string_view name, FileRole role,
   if (name.empty()) {
     WriteNote(files, "", 0, "an empty file name names no file");
   } else if (reason < 0) {
-    WriteNote(files, name, 0, OwnReason(reason));
+    WriteNote(files, NoteNameOf(files, name), 0, OwnReason(reason));
   } else if (reason == EACCES && IsUnwritable(files, name)) {
-    WriteNote(files, name, 0, NotWritable(role));
+    WriteNote(files, NoteNameOf(files, name), 0, NotWritable(role));
   } else if (reason == ENOENT && NoteUnlistedDirectory(files, name)) {
     // Said, with the directory's reason in place of the name's.
   } else {
-    WriteNote(files, name, 0, std::strerror(reason != 0 ? reason : EIO));
+    WriteNote(files, NoteNameOf(files, name), 0,
+              std::strerror(reason != 0 ? reason : EIO));
   }
 }
 

@@ -166,7 +166,8 @@ bool StageReport(RunState& state, std::string_view name, const FileId& id) {
                                    state.report_stage, handle);
   if (code != 0) {
     Note note;
-    BeginNote(note, name, 0);
+    const std::string path = NoteNameOf(files, name);
+    BeginNote(note, path, 0);
     AddText(note, "no new file can be made beside it (");
     AddText(note, std::strerror(code));
     AddText(note, "); the report is written in its place");

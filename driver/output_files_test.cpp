@@ -221,16 +221,17 @@ TEST(OutputFilesTest, LastWeeksReportStaysUntilThisWeeksIsComplete) {
   EXPECT_NE(files.Get("REPORT.TXT").find("Boss,2:5020/1"), std::string::npos);
   EXPECT_EQ(SortedNames(files), names);
   // Where no new file can be made beside it, the report is written in its
-  // place, as a report always was, after a note.
+  // place, as a report always was, after a note naming it as it is spelt
+  // on disk.
   MemoryFiles in_place;
   PutRun(in_place, outputs);
-  in_place.Put("REPORT.TXT", last_week);
+  in_place.Put("report.txt", last_week);
   in_place.RefuseCreationIn("", EACCES);
   EXPECT_EQ(RunOn(in_place, {}), kExitComplete);
   EXPECT_EQ(in_place.standard_error,
-            "quill: REPORT.TXT: no new file can be made beside it "
+            "quill: report.txt: no new file can be made beside it "
             "(Permission denied); the report is written in its place\n");
-  EXPECT_EQ(in_place.Get("REPORT.TXT"), files.Get("REPORT.TXT"));
+  EXPECT_EQ(in_place.Get("report.txt"), files.Get("REPORT.TXT"));
 }
 
 TEST(OutputFilesTest,
@@ -271,8 +272,9 @@ TEST(OutputFilesTest, AnInputThatCannotBeToldFromTheOutputsStopsTheRun) {
     files.Put("quill.cfg", config);
     files.FailListing("", c.error, 1);
     EXPECT_EQ(RunOn(files, {}), kExitStopped);
+    // The note, written after the failed listing, names the file found.
     EXPECT_EQ(files.standard_error,
-              "quill: OLD.PNT: " + std::string(c.reason) + "\n");
+              "quill: old.pnt: " + std::string(c.reason) + "\n");
     EXPECT_EQ(files.standard_output,
               kBanner + " Error! Unable to open OLD.PNT\r\n");
     EXPECT_EQ(files.Get("old.pnt"), kOld);

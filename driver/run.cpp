@@ -29,6 +29,7 @@
 #include "platform/diagnostics.h"
 #include "platform/environment_locale.h"
 #include "platform/file_id.h"
+#include "platform/file_names.h"
 #include "platform/file_stamp.h"
 #include "platform/process.h"
 #include "platform/record_append.h"
@@ -173,7 +174,8 @@ Stop StopOnMissingKeyword(RunState& state, const Str255& config_name) {
   // The configuration lacks `keyword`: which line held its text without
   // being taken for it, if one did.
   if (untaken > 0) {
-    NoteUntakenKeyword(*state.io.files, config_name.view(), untaken, keyword);
+    NoteUntakenKeyword(*state.io.files, NoteName(state.config), untaken,
+                       keyword);
   }
   return StopRun(state, StopKind::kMissingKeyword, keyword, config_name.view());
 }
@@ -217,12 +219,12 @@ Stop Configure(RunState& state, const Str255& config_name) {
       NoteReadFailure(state.config);
       return StopRun(state, StopKind::kCannotRead, config_name.view());
     case ConfigEnd::kTooLarge:
-      WriteNote(*state.io.files, config_name.view(), 0,
+      WriteNote(*state.io.files, NoteName(state.config), 0,
                 "larger than quill holds in memory (16 MiB, or 24 MiB with "
                 "4 bytes for each line)");
       return StopRun(state, StopKind::kCannotOpen, config_name.view());
     case ConfigEnd::kNoMemory:
-      WriteNote(*state.io.files, config_name.view(), 0,
+      WriteNote(*state.io.files, NoteName(state.config), 0,
                 "the system refused the memory to hold it");
       return StopRun(state, StopKind::kNoMemoryToRead, config_name.view());
     case ConfigEnd::kOutputIsInput:
@@ -240,7 +242,8 @@ void NoteStampFailure(RunState& state, std::string_view path, int32_t error) {
   WriteInteger(state.console, error);
   WriteText(state.console, kStampErrorSuffix);
   WriteLineEnd(state.console);
-  WriteNote(*state.io.files, path, 0, std::strerror(error));
+  WriteNote(*state.io.files, NoteNameOf(*state.io.files, path), 0,
+            std::strerror(error));
 }
 
 // Writes the report head; a bad file stamp gives the failure report.
@@ -305,7 +308,8 @@ void TakeLogEntry(void* log, const ReportEntry& entry) {
 // " Error! Unable to write " and the name of the file that failed; standard
 // error says why, in the system's words (`code`).
 int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
-  WriteNote(*state.io.files, name, 0, std::strerror(code != 0 ? code : EIO));
+  WriteNote(*state.io.files, NoteNameOf(*state.io.files, name), 0,
+            std::strerror(code != 0 ? code : EIO));
   return StopRun(state, StopKind::kCannotWrite, name);
 }
 
@@ -313,7 +317,7 @@ int StopUnwritten(RunState& state, std::string_view name, int32_t code) {
 // could not be put in the old one's place; standard error says why.
 int StopNotInPlace(RunState& state, std::string_view name, int32_t code) {
   if (code != kStagedPlaceKept) return StopUnwritten(state, name, code);
-  WriteNote(*state.io.files, name, 0,
+  WriteNote(*state.io.files, NoteNameOf(*state.io.files, name), 0,
             "now one of the files this run reads or keeps its statistics in; "
             "the new file is not put in its place");
   return StopRun(state, StopKind::kCannotWrite, name);
@@ -546,7 +550,8 @@ int32_t AppendRecord(RunState& state) {
 // byte for byte: the statistics file is not as it was.
 void NoteNotGivenBack(const RunState& state) {
   if (state.stat_given_back) return;
-  WriteNote(*state.io.files, state.stat_file_name.view(), 0,
+  WriteNote(*state.io.files,
+            NoteNameOf(*state.io.files, state.stat_file_name.view()), 0,
             "the failed record could not be taken back; the file's last "
             "bytes are not as they were");
 }
@@ -695,7 +700,7 @@ int RunHoldingMemory(RunState& state, const CommandLine& command_line) {
   try {
     return Run(state, command_line);
   } catch (const std::bad_alloc&) {
-    WriteNote(*state.io.files, state.config.name.view(), 0,
+    WriteNote(*state.io.files, NoteName(state.config), 0,
               "the system refused memory; no record is written");
     return StopRun(state, StopKind::kNoMemoryToRun, state.config.name.view());
   }

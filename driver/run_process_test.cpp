@@ -163,7 +163,7 @@ TEST(RunProcessTest, AHistoryOverTheFileSizeLimitStaysAsItWas) {
   launch.file_size_limit = 2048;
   std::string errors;
   EXPECT_EQ(RunCollectingErrors(launch, errors), 2);
-  EXPECT_EQ(errors, "quill: STATS.DAT: File too large\n");
+  EXPECT_EQ(errors, "quill: stats.dat: File too large\n");
   EXPECT_TRUE(dir.Read("stats.dat") == history);
 }
 

@@ -85,6 +85,24 @@ std::string ResolvePath(FileSystem& files, std::string_view name,
   return resolved;
 }
 
+std::string NoteNameOf(FileSystem& files, std::string_view name) {
+  std::string path = ResolvePath(files, name);
+  if (path.empty() || Exists(files, path)) return path;
+  // A symbolic link to no file is an entry of its directory all the same.
+  const size_t slash = path.find_last_of('/');
+  const std::string dir =
+      slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string entry =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  std::vector<std::string> entries;
+  if (!entry.empty() && files.ListDirectory(dir, entries) == 0) {
+    for (const std::string& listed : entries) {
+      if (listed == entry) return path;
+    }
+  }
+  return std::string(name);
+}
+
 int32_t WriteRefusal(FileSystem& files, const std::string& path) {
   FileStatus status;
   if (files.StatPath(path, status) != 0) return 0;

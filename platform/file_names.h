@@ -27,6 +27,12 @@ struct UnlistedDirectory {
 std::string ResolvePath(FileSystem& files, std::string_view name,
                         UnlistedDirectory* unlisted = nullptr);
 
+// The name a note on standard error gives the file that `name` names: the
+// path it resolves to when an entry is there (a symbolic link to no file
+// too), else `name` as it was given (no such file, or no such directory).
+// A file open for reading has its path already (NoteName).
+std::string NoteNameOf(FileSystem& files, std::string_view name);
+
 // Opens `name` for reading and writing and closes it again; 0 when both
 // succeed, else the error code. A directory, or a file whose mode lacks the
 // owner-write bit, is refused (also for root). A FIFO is not opened, only

@@ -97,6 +97,35 @@ TEST_F(FileNamesTest, RelativeNamesResolveFromTheCurrentDirectory) {
   ExpectRelativeResolutions(files_);
 }
 
+// Names notes give the files of the tree in `d` of `files`: the path on
+// disk where an entry is found, the name as given where none is.
+void ExpectNoteNames(FileSystem& files, const std::string& d) {
+  struct Case {
+    std::string name, want;
+  } cases[] = {
+      {d + "/LISTS/OLD.PNT", d + "/Lists/old.pnt"},
+      {d + "\\LISTS\\OLD.PNT", d + "/Lists/old.pnt"},
+      {d + "/Lists/old.pnt", d + "/Lists/old.pnt"},
+      {d + "/LISTS", d + "/Lists"},
+      // No such file, no such directory: the name as given.
+      {d + "/LISTS/WEEK/REPORT.TXT", d + "/LISTS/WEEK/REPORT.TXT"},
+      {d + "/NOPE/OLD.PNT", d + "/NOPE/OLD.PNT"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NoteNameOf(files, c.name), c.want) << c.name;
+  }
+}
+
+TEST_F(FileNamesTest, NoteNames) {
+  ExpectNoteNames(SystemFiles(), dir_.path);
+  ExpectNoteNames(files_, kMemoryDir);
+  // A symbolic link to no file is found too.
+  ASSERT_EQ(symlink("gone", dir_.File("stats.dat").c_str()), 0);
+  EXPECT_EQ(NoteNameOf(SystemFiles(), dir_.path + "/STATS.DAT"),
+            dir_.path + "/stats.dat");
+}
+
 // Probes the tree in `d` of `files`, where `read_only` lacks the
 // owner-write bit.
 void ExpectProbes(FileSystem& files, const std::string& d,
