@@ -67,17 +67,16 @@ int32_t OpenChangeLog(RunState& state) {
     return refusal;
   }
   state.change_log_open = true;
-  FileStatus status;
-  int handle = -1;
   // An existing log stays as it was until this run's is put in its place;
   // where no new file can be made beside it, it is written in place.
-  if (existed && files.StatHandle(log.handle, status) == 0 &&
-      status.kind == FileKind::kRegular &&
-      StageBeside(files, ResolvePath(files, name), status,
-                  state.change_log_stage, handle) == 0) {
-    CloseTextFile(log);
-    WriteIntoHandle(log, handle, name);
-    return 0;
+  if (existed) {
+    const int handle =
+        StageOutput(state, log, name, "change log", state.change_log_stage);
+    if (handle >= 0) {
+      CloseTextFile(log);
+      WriteIntoHandle(log, handle, name);
+      return 0;
+    }
   }
   EmptyOpenFile(log);
   if (log.state != FileState::kWriting) {

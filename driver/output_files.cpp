@@ -154,31 +154,15 @@ void KeepAsReport(RunState& state, int handle, const FileId& id, bool last) {
 // new file can be made there, a note says so and the report is written in
 // place.
 bool StageReport(RunState& state, std::string_view name, const FileId& id) {
-  FileSystem& files = *state.io.files;
   TextFile& report = state.report;
-  FileStatus status;
-  if (files.StatHandle(report.handle, status) != 0 ||
-      status.kind != FileKind::kRegular) {
-    return false;
-  }
-  int handle = -1;
-  const int32_t code = StageBeside(files, ResolvePath(files, name), status,
-                                   state.report_stage, handle);
-  if (code != 0) {
-    Note note;
-    const std::string path = NoteNameOf(files, name);
-    BeginNote(note, path, 0);
-    AddText(note, "no new file can be made beside it (");
-    AddText(note, std::strerror(code));
-    AddText(note, "); the report is written in its place");
-    WriteNote(files, note);
-    return false;
-  }
+  const int handle =
+      StageOutput(state, report, name, "report", state.report_stage);
+  if (handle < 0) return false;
   KeepAsReport(state, report.handle, id, true);
   CloseTextFile(report);
   WriteIntoHandle(report, handle, name);
   FileId staged;
-  if (HandleFileId(files, handle, staged) == 0) {
+  if (HandleFileId(*state.io.files, handle, staged) == 0) {
     KeepAsReport(state, handle, staged, true);
   }
   return true;
@@ -217,6 +201,30 @@ int32_t CreateReport(RunState& state, std::string_view name,
   if (report.state != FileState::kWriting) return state.io.pending_error;
   KeepAsReport(state, report.handle, id, keep_until_complete);
   return 0;
+}
+
+int StageOutput(RunState& state, const TextFile& file, std::string_view name,
+                std::string_view what, StagedFile& stage) {
+  FileSystem& files = *state.io.files;
+  FileStatus status;
+  if (files.StatHandle(file.handle, status) != 0 ||
+      status.kind != FileKind::kRegular) {
+    return -1;
+  }
+  int handle = -1;
+  const int32_t code =
+      StageBeside(files, ResolvePath(files, name), status, stage, handle);
+  if (code == 0) return handle;
+  Note note;
+  const std::string path = NoteNameOf(files, name);
+  BeginNote(note, path, 0);
+  AddText(note, "no new file can be made beside it (");
+  AddText(note, std::strerror(code));
+  AddText(note, "); the ");
+  AddText(note, what);
+  AddText(note, " is written in its place");
+  WriteNote(files, note);
+  return -1;
 }
 
 std::vector<FileId> KeptFiles(const RunState& state) {

@@ -35,6 +35,14 @@ bool NamesEarlierReport(RunState& state, std::string_view name);
 int32_t CreateReport(RunState& state, std::string_view name,
                      bool keep_until_complete = false);
 
+// Makes a new file beside the existing regular file that `file` has open as
+// `name`, to be put in its place by `stage` when the run completes: the new
+// file's handle, or -1 when `file` is no regular file or no new file can be
+// made there (then a note says the output, named by `what`, is written in
+// its place).
+int StageOutput(RunState& state, const TextFile& file, std::string_view name,
+                std::string_view what, StagedFile& stage);
+
 // The files an output put in place may never replace: the run's inputs and
 // its statistics files.
 std::vector<FileId> KeptFiles(const RunState& state);

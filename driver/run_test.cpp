@@ -521,6 +521,32 @@ TEST(RunFaultTest, AnUnwrittenChangeLogKeepsTheEarlierOneAndGivesNoRecord) {
   }
 }
 
+// An existing change log where no new file can be made beside it is
+// written in its place, after a note, as the report is.
+TEST(RunFaultTest, AChangeLogThatCannotBeStagedIsWrittenInPlaceAfterANote) {
+  const std::string config =
+      BigConfig("OUTFILE REPORT.TXT\r\nCHANGELOG CHANGES.JSONL\r\n");
+  MemoryFiles staged;
+  staged.Put("OLD.PNT", BigList(1, 2, 0));
+  staged.Put("NEW.PNT", BigList(1, 2, 1));
+  ASSERT_EQ(RunInMemory(staged, config), kExitComplete);
+  MemoryFiles files;
+  files.Put("OLD.PNT", BigList(1, 2, 0));
+  files.Put("NEW.PNT", BigList(1, 2, 1));
+  files.Put("report.txt", "last week's\r\n");
+  files.Put("STATS.DAT", kEarlierRecord);
+  files.Put("changes.jsonl", "{\"run\":{}}\n");
+  files.RefuseCreationIn("", EACCES);
+  std::string errors;
+  EXPECT_EQ(RunCatchingErrors(files, config, errors), kExitComplete);
+  EXPECT_EQ(errors,
+            "quill: report.txt: no new file can be made beside it "
+            "(Permission denied); the report is written in its place\n"
+            "quill: changes.jsonl: no new file can be made beside it "
+            "(Permission denied); the change log is written in its place\n");
+  EXPECT_TRUE(files.Get("changes.jsonl") == staged.Get("CHANGES.JSONL"));
+}
+
 TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // Allocations of 1 MiB and more are refused. One net of 1,000 nodes of
