@@ -452,8 +452,8 @@ bool TakeLineOutOfBuffer(TextFile& file, std::string_view& line) {
 }
 
 // Copies `text`, a line as TakeLine gives it, into `line`: a line of up to
-// 240 bytes sixteen bytes at a time (the buffer holds the bytes read past
-// its end, and `line` has room for them).
+// 240 bytes sixteen bytes at a time, the last piece read and copied whole
+// (the buffer has room past the line, and `line` for the whole pieces).
 void CopyLine(Str255& line, std::string_view text) {
   const size_t n = text.size();
   if (n <= 240) {

@@ -42,7 +42,9 @@ inline constexpr int kReadBufferSize = kTextBufferSize + kLineScan;
 enum class FileState : uint8_t { kClosed, kReading, kWriting };
 
 // Where a file opened for reading from memory takes its bytes: `fill` puts
-// at most `room` bytes into `buffer` and gives how many, 0 at the end.
+// at most `room` bytes into `buffer` and gives how many, 0 at the end. The
+// room is kTextBufferSize bytes, fewer only where the file's `read_size`
+// asks for fewer.
 struct ByteSource {
   int (*fill)(void* context, char* buffer, int room) = nullptr;
   void* context = nullptr;
@@ -120,8 +122,10 @@ struct TextFile {
   // Reading: buffer[i] is the file's byte buffer_offset + i, for every i
   // from `pos` on (the skipped rest of a cut line lies before `pos`).
   int64_t buffer_offset = 0;
-  int read_size = kTextBufferSize;  // reading: the most bytes one read asks
-  LineHook line_hook = nullptr;     // see WatchLines
+  // Reading: the most bytes one read asks for; fewer for a file read for
+  // a line or two (NextBossLine). Reset by every opening.
+  int read_size = kTextBufferSize;
+  LineHook line_hook = nullptr;  // see WatchLines
   void* hook_context = nullptr;
   int pos = 0;   // next unread byte (reading)
   int fill = 0;  // bytes in the buffer
