@@ -31,17 +31,17 @@ struct RangePlan {
 // Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about
 // `range_bytes` of the new list, at most `max_ranges`. False (with `plan` of
 // one range) when they cannot be cut: a failed read, no Boss line where a
-// cut should be. The plan's memory is allocated here. A byte 26 is passed over:
-// the range that holds it ends its list there.
+// cut should be. The plan's memory is allocated here. A byte 26 ends a list
+// for its cuts as for its reading: no cut lies past it.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
                 int max_ranges, RangePlan& plan);
 
-// The first byte at or after `from` that begins a Boss line (a 'B' at the
-// start or right after a CR or LF), or `size` when none does; -1 on a
-// failed read. The line, as the line reader takes it (up to its line end or
-// a byte 26, at most 255 bytes), goes to `line`, and to `cut` whether it
-// had more.
+// The first byte at or after `from` that begins a Boss line (a line whose
+// first byte is 'B', read by the line reader from the byte before `from`),
+// or `size` when none does before the list's end, its size or a byte 26;
+// -1 on a failed read. The line, as the reader gives it, goes to `line`,
+// and to `cut` whether it had more than 255 bytes.
 int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
                      Str255& line, bool& cut);
 
