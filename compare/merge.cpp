@@ -87,12 +87,14 @@ bool ReadOnMeetsMore(ListSide& side) {
   if (side.read_on == 0) {
     // The Boss line, its line end and the byte after, as the single pass
     // reads them (it looks for a line after the Boss line at once); a short
-    // read counts as a failed one.
+    // read counts as a failed one unless the list ends there.
     char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
     const size_t n = end.next_boss.size() + 3;
-    const bool reads =
-        side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
-        static_cast<int64_t>(n);
+    FileSystem& files = *side.file.files;
+    const int64_t got = files.ReadAt(side.file.handle, bytes, n, end.end);
+    const bool reads = got == static_cast<int64_t>(n) ||
+                       (got > 0 && files.ReadAt(side.file.handle, bytes, 1,
+                                                end.end + got) == 0);
     side.read_on = reads ? 1 : 2;
   }
   // The check as it stands now: the line read last may not be checked yet.
