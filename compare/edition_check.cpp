@@ -289,7 +289,7 @@ bool NoProblem(const EditionCheck& check) {
 bool FollowsInOrder(const EditionCheck& check, std::string_view first,
                     const CheckCarry& carry) {
   if (check.line_number == 0 || carry.boss_line_number == 0) return true;
-  return Compare(first, carry.boss_line.view()) > 0;
+  return CompareNodes(first, carry.boss_line.view()) > 0;
 }
 
 }  // namespace quill

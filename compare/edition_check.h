@@ -166,8 +166,8 @@ void PutAt(EditionCheck& check, const CheckCarry& carry);
 bool NoProblem(const EditionCheck& check);
 
 // Whether the range's first Boss line `first`, already checked as the
-// range's first, follows the carry's last one in order, as the single
-// pass's check wants it.
+// range's first, follows the carry's last one in order (CompareNodes), as
+// the single pass's check wants it.
 bool FollowsInOrder(const EditionCheck& check, std::string_view first,
                     const CheckCarry& carry);
 

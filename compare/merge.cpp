@@ -77,11 +77,10 @@ bool Exhausted(ListSide& side) {
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Whether the single pass, reading the next range's Boss line at the
-// side's range end, would meet something this range must show in its
-// place: a note of the side's check there (a line cut at 255 bytes, a node
-// out of order or twice after the range's last), or a read that fails
-// there, which ends the comparison there. Asked when the range has no line
-// left to read; the look is taken once.
+// side's range end, would meet a read that fails there, which ends the
+// comparison there. (What its check notes there the next range's checks
+// meet.) Asked when the range has no line left to read; the look is taken
+// once.
 bool ReadOnMeetsMore(ListSide& side) {
   const RangeEnd& end = *side.range_end;
   if (side.read_on == 0) {
@@ -97,19 +96,13 @@ bool ReadOnMeetsMore(ListSide& side) {
                                                 end.end + got) == 0);
     side.read_on = reads ? 1 : 2;
   }
-  // The check as it stands now: the line read last may not be checked yet.
-  const EditionCheck& check = side.check;
-  const bool noted = end.next_cut ||
-                     (check.boss_line_number > 0 &&
-                      CompareNodes(end.next_boss, check.boss_line.view()) <= 0);
-  return noted || side.read_on == 2;
+  return side.read_on == 2;
 }
 
-// At the side's range end, where the single pass reads on and meets what
-// this range must show in its place (the next Boss line cut, or a read that
-// fails), the merge goes on past the ranges as the single pass, so that the
-// notes of both lists come in its order and a failure ends both lists where
-// it ends them: true when the side has lines again.
+// At the side's range end, where the single pass reads on and meets a read
+// that fails, the merge goes on past the ranges as the single pass, so that
+// the failure ends both lists where it ends them: true when the side has
+// lines again.
 bool GoesOnPastRangeEnd(ListSide& side) {
   return side.ranged && side.range_end != nullptr && ReadOnMeetsMore(side) &&
          GoPastRanges(*side.merge) && !Exhausted(side);

@@ -253,20 +253,6 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
     // range are out, stops as the single pass.
     return w.in_turn ? Outcome::kOutOfMemory : Outcome::kMergeAgain;
   }
-  if (w.old_list.read_failed || w.new_list.read_failed) {
-    // The bytes before the failure, as the single pass had put them.
-    WriteText(
-        *w.shared->report,
-        std::string_view(w.report.buffer, static_cast<size_t>(w.report.fill)));
-    if (w.shared->entries.take != nullptr) {
-      WriteText(
-          *static_cast<TextFile*>(w.shared->entries.context),
-          std::string_view(w.log.buffer, static_cast<size_t>(w.log.fill)));
-    }
-  } else if (w.io.pending_error == 0) {
-    FlushTextFile(w.report);
-    if (w.shared->entries.take != nullptr) FlushTextFile(w.log);
-  }
   result.after = {CarryOf(w.old_check), CarryOf(w.new_check)};
   result.old_unended = w.old_list.unended;
   result.new_unended = w.new_list.unended;
