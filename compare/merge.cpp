@@ -168,7 +168,8 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
     Advance(new_side);
     return false;
   }
-  ReadOnAfterCr(new_side, same);
+  // A view never ends in a lone CR as the buffer's last byte, so never where
+  // a range ends: the single pass has no byte to look at after it.
   new_side.line = same;
   new_side.kind = LineKind::kPoint;
   new_side.number = old_side.number;

@@ -101,15 +101,17 @@ bool WaitForTurn(RangeWorker& w) {
 
 // Whether the range merged ahead, in its turn, shows what the single pass
 // had shown from its first line: it ran to its ends with every byte held,
-// no read failed, its checks met no problem and its first Boss lines follow
-// the last ones before it in order.
+// no read failed, its checks met no problem and its first Boss line of the
+// new list follows the last one before it in order. (The old list's needs
+// no look: a node of the range before as great as the old list's first
+// Boss line here sorts after the new list's, so that merge went past its
+// ends.)
 bool AheadAsTheSinglePass(const RangeWorker& w) {
-  const Carry& carry = w.shared->carry;
-  const RangePlan& plan = *w.shared->plan;
+  const CheckCarry& carry = w.shared->carry.new_list;
+  const std::string& first = w.shared->plan->new_first[w.index];
   return !w.range.stopped && w.io.pending_error == 0 &&
          NoProblem(w.old_check) && NoProblem(w.new_check) &&
-         FollowsInOrder(w.old_check, plan.old_first[w.index], carry.old_list) &&
-         FollowsInOrder(w.new_check, plan.new_first[w.index], carry.new_list);
+         FollowsInOrder(w.new_check, first, carry);
 }
 
 // Takes the range's turn: its checks go on from the ranges before it, and

@@ -191,13 +191,18 @@ TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
       CompareSingly(sorted.old_bytes, sorted.new_bytes).report.size();
   ASSERT_GT(report_size, size_t{3} * kTextBufferSize);
   const auto third = static_cast<int64_t>(sorted.new_bytes.size() / 3);
+  const int64_t room = RangeOptions{}.held_bytes;
   struct Case {
     int64_t range_bytes;
     int64_t held_bytes;
   } cases[] = {
-      {20000, RangeOptions{}.held_bytes},
-      {third, RangeOptions{}.held_bytes},  // every range's report held
-      {third, 0},                          // every one merged again
+      {20000, room},
+      {third / 2, room},
+      // Each range's report and entries held, one range after another on
+      // a thread.
+      {third / 2, 16 * room},
+      {third, room},
+      {third, 0},  // every one merged again
       {third, 20000},
   };
   for (const Pair& pair : {sorted, MakePair(301, large, {.swapped_points = 4},
@@ -228,12 +233,13 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
                         .node_pool = 1400,
                         .point_pool = 60,
                         .name_pool = 100};
-  // Sorted, and with lines that the checks note all along the new list, so
-  // that a comparison that goes on past a failure shows notes the single
-  // pass does not.
+  // Sorted, and with lines that the checks note now and then or all along
+  // the new list, so that a comparison that goes on past a failure shows
+  // notes the single pass does not.
   const Pair pairs[] = {
       MakePair(400, shape),
-      MakePair(401, shape, {}, {.other_keywords = 40, .long_lines = 40})};
+      MakePair(401, shape, {}, {.other_keywords = 40, .long_lines = 40}),
+      MakePair(402, shape, {}, {.other_keywords = 900, .long_lines = 900})};
   Tally tally;
   uint32_t seed = 0;
   for (const Pair& pair : pairs) {
@@ -272,10 +278,22 @@ TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
   std::mt19937 rng(501);
   const TestList old_list = RandomList(rng, kSmallLists);
   const TestList new_list = Edit(old_list, rng, kSmallLists);
+  // And nodes whose last point lines, each ended by a lone CR, the old list
+  // has too, with one more point after them: the new list's read that fails at
+  // the cut, as the single pass looks for an LF there, ends the old list
+  // before that point.
+  std::string old_cr, new_cr;
+  for (int i = 0; i < 40; ++i) {
+    const std::string boss = "Boss,2:5/" + std::to_string(100 + i) + "\r";
+    const std::string same = "Point,1,A,B,C,D,1\rPoint,2,A,B,C,D,1\r";
+    old_cr += boss + same + "Point,3,A,B,C,D,1\r";
+    new_cr += boss + same;
+  }
   const Pair pairs[] = {
       MakePair(500, kSmallLists),
       {ListBytes(old_list, rng, {.ends = LineEnds::kCr, .open_percent = 30}),
-       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})}};
+       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})},
+      {old_cr, new_cr}};
   Tally tally;
   uint32_t seed = 0;
   for (const Pair& pair : pairs) {
