@@ -260,8 +260,10 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   result.new_unended = w.new_list.unended;
   result.old_failure = w.old_list.read_failed ? w.old_list.failure : 0;
   result.new_failure = w.new_list.read_failed ? w.new_list.failure : 0;
-  const bool ended = w.range.went_past || w.io.pending_error != 0 ||
-                     w.shared->report->io->pending_error != 0;
+  // A read that failed in the turn went past the ranges; a write that
+  // failed is the report's.
+  const bool ended =
+      w.range.went_past || w.shared->report->io->pending_error != 0;
   return ended ? Outcome::kRanToEnd : Outcome::kDone;
 }
 

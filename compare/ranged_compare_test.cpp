@@ -264,6 +264,18 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
                    << fault.report_writes_after << " " << fault.old_reads_after
                    << " " << fault.new_reads_after);
       ExpectSameEveryWay(pair, ++seed, tally, fault);
+      // And in three ranges, each of more than a buffer of the report: the
+      // failure met in the run's own range, or as a range writes what it
+      // held.
+      const PairOutcome single =
+          CompareSingly(pair.old_bytes, pair.new_bytes, fault);
+      for (int threads : {1, 2}) {
+        const PairOutcome ranged = CompareRanged(
+            pair.old_bytes, pair.new_bytes,
+            {.threads = threads, .range_bytes = new_size / 3}, fault);
+        EXPECT_TRUE(ranged.ranged);
+        EXPECT_EQ(PairDifference(single, ranged), "") << threads;
+      }
     }
   }
   EXPECT_GT(tally.ranged, 20);
