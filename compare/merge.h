@@ -61,7 +61,6 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
 struct RangeEnd {
   int64_t end = 0;
   std::string_view next_boss;
-  bool next_cut = false;  // the Boss line has more than 255 bytes
 };
 
 // How a merge of one range of each list meets the ranges' ends (see

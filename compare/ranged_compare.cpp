@@ -172,10 +172,9 @@ bool GoPastRange(void* context) {
 
 // The end of a list's range before range `next`, from its plan.
 RangeEnd EndOf(const std::vector<int64_t>& begin,
-               const std::vector<std::string>& first,
-               const std::vector<char>& cut, int next) {
+               const std::vector<std::string>& first, int next) {
   const auto i = static_cast<size_t>(next);
-  return {begin[i], first[i], cut[i] != 0};
+  return {begin[i], first[i]};
 }
 
 // Makes the worker's readers, report and checks ready for range `i`, its
@@ -188,8 +187,8 @@ void SetUpRange(RangeWorker& w, int i) {
               old_last ? INT64_MAX : plan.old_begin[i + 1]);
   ReadBetween(w.new_list, plan.new_begin[i],
               new_last ? INT64_MAX : plan.new_begin[i + 1]);
-  w.old_end = EndOf(plan.old_begin, plan.old_first, plan.old_cut, i + 1);
-  w.new_end = EndOf(plan.new_begin, plan.new_first, plan.new_cut, i + 1);
+  w.old_end = EndOf(plan.old_begin, plan.old_first, i + 1);
+  w.new_end = EndOf(plan.new_begin, plan.new_first, i + 1);
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
@@ -406,10 +405,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   const bool old_whole = plan.old_begin[1] == old_size;
   ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
   ReadOwnBetween(new_list, 0, plan.new_begin[1]);
-  const RangeEnd old_end =
-      EndOf(plan.old_begin, plan.old_first, plan.old_cut, 1);
-  const RangeEnd new_end =
-      EndOf(plan.new_begin, plan.new_first, plan.new_cut, 1);
+  const RangeEnd old_end = EndOf(plan.old_begin, plan.old_first, 1);
+  const RangeEnd new_end = EndOf(plan.new_begin, plan.new_first, 1);
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};
