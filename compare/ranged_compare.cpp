@@ -28,7 +28,8 @@ enum class Outcome : uint8_t {
   kRunning,
   kDone,         // ended where its ranges do, as the single pass
   kRanToEnd,     // merged on to the lists' ends, or ended the comparison
-  kMergeAgain,   // could not take its turn: merged again by the run's thread
+  kMergeAgain,   // memory refused ahead of its turn: merged again by the
+                 // run's thread
   kOutOfMemory,  // memory refused in its turn
 };
 
@@ -103,9 +104,9 @@ bool WaitForTurn(RangeWorker& w) {
 // had shown from its first line: it ran to its ends with every byte held,
 // no read failed, its checks met no problem and its first Boss line of the
 // new list follows the last one before it in order. (The old list's needs
-// no look: a node of the range before as great as the old list's first
-// Boss line here sorts after the new list's, so that merge went past its
-// ends.)
+// no look: its first Boss line here is not smaller than the new list's, so
+// a node of the range before as great comes after the new list's next
+// range's first node, and that merge went past its ends.)
 bool AheadAsTheSinglePass(const RangeWorker& w) {
   const CheckCarry& carry = w.shared->carry.new_list;
   const std::string& first = w.shared->plan->new_first[w.index];
@@ -140,6 +141,7 @@ int64_t HoldOrWrite(RangeWorker& w, HeldBytes& held, TextFile& out,
   return static_cast<int64_t>(n);
 }
 
+// Gives `held` a room of `room` bytes.
 void MakeRoom(HeldBytes& held, int64_t room) {
   held.room = room > 0 ? static_cast<size_t>(room) : 0;
   held.bytes.reset(new char[held.room > 0 ? held.room : 1]);
