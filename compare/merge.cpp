@@ -77,37 +77,32 @@ bool Exhausted(ListSide& side) {
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Whether the single pass, reading the next range's Boss line at the
-// side's range end, would meet something this range must show in its
-// place: a note of the side's check there (a line cut at 255 bytes, a node
-// out of order or twice after the range's last), or a read that fails
-// there, which ends the comparison there. Asked when the range has no line
-// left to read; the look is taken once.
+// side's range end, would meet a read that fails there, which ends the
+// comparison there. (What its check notes there the next range's checks
+// meet.) Asked when the range has no line left to read; the look is taken
+// once.
 bool ReadOnMeetsMore(ListSide& side) {
   const RangeEnd& end = *side.range_end;
   if (side.read_on == 0) {
     // The Boss line, its line end and the byte after, as the single pass
     // reads them (it looks for a line after the Boss line at once); a short
-    // read counts as a failed one.
+    // read counts as a failed one unless the list ends there.
     char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
     const size_t n = end.next_boss.size() + 3;
-    const bool reads =
-        side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
-        static_cast<int64_t>(n);
+    FileSystem& files = *side.file.files;
+    const int64_t got = files.ReadAt(side.file.handle, bytes, n, end.end);
+    const bool reads = got == static_cast<int64_t>(n) ||
+                       (got > 0 && files.ReadAt(side.file.handle, bytes, 1,
+                                                end.end + got) == 0);
     side.read_on = reads ? 1 : 2;
   }
-  // The check as it stands now: the line read last may not be checked yet.
-  const EditionCheck& check = side.check;
-  const bool noted = end.next_cut ||
-                     (check.boss_line_number > 0 &&
-                      CompareNodes(end.next_boss, check.boss_line.view()) <= 0);
-  return noted || side.read_on == 2;
+  return side.read_on == 2;
 }
 
-// At the side's range end, where the single pass reads on and meets what
-// this range must show in its place (the next Boss line cut, or a read that
-// fails), the merge goes on past the ranges as the single pass, so that the
-// notes of both lists come in its order and a failure ends both lists where
-// it ends them: true when the side has lines again.
+// At the side's range end, where the single pass reads on and meets a read
+// that fails, the merge goes on past the ranges as the single pass, so that
+// the failure ends both lists where it ends them: true when the side has
+// lines again.
 bool GoesOnPastRangeEnd(ListSide& side) {
   return side.ranged && side.range_end != nullptr && ReadOnMeetsMore(side) &&
          GoPastRanges(*side.merge) && !Exhausted(side);
@@ -173,7 +168,8 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
     Advance(new_side);
     return false;
   }
-  ReadOnAfterCr(new_side, same);
+  // A view never ends in a lone CR as the buffer's last byte, so never where
+  // a range ends: the single pass has no byte to look at after it.
   new_side.line = same;
   new_side.kind = LineKind::kPoint;
   new_side.number = old_side.number;

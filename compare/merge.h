@@ -61,7 +61,6 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
 struct RangeEnd {
   int64_t end = 0;
   std::string_view next_boss;
-  bool next_cut = false;  // the Boss line has more than 255 bytes
 };
 
 // How a merge of one range of each list meets the ranges' ends (see
@@ -71,8 +70,8 @@ struct MergeRange {
   const RangeEnd* old_end = nullptr;
   const RangeEnd* new_end = nullptr;
   // Asked when the single pass would read on past a range's end (a node of
-  // the next range comes first, or the next range's Boss line is cut at 255
-  // bytes or fails to read) or a list ended before its range's end:
+  // the next range comes first, or the next range's Boss line fails to
+  // read) or a list ended before its range's end:
   // true lifts the ends, and the merge goes on to the lists' own ends;
   // false stops it there.
   bool (*go_past)(void* context) = nullptr;

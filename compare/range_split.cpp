@@ -75,8 +75,6 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   plan.new_begin.assign(1, 0);
   plan.old_first.assign(1, std::string());
   plan.new_first.assign(1, std::string());
-  plan.old_cut.assign(1, 0);
-  plan.new_cut.assign(1, 0);
   plan.old_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.new_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.old_first.reserve(static_cast<size_t>(ranges) + 1);
@@ -99,16 +97,12 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     plan.old_begin.push_back(old_at);
     plan.old_first.emplace_back(old_at < old_size ? old_line.view()
                                                   : std::string_view());
-    plan.new_cut.push_back(cut ? 1 : 0);
-    plan.old_cut.push_back(old_at < old_size && old_cut ? 1 : 0);
   }
   plan.count = static_cast<int>(plan.new_begin.size());
   plan.old_begin.push_back(old_size);
   plan.new_begin.push_back(new_size);
   plan.old_first.emplace_back();
   plan.new_first.emplace_back();
-  plan.old_cut.push_back(0);
-  plan.new_cut.push_back(0);
   return plan.count > 1;
 }
 

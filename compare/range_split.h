@@ -14,7 +14,8 @@ namespace quill {
 
 // The ranges of both lists: range i of a list runs from its begin[i] to its
 // begin[i + 1]; begin[0] is 0 and begin[count] the list's size. Every other
-// begin of the new list is a Boss line's first byte, first[i] that line;
+// begin of the new list is a Boss line's first byte, first[i] that line (as
+// the line reader takes it);
 // the old list's begin[i] is its first Boss line not smaller (byte-wise, by
 // the address, CompareNodes) than the new list's first[i], or its size when
 // it has none.
@@ -24,8 +25,6 @@ struct RangePlan {
   std::vector<int64_t> new_begin;
   std::vector<std::string> old_first;  // empty where old_begin is the end
   std::vector<std::string> new_first;
-  std::vector<char> old_cut;  // whether old_first[i] had more than 255 bytes
-  std::vector<char> new_cut;
 };
 
 // Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about
