@@ -32,10 +32,18 @@ struct RangePlan {
 // `range_bytes` of the new list, at most `max_ranges`. False (with `plan` of
 // one range) when they cannot be cut: a failed read, no Boss line where a
 // cut should be. The plan's memory is allocated here. A byte 26 is passed over:
-// the range that holds it ends its list there.
+// the range that holds it ends its list there. The cuts are searched for on
+// up to `threads` threads (0: one per usable processor, at least two), the
+// caller's one of them; the plan is the one PlanRangesSerially makes.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
-                int max_ranges, RangePlan& plan);
+                int max_ranges, RangePlan& plan, int threads = 0);
+
+// The plain twin of PlanRanges: each cut of the old list searched for in
+// turn, from the one before, on the caller's thread.
+bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
+                        const TextFile& new_list, int64_t new_size,
+                        int64_t range_bytes, int max_ranges, RangePlan& plan);
 
 // The first byte at or after `from` that begins a Boss line (a 'B' at the
 // start or right after a CR or LF), or `size` when none does; -1 on a
