@@ -1,7 +1,6 @@
 #include "compare/range_split.h"
 
 #include <atomic>
-#include <barrier>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -217,96 +216,56 @@ bool EndPlan(RangePlan& plan, int64_t old_size, int64_t new_size) {
   return plan.count > 1;
 }
 
-struct StepOver;
-
-// The searches of a plan on several threads, in three steps that each
-// thread takes part in, the tasks of a step handed out by one counter:
-// the new list's Boss line at each target; the old list's cut of each of
-// those guessed as if the list were sorted, all at once; and each old cut
-// searched for as the plain twin does, from the guess of the cut before
-// (which, where the guesses hold, is that cut), the guess of its own
-// sparing the last reads of its halving.
+// The old list's cuts of a plan searched for on several threads. A thread
+// takes a block of cuts at a time from one counter: it guesses each as if
+// the list were sorted, and the one before the block, and then searches
+// for each as the plain twin does, from the guess of the cut before (which,
+// where the guesses hold, is that cut), the guess of its own sparing the
+// last reads of its halving. No thread waits for another.
 struct PlanWork {
   const TextFile* old_list = nullptr;
   int64_t old_size = 0;
-  const TextFile* new_list = nullptr;
-  int64_t new_size = 0;
-  int64_t ranges = 1;
-  std::vector<KnownBoss> new_at;  // by target, 1 to ranges - 1
-  std::vector<int> kept;          // the targets that make cuts, in turn
-  int kept_count = 0;
-  bool new_failed = false;        // a read failed where a cut is sought
-  std::vector<KnownBoss> guess;   // by kept cut
-  std::vector<KnownBoss> search;  // by kept cut
-  std::barrier<StepOver>* steps = nullptr;
-  std::atomic<int> next_task{0};
-  int step = 0;  // the step under way; changed only between steps
+  std::vector<KnownBoss> new_cut;  // the new list's cuts, in turn
+  int cuts = 0;
+  int block = 1;                  // cuts a thread takes at a time
+  std::vector<KnownBoss> guess;   // by cut
+  std::vector<KnownBoss> search;  // by cut
+  std::atomic<int> next_block{0};
 };
 
-// The targets that make cuts as the plain twin takes them: past the cut
-// before, up to the first beyond the new list's last Boss line.
-void KeepTargets(PlanWork& w) {
-  int64_t last = 0;
-  for (int64_t i = 1; i < w.ranges; ++i) {
-    if (TargetOf(w.new_size, w.ranges, i) <= last) continue;
-    const KnownBoss& at = w.new_at[static_cast<size_t>(i)];
-    if (at.at < 0) {
-      w.new_failed = true;
-      return;
-    }
-    if (at.at >= w.new_size) return;
-    w.kept[static_cast<size_t>(w.kept_count++)] = static_cast<int>(i);
-    last = at.at;
+// Searches for the cuts of block `b`.
+void SearchBlock(PlanWork& w, int b) {
+  const int first = b * w.block;
+  const int end = first + w.block < w.cuts ? first + w.block : w.cuts;
+  KnownBoss before;  // the guess of the cut before the block
+  before.at = 0;
+  if (first > 0) {
+    GuessLowerBound(*w.old_list, w.old_size,
+                    w.new_cut[static_cast<size_t>(first - 1)].line.view(),
+                    before);
+  }
+  for (int k = first; k < end; ++k) {
+    GuessLowerBound(*w.old_list, w.old_size,
+                    w.new_cut[static_cast<size_t>(k)].line.view(),
+                    w.guess[static_cast<size_t>(k)]);
+  }
+  for (int k = first; k < end; ++k) {
+    const auto at = static_cast<size_t>(k);
+    const int64_t low = k == first ? before.at : w.guess[at - 1].at;
+    KnownBoss& found = w.search[at];
+    found.at = low < 0 ? -1
+                       : LowerBound(*w.old_list, w.old_size, low,
+                                    w.new_cut[at].line.view(), found.line,
+                                    found.cut, &w.guess[at]);
   }
 }
 
-// What one thread ends each step with: the last one sees the step over,
-// and sets up the next.
-struct StepOver {
-  PlanWork* w;
-  void operator()() noexcept {
-    if (w->step == 0) KeepTargets(*w);
-    ++w->step;
-    w->next_task.store(0, std::memory_order_relaxed);
-  }
-};
-
-// Task `t` of step `step`.
-void DoTask(PlanWork& w, int step, int t) {
-  const auto k = static_cast<size_t>(t);
-  if (step == 0) {
-    KnownBoss& at = w.new_at[k + 1];
-    at.at =
-        NextBossLine(*w.new_list, w.new_size,
-                     TargetOf(w.new_size, w.ranges, t + 1), at.line, at.cut);
-    return;
-  }
-  const KnownBoss& cut = w.new_at[static_cast<size_t>(w.kept[k])];
-  if (step == 1) {
-    GuessLowerBound(*w.old_list, w.old_size, cut.line.view(), w.guess[k]);
-    return;
-  }
-  KnownBoss& found = w.search[k];
-  const int64_t low = k == 0 ? 0 : w.guess[k - 1].at;
-  found.at = low < 0 ? -1
-                     : LowerBound(*w.old_list, w.old_size, low, cut.line.view(),
-                                  found.line, found.cut, &w.guess[k]);
-}
-
-// The tasks of step `step`.
-int TasksOf(const PlanWork& w, int step) {
-  return step == 0 ? static_cast<int>(w.ranges - 1) : w.kept_count;
-}
-
-// One thread's part in the three steps.
+// One thread's part: blocks until none is left.
 void TakePart(PlanWork& w) {
-  for (int step = 0; step < 3; ++step) {
-    const int tasks = TasksOf(w, step);
-    for (int t = w.next_task.fetch_add(1, std::memory_order_relaxed); t < tasks;
-         t = w.next_task.fetch_add(1, std::memory_order_relaxed)) {
-      DoTask(w, step, t);
-    }
-    w.steps->arrive_and_wait();
+  const int blocks = (w.cuts + w.block - 1) / w.block;
+  for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
+       b = w.next_block.fetch_add(1, std::memory_order_relaxed)) {
+    SearchBlock(w, b);
   }
 }
 
@@ -338,38 +297,46 @@ bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
                 int max_ranges, RangePlan& plan, int threads) {
-  const int64_t ranges = RangesOf(new_size, range_bytes, max_ranges);
   // Two threads at least, even on one processor: the reads of a plan are
   // then the same on every machine.
   if (threads < 1) threads = UsableCores() > 2 ? UsableCores() : 2;
   if (threads > kMaxPlanThreads) threads = kMaxPlanThreads;
-  if (threads > ranges - 1) threads = static_cast<int>(ranges - 1);
-  if (threads < 2) {
+  const int64_t ranges = RangesOf(new_size, range_bytes, max_ranges);
+  if (threads < 2 || ranges < 3) {
     return PlanRangesSerially(old_list, old_size, new_list, new_size,
                               range_bytes, max_ranges, plan);
   }
   PlanWork w;
   w.old_list = &old_list;
   w.old_size = old_size;
-  w.new_list = &new_list;
-  w.new_size = new_size;
-  w.ranges = ranges;
-  w.new_at.resize(static_cast<size_t>(ranges));
-  w.kept.resize(static_cast<size_t>(ranges));
+  w.new_cut.resize(static_cast<size_t>(ranges));
   w.guess.resize(static_cast<size_t>(ranges));
   w.search.resize(static_cast<size_t>(ranges));
   StartPlan(plan, ranges);
-  std::barrier<StepOver> steps(threads, StepOver{&w});
-  w.steps = &steps;
-  std::vector<std::jthread> helpers(static_cast<size_t>(threads - 1));
+  // The new list's cuts first, as the plain twin takes them.
+  int64_t last = 0;
+  for (int64_t i = 1; i < ranges; ++i) {
+    const int64_t target = TargetOf(new_size, ranges, i);
+    if (target <= last) continue;
+    KnownBoss& cut = w.new_cut[static_cast<size_t>(w.cuts)];
+    cut.at = NextBossLine(new_list, new_size, target, cut.line, cut.cut);
+    if (cut.at < 0) return false;
+    if (cut.at >= new_size) break;
+    last = cut.at;
+    ++w.cuts;
+  }
+  // About two blocks a thread, of two cuts at least.
+  w.block = (w.cuts + 2 * threads - 1) / (2 * threads);
+  if (w.block < 2) w.block = 2;
+  const int blocks = (w.cuts + w.block - 1) / w.block;
+  if (threads > blocks) threads = blocks;
+  std::vector<std::jthread> helpers(
+      static_cast<size_t>(threads > 1 ? threads - 1 : 0));
   int started = 0;
   for (std::jthread& helper : helpers) {
     PlanWork* work = &w;
-    if (StartWorker(helper, [work](std::stop_token) { TakePart(*work); })) {
-      ++started;
-    } else {
-      steps.arrive_and_drop();
-    }
+    started +=
+        StartWorker(helper, [work](std::stop_token) { TakePart(*work); });
   }
   if (started == 0) {
     return PlanRangesSerially(old_list, old_size, new_list, new_size,
@@ -379,16 +346,12 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   for (std::jthread& helper : helpers) {
     if (helper.joinable()) helper.join();
   }
-  if (w.new_failed) {
-    return PlanRangesSerially(old_list, old_size, new_list, new_size,
-                              range_bytes, max_ranges, plan);
-  }
   // The cuts in turn: the old list's from its search while the guesses
   // hold, by the plain search once one did not (a list out of order).
   bool guesses_hold = true;
-  for (int k = 0; k < w.kept_count; ++k) {
+  for (int k = 0; k < w.cuts; ++k) {
     const auto at = static_cast<size_t>(k);
-    const KnownBoss& cut = w.new_at[static_cast<size_t>(w.kept[at])];
+    const KnownBoss& cut = w.new_cut[at];
     int64_t old_at = -1;
     Str255 old_line;
     bool old_cut = false;
