@@ -92,73 +92,48 @@ struct KnownBoss {
   bool cut = false;
 };
 
-// NextBossLine, answered without a read where `known` (if any) holds.
-int64_t ProbeBoss(const TextFile& list, int64_t size, int64_t from,
-                  const KnownBoss* known, Str255& line, bool& cut) {
+// NextBossLine from `from` into `found`, answered without a read where
+// `known` (if any) holds.
+void ProbeBoss(const TextFile& list, int64_t size, int64_t from,
+               const KnownBoss* known, KnownBoss& found) {
   if (known != nullptr && known->at >= 0 && from >= known->from &&
       from <= known->at) {
-    line = known->line;
-    cut = known->cut;
-    return known->at;
+    found = *known;
+  } else {
+    found.at = NextBossLine(list, size, from, found.line, found.cut);
   }
-  return NextBossLine(list, size, from, line, cut);
+  found.from = from;
 }
 
 // The old list's first Boss line not smaller than `line` (by CompareNodes),
-// from `low` on:
+// from `low` on, into `found`:
 // the least offset from which the next Boss line is not smaller, found by
 // halving (for a sorted list; any other list gets some Boss line, which the
-// merge then proves or not). -1 on a failed read. `known`, if given, spares
-// the reads it answers; the halving and its outcome stay the same.
-int64_t LowerBound(const TextFile& list, int64_t size, int64_t low,
-                   std::string_view line, Str255& found, bool& cut,
-                   const KnownBoss* known = nullptr) {
+// merge then proves or not). `known`, if given, spares the reads it
+// answers; the halving and its outcome stay the same. With `walk`, the
+// halving stops at that many bytes left and goes on Boss line by Boss line:
+// fewer reads, the same line in a sorted list.
+void LowerBound(const TextFile& list, int64_t size, int64_t low,
+                std::string_view line, KnownBoss& found,
+                const KnownBoss* known = nullptr, int64_t walk = 0) {
   int64_t high = size;
-  while (low < high) {
+  while (high - low > walk) {
     const int64_t mid = low + (high - low) / 2;
-    const int64_t next = ProbeBoss(list, size, mid, known, found, cut);
-    if (next < 0) return -1;
-    if (next >= size || CompareNodes(found.view(), line) >= 0) {
+    ProbeBoss(list, size, mid, known, found);
+    if (found.at < 0) return;
+    if (found.at >= size || CompareNodes(found.line.view(), line) >= 0) {
       high = mid;
     } else {
-      low = next + 1;
+      low = found.at + 1;
     }
   }
-  return ProbeBoss(list, size, low, known, found, cut);
-}
-
-// Where LowerBound from the list's start lands if the list is sorted,
-// found with fewer reads: halving down to a piece of one read, then Boss
-// line by Boss line, so that `known` also holds the stretch before the
-// line found in which no other Boss line begins.
-void GuessLowerBound(const TextFile& list, int64_t size, std::string_view line,
-                     KnownBoss& known) {
-  int64_t from = 0;
-  int64_t high = size;
   while (true) {
-    if (high - from <= kScanPiece) {
-      known.from = from;
-      known.at = NextBossLine(list, size, from, known.line, known.cut);
-      if (known.at < 0 || known.at >= size ||
-          CompareNodes(known.line.view(), line) >= 0) {
-        return;
-      }
-      from = known.at + 1;
-      continue;
-    }
-    const int64_t mid = from + (high - from) / 2;
-    Str255 found;
-    bool cut = false;
-    const int64_t next = NextBossLine(list, size, mid, found, cut);
-    if (next < 0) {
-      known.at = -1;
+    ProbeBoss(list, size, low, known, found);
+    if (walk == 0 || found.at < 0 || found.at >= size ||
+        CompareNodes(found.line.view(), line) >= 0) {
       return;
     }
-    if (next >= size || CompareNodes(found.view(), line) >= 0) {
-      high = mid;
-    } else {
-      from = next + 1;
-    }
+    low = found.at + 1;
   }
 }
 
@@ -190,18 +165,18 @@ void StartPlan(RangePlan& plan, int64_t ranges) {
   plan.new_first.reserve(static_cast<size_t>(ranges) + 1);
 }
 
-// Adds the cut at the new list's Boss line `line` at `at` and the old
-// list's at `old_at` (its size where the old list has none).
-void AddCut(RangePlan& plan, int64_t at, const Str255& line, bool cut,
-            int64_t old_at, int64_t old_size, const Str255& old_line,
-            bool old_cut) {
-  plan.new_begin.push_back(at);
-  plan.new_first.emplace_back(line.view());
-  plan.old_begin.push_back(old_at);
-  plan.old_first.emplace_back(old_at < old_size ? old_line.view()
-                                                : std::string_view());
-  plan.new_cut.push_back(cut ? 1 : 0);
-  plan.old_cut.push_back(old_at < old_size && old_cut ? 1 : 0);
+// Adds the cut at the new list's Boss line `at` and the old list's `old_at`
+// (at its size where the old list has none).
+void AddCut(RangePlan& plan, const KnownBoss& at, const KnownBoss& old_at,
+            int64_t old_size) {
+  const bool old_none = old_at.at >= old_size;
+  plan.new_begin.push_back(at.at);
+  plan.new_first.emplace_back(at.line.view());
+  plan.old_begin.push_back(old_at.at);
+  plan.old_first.emplace_back(old_none ? std::string_view()
+                                       : old_at.line.view());
+  plan.new_cut.push_back(at.cut ? 1 : 0);
+  plan.old_cut.push_back(!old_none && old_at.cut ? 1 : 0);
 }
 
 // Closes `plan` with the lists' ends; whether it has more than one range.
@@ -240,23 +215,24 @@ void SearchBlock(PlanWork& w, int b) {
   KnownBoss before;  // the guess of the cut before the block
   before.at = 0;
   if (first > 0) {
-    GuessLowerBound(*w.old_list, w.old_size,
-                    w.new_cut[static_cast<size_t>(first - 1)].line.view(),
-                    before);
+    LowerBound(*w.old_list, w.old_size, 0,
+               w.new_cut[static_cast<size_t>(first - 1)].line.view(), before,
+               nullptr, kScanPiece);
   }
   for (int k = first; k < end; ++k) {
-    GuessLowerBound(*w.old_list, w.old_size,
-                    w.new_cut[static_cast<size_t>(k)].line.view(),
-                    w.guess[static_cast<size_t>(k)]);
+    const auto at = static_cast<size_t>(k);
+    LowerBound(*w.old_list, w.old_size, 0, w.new_cut[at].line.view(),
+               w.guess[at], nullptr, kScanPiece);
   }
   for (int k = first; k < end; ++k) {
     const auto at = static_cast<size_t>(k);
     const int64_t low = k == first ? before.at : w.guess[at - 1].at;
-    KnownBoss& found = w.search[at];
-    found.at = low < 0 ? -1
-                       : LowerBound(*w.old_list, w.old_size, low,
-                                    w.new_cut[at].line.view(), found.line,
-                                    found.cut, &w.guess[at]);
+    if (low < 0) {
+      w.search[at].at = -1;
+      continue;
+    }
+    LowerBound(*w.old_list, w.old_size, low, w.new_cut[at].line.view(),
+               w.search[at], &w.guess[at]);
   }
 }
 
@@ -279,17 +255,15 @@ bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
   for (int64_t i = 1; i < ranges; ++i) {
     const int64_t target = TargetOf(new_size, ranges, i);
     if (target <= plan.new_begin.back()) continue;
-    Str255 line;
-    bool cut = false;
-    const int64_t at = NextBossLine(new_list, new_size, target, line, cut);
-    if (at < 0) return false;
-    if (at >= new_size) break;
-    Str255 old_line;
-    bool old_cut = false;
-    const int64_t old_at = LowerBound(old_list, old_size, plan.old_begin.back(),
-                                      line.view(), old_line, old_cut);
-    if (old_at < 0) return false;
-    AddCut(plan, at, line, cut, old_at, old_size, old_line, old_cut);
+    KnownBoss at;
+    at.at = NextBossLine(new_list, new_size, target, at.line, at.cut);
+    if (at.at < 0) return false;
+    if (at.at >= new_size) break;
+    KnownBoss old_at;
+    LowerBound(old_list, old_size, plan.old_begin.back(), at.line.view(),
+               old_at);
+    if (old_at.at < 0) return false;
+    AddCut(plan, at, old_at, old_size);
   }
   return EndPlan(plan, old_size, new_size);
 }
@@ -351,27 +325,20 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   bool guesses_hold = true;
   for (int k = 0; k < w.cuts; ++k) {
     const auto at = static_cast<size_t>(k);
-    const KnownBoss& cut = w.new_cut[at];
-    int64_t old_at = -1;
-    Str255 old_line;
-    bool old_cut = false;
+    KnownBoss old_at;
     if (guesses_hold) {
-      const KnownBoss& found = w.search[at];
-      old_at = found.at;
-      old_line = found.line;
-      old_cut = found.cut;
-      guesses_hold = found.at == w.guess[at].at;
+      old_at = w.search[at];
+      guesses_hold = old_at.at == w.guess[at].at;
     } else {
-      old_at = LowerBound(old_list, old_size, plan.old_begin.back(),
-                          cut.line.view(), old_line, old_cut);
+      LowerBound(old_list, old_size, plan.old_begin.back(),
+                 w.new_cut[at].line.view(), old_at);
     }
     // A failed read: the plain twin meets it as it comes.
-    if (old_at < 0) {
+    if (old_at.at < 0) {
       return PlanRangesSerially(old_list, old_size, new_list, new_size,
                                 range_bytes, max_ranges, plan);
     }
-    AddCut(plan, cut.at, cut.line, cut.cut, old_at, old_size, old_line,
-           old_cut);
+    AddCut(plan, w.new_cut[at], old_at, old_size);
   }
   return EndPlan(plan, old_size, new_size);
 }
