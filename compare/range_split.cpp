@@ -78,8 +78,9 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
 
 namespace {
 
-// Threads that search for the cuts at most, the caller's one of them.
-constexpr int kMaxPlanThreads = 16;
+// Threads that search for the cuts at most, the caller's one of them: on
+// fifteen processors, beside the count's threads, more were no faster.
+constexpr int kMaxPlanThreads = 8;
 
 // A Boss line found, and a stretch of the list before it that holds no
 // other: NextBossLine from any byte from `from` to `at` gives `at`, with

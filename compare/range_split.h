@@ -33,8 +33,9 @@ struct RangePlan {
 // one range) when they cannot be cut: a failed read, no Boss line where a
 // cut should be. The plan's memory is allocated here. A byte 26 is passed over:
 // the range that holds it ends its list there. The cuts are searched for on
-// up to `threads` threads (0: one per usable processor, at least two), the
-// caller's one of them; the plan is the one PlanRangesSerially makes.
+// up to `threads` threads (0: one per usable processor, at least two; at
+// most eight), the caller's one of them; the plan is the one
+// PlanRangesSerially makes.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
                 int max_ranges, RangePlan& plan, int threads = 0);
