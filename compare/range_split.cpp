@@ -205,7 +205,7 @@ struct PlanWork {
   int cuts = 0;
   int block = 1;                  // cuts a thread takes at a time
   std::vector<KnownBoss> guess;   // by cut
-  std::vector<KnownBoss> search;  // by cut
+  std::vector<int64_t> searched;  // by cut: where its search landed
   std::atomic<int> next_block{0};
 };
 
@@ -228,12 +228,12 @@ void SearchBlock(PlanWork& w, int b) {
   for (int k = first; k < end; ++k) {
     const auto at = static_cast<size_t>(k);
     const int64_t low = k == first ? before.at : w.guess[at - 1].at;
-    if (low < 0) {
-      w.search[at].at = -1;
-      continue;
+    KnownBoss found;
+    if (low >= 0) {
+      LowerBound(*w.old_list, w.old_size, low, w.new_cut[at].line.view(), found,
+                 &w.guess[at]);
     }
-    LowerBound(*w.old_list, w.old_size, low, w.new_cut[at].line.view(),
-               w.search[at], &w.guess[at]);
+    w.searched[at] = found.at;
   }
 }
 
@@ -286,7 +286,7 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   w.old_size = old_size;
   w.new_cut.resize(static_cast<size_t>(ranges));
   w.guess.resize(static_cast<size_t>(ranges));
-  w.search.resize(static_cast<size_t>(ranges));
+  w.searched.resize(static_cast<size_t>(ranges));
   StartPlan(plan, ranges);
   // The new list's cuts first, as the plain twin takes them.
   int64_t last = 0;
@@ -321,15 +321,16 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   for (std::jthread& helper : helpers) {
     if (helper.joinable()) helper.join();
   }
-  // The cuts in turn: the old list's from its search while the guesses
-  // hold, by the plain search once one did not (a list out of order).
+  // The cuts in turn: the old list's where the search from the guess of
+  // the cut before landed on its own guess, by the plain search from the
+  // first that did not on (a list out of order).
   bool guesses_hold = true;
   for (int k = 0; k < w.cuts; ++k) {
     const auto at = static_cast<size_t>(k);
     KnownBoss old_at;
+    guesses_hold = guesses_hold && w.searched[at] == w.guess[at].at;
     if (guesses_hold) {
-      old_at = w.search[at];
-      guesses_hold = old_at.at == w.guess[at].at;
+      old_at = w.guess[at];
     } else {
       LowerBound(old_list, old_size, plan.old_begin.back(),
                  w.new_cut[at].line.view(), old_at);
