@@ -1,6 +1,7 @@
 #include "compare/range_split.h"
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -207,9 +208,11 @@ struct PlanWork {
   std::vector<KnownBoss> guess;   // by cut
   std::vector<int64_t> searched;  // by cut: where its search landed
   std::atomic<int> next_block{0};
+  std::atomic<int> wrong_from{INT_MAX};  // the first cut whose guess failed
 };
 
-// Searches for the cuts of block `b`.
+// Searches for the cuts of block `b`, up to the first whose search does
+// not land on its guess: the searches after it start from a wrong cut.
 void SearchBlock(PlanWork& w, int b) {
   const int first = b * w.block;
   const int end = first + w.block < w.cuts ? first + w.block : w.cuts;
@@ -222,25 +225,32 @@ void SearchBlock(PlanWork& w, int b) {
   }
   for (int k = first; k < end; ++k) {
     const auto at = static_cast<size_t>(k);
-    LowerBound(*w.old_list, w.old_size, 0, w.new_cut[at].line.view(),
-               w.guess[at], nullptr, kScanPiece);
-  }
-  for (int k = first; k < end; ++k) {
-    const auto at = static_cast<size_t>(k);
+    const std::string_view line = w.new_cut[at].line.view();
+    LowerBound(*w.old_list, w.old_size, 0, line, w.guess[at], nullptr,
+               kScanPiece);
     const int64_t low = k == first ? before.at : w.guess[at - 1].at;
     KnownBoss found;
     if (low >= 0) {
-      LowerBound(*w.old_list, w.old_size, low, w.new_cut[at].line.view(), found,
-                 &w.guess[at]);
+      LowerBound(*w.old_list, w.old_size, low, line, found, &w.guess[at]);
     }
     w.searched[at] = found.at;
+    if (found.at != w.guess[at].at) {
+      int wrong = w.wrong_from.load(std::memory_order_relaxed);
+      while (k < wrong && !w.wrong_from.compare_exchange_weak(
+                              wrong, k, std::memory_order_relaxed)) {
+      }
+      return;
+    }
   }
 }
 
-// One thread's part: blocks until none is left.
+// One thread's part: blocks until none is left, or none before the first
+// cut whose guess did not hold.
 void TakePart(PlanWork& w) {
   const int blocks = (w.cuts + w.block - 1) / w.block;
-  for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
+  for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed);
+       b < blocks &&
+       b * w.block <= w.wrong_from.load(std::memory_order_relaxed);
        b = w.next_block.fetch_add(1, std::memory_order_relaxed)) {
     SearchBlock(w, b);
   }
@@ -300,9 +310,9 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     last = cut.at;
     ++w.cuts;
   }
-  // About two blocks a thread, of two cuts at least.
+  // About two blocks a thread, of four cuts at least.
   w.block = (w.cuts + 2 * threads - 1) / (2 * threads);
-  if (w.block < 2) w.block = 2;
+  if (w.block < 4) w.block = 4;
   const int blocks = (w.cuts + w.block - 1) / w.block;
   if (threads > blocks) threads = blocks;
   std::vector<std::jthread> helpers(
