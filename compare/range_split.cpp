@@ -198,7 +198,8 @@ bool EndPlan(RangePlan& plan, int64_t old_size, int64_t new_size) {
 // the list were sorted, and the one before the block, and then searches
 // for each as the plain twin does, from the guess of the cut before (which,
 // where the guesses hold, is that cut), the guess of its own sparing the
-// last reads of its halving. No thread waits for another.
+// last reads of its halving; no block is begun past the first cut whose
+// search did not land on its guess. No thread waits for another.
 struct PlanWork {
   const TextFile* old_list = nullptr;
   int64_t old_size = 0;
@@ -323,11 +324,12 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     started +=
         StartWorker(helper, [work](std::stop_token) { TakePart(*work); });
   }
-  if (started == 0) {
-    return PlanRangesSerially(old_list, old_size, new_list, new_size,
-                              range_bytes, max_ranges, plan);
+  if (started > 0) {
+    TakePart(w);
+  } else {
+    // One block, or no thread to be had: the plain search takes every cut.
+    w.wrong_from = 0;
   }
-  TakePart(w);
   for (std::jthread& helper : helpers) {
     if (helper.joinable()) helper.join();
   }
@@ -338,7 +340,8 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   for (int k = 0; k < w.cuts; ++k) {
     const auto at = static_cast<size_t>(k);
     KnownBoss old_at;
-    guesses_hold = guesses_hold && w.searched[at] == w.guess[at].at;
+    guesses_hold =
+        guesses_hold && k < w.wrong_from && w.searched[at] == w.guess[at].at;
     if (guesses_hold) {
       old_at = w.guess[at];
     } else {
