@@ -205,9 +205,8 @@ struct PlanWork {
   int64_t old_size = 0;
   std::vector<KnownBoss> new_cut;  // the new list's cuts, in turn
   int cuts = 0;
-  int block = 1;                  // cuts a thread takes at a time
-  std::vector<KnownBoss> guess;   // by cut
-  std::vector<int64_t> searched;  // by cut: where its search landed
+  int block = 1;                 // cuts a thread takes at a time
+  std::vector<KnownBoss> guess;  // by cut
   std::atomic<int> next_block{0};
   std::atomic<int> wrong_from{INT_MAX};  // the first cut whose guess failed
 };
@@ -234,7 +233,6 @@ void SearchBlock(PlanWork& w, int b) {
     if (low >= 0) {
       LowerBound(*w.old_list, w.old_size, low, line, found, &w.guess[at]);
     }
-    w.searched[at] = found.at;
     if (found.at != w.guess[at].at) {
       int wrong = w.wrong_from.load(std::memory_order_relaxed);
       while (k < wrong && !w.wrong_from.compare_exchange_weak(
@@ -297,7 +295,6 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   w.old_size = old_size;
   w.new_cut.resize(static_cast<size_t>(ranges));
   w.guess.resize(static_cast<size_t>(ranges));
-  w.searched.resize(static_cast<size_t>(ranges));
   StartPlan(plan, ranges);
   // The new list's cuts first, as the plain twin takes them.
   int64_t last = 0;
@@ -333,16 +330,13 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   for (std::jthread& helper : helpers) {
     if (helper.joinable()) helper.join();
   }
-  // The cuts in turn: the old list's where the search from the guess of
-  // the cut before landed on its own guess, by the plain search from the
-  // first that did not on (a list out of order).
-  bool guesses_hold = true;
+  // The cuts in turn: the old list's from the guesses up to the first cut
+  // whose search did not land on its guess, by the plain search from there
+  // on (a list out of order).
   for (int k = 0; k < w.cuts; ++k) {
     const auto at = static_cast<size_t>(k);
     KnownBoss old_at;
-    guesses_hold =
-        guesses_hold && k < w.wrong_from && w.searched[at] == w.guess[at].at;
-    if (guesses_hold) {
+    if (k < w.wrong_from) {
       old_at = w.guess[at];
     } else {
       LowerBound(old_list, old_size, plan.old_begin.back(),
