@@ -198,8 +198,8 @@ bool EndPlan(RangePlan& plan, int64_t old_size, int64_t new_size) {
 // the list were sorted, and the one before the block, and then searches
 // for each as the plain twin does, from the guess of the cut before (which,
 // where the guesses hold, is that cut), the guess of its own sparing the
-// last reads of its halving; no block is begun past the first cut whose
-// search did not land on its guess. No thread waits for another.
+// last reads of its halving; a block ends at the first cut whose search
+// did not land on its guess. No thread waits for another.
 struct PlanWork {
   const TextFile* old_list = nullptr;
   int64_t old_size = 0;
@@ -243,13 +243,12 @@ void SearchBlock(PlanWork& w, int b) {
   }
 }
 
-// One thread's part: blocks until none is left, or none before the first
-// cut whose guess did not hold.
+// One thread's part: blocks until none is left. Every block is searched,
+// whatever the others found, so that a plan reads the same on any number
+// of threads.
 void TakePart(PlanWork& w) {
   const int blocks = (w.cuts + w.block - 1) / w.block;
-  for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed);
-       b < blocks &&
-       b * w.block <= w.wrong_from.load(std::memory_order_relaxed);
+  for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
        b = w.next_block.fetch_add(1, std::memory_order_relaxed)) {
     SearchBlock(w, b);
   }
@@ -308,8 +307,10 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     last = cut.at;
     ++w.cuts;
   }
-  // About two blocks a thread, of four cuts at least.
-  w.block = (w.cuts + 2 * threads - 1) / (2 * threads);
+  // About two blocks for each of the most threads, of four cuts at least,
+  // whatever the threads at hand: the blocks, and so the reads, are the
+  // same on every machine.
+  w.block = (w.cuts + 2 * kMaxPlanThreads - 1) / (2 * kMaxPlanThreads);
   if (w.block < 4) w.block = 4;
   const int blocks = (w.cuts + w.block - 1) / w.block;
   if (threads > blocks) threads = blocks;

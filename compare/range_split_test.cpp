@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "testing/list_pair.h"
 #include "testing/pointlists.h"
@@ -77,7 +79,16 @@ std::string Nodes(int first, int count, const std::string& head = ";head") {
   return bytes;
 }
 
-TEST(RangeSplitTest, CasesGiveThePlainPlan) {
+// A pair of lists, and what sets it apart.
+struct Case {
+  const char* name;
+  std::string old_bytes;
+  std::string new_bytes;
+};
+
+// Sorted pairs and pairs out of order, of every line end, with long Boss
+// lines and a byte 26.
+std::vector<Case> Cases() {
   const std::string sorted = Nodes(100, 80);
   std::string far_first = sorted;  // a node after all others, at the start
   far_first.insert(far_first.find("Boss,"),
@@ -104,11 +115,7 @@ TEST(RangeSplitTest, CasesGiveThePlainPlan) {
   std::string eof_mid = sorted;  // a byte 26 in the middle
   eof_mid.insert(sorted.size() / 3, 1, '\x1a');
   const std::string boss_last = sorted + "Boss,2:5/999";
-  struct Case {
-    const char* name;
-    std::string old_bytes;
-    std::string new_bytes;
-  } cases[] = {
+  return {
       {"sorted, the same", sorted, sorted},
       {"sorted, the old list smaller", Nodes(120, 30), sorted},
       {"the old list ends before the later cuts", Nodes(100, 10), sorted},
@@ -130,10 +137,37 @@ TEST(RangeSplitTest, CasesGiveThePlainPlan) {
       {"a Boss line as the new list's last", sorted, boss_last},
       {"one node", Nodes(100, 1), Nodes(100, 1)},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(RangeSplitTest, CasesGiveThePlainPlan) {
+  for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     for (int64_t range_bytes : {1, 60, 333, 1000, 5000}) {
       ExpectThePlainPlan(c.old_bytes, c.new_bytes, range_bytes);
+    }
+  }
+}
+
+// The reads of a plan, whatever the threads and however they meet: the
+// faults put on reads count them, and the ranges spare the plan's.
+TEST(RangeSplitTest, APlanReadsTheSameOnAnyThreads) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    for (int64_t range_bytes : {60, 333}) {
+      std::set<std::string> reads;
+      for (int threads : {2, 3, 8, 2, 3, 8, 8, 8}) {
+        ListPair pair(c.old_bytes, c.new_bytes);
+        RangePlan plan;
+        PlanRanges(pair.old_list, static_cast<int64_t>(c.old_bytes.size()),
+                   pair.new_list, static_cast<int64_t>(c.new_bytes.size()),
+                   range_bytes, 4096, plan, threads);
+        reads.insert(std::to_string(pair.disk.files.ReadsOf("old.pnt")) +
+                     " reads of the old list, " +
+                     std::to_string(pair.disk.files.ReadsOf("new.pnt")) +
+                     " of the new, " +
+                     std::to_string(pair.disk.files.BytesReadAt()) + " bytes");
+      }
+      EXPECT_EQ(reads.size(), 1u) << testing::PrintToString(reads);
     }
   }
 }
