@@ -30,16 +30,27 @@ struct RangePlan {
 // Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about
 // `range_bytes` of the new list, at most `max_ranges`. False (with `plan` of
 // one range) when they cannot be cut: a failed read, no Boss line where a
-// cut should be. The plan's memory is allocated here. A byte 26 ends a list
-// for its cuts as for its reading: no cut lies past it.
+// cut should be. The plan's memory is allocated here. A byte 26 is passed
+// over: the range that holds it ends its list there. The cuts are
+// searched for on up to `threads` threads (0: one per usable processor, at
+// least two; at most eight), the caller's one of them; the plan is the one
+// PlanRangesSerially makes.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
-                int max_ranges, RangePlan& plan);
+                int max_ranges, RangePlan& plan, int threads = 0);
+
+// The plain twin of PlanRanges: each cut of the old list searched for in
+// turn, from the one before, on the caller's thread.
+bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
+                        const TextFile& new_list, int64_t new_size,
+                        int64_t range_bytes, int max_ranges, RangePlan& plan);
 
 // The first byte at or after `from` that begins a Boss line (a line whose
 // first byte is 'B', read by the line reader from the byte before `from`),
-// or `size` when none does before the list's end, its size or a byte 26;
-// -1 on a failed read. The line, as the reader gives it, goes to `line`,
+// or `size` when none does before the list's end or its size; -1 on a
+// failed read. A byte 26 is passed over, the bytes after it taken as the
+// rest of its line, so that the answer for a byte depends only on the
+// bytes from it on. The line, as the reader gives it, goes to `line`,
 // and to `cut` whether it had more than 255 bytes.
 int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
                      Str255& line, bool& cut);

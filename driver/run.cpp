@@ -354,9 +354,12 @@ bool CompareLargeInRanges(RunState& state, EntrySink sink,
   const int cores = UsableCores();
   if (cores < 3) return false;
   RangeOptions options;
-  // Three threads beside the run's: a fourth adds its buffers to the peak
-  // memory for little time. A range of 2 MiB holds about 60 KiB of the
-  // report of a usual edition, which its buffer takes.
+  // Three threads beside the run's: five or seven were no faster on
+  // fifteen processors at 1,000,000 to 4,000,000 points (2% to 5%, within
+  // the machine's noise) and slower on four, for 0.4 to 0.6 MiB more; one
+  // took twice as long.
+  // A range of 2 MiB holds about 60 KiB of the report of a usual edition,
+  // which its buffer takes.
   options.threads = cores - 1 < 3 ? cores - 1 : 3;
   options.range_bytes = 2 << 20;
   options.entries = sink;
