@@ -128,7 +128,7 @@ void GuessPointRoom(CanonicalEdition& edition, int64_t size, int64_t at) {
 // false when it cannot be held. Comment lines inside the blocks are
 // counted against the limit but not kept.
 bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
-                 EditionCheck& check) {
+                 EditionCheck& check, LineCounter* counter) {
   OpenLineWindow(list, edition.window);
   if (!StartHolding(list, limit, edition.lines)) return false;
   const int64_t size = SizeOnDisk(list);
@@ -143,6 +143,7 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
       const LineKind kind = KindOf(text);
       const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
       CheckLine(check, text, kind, number, list.line_cut);
+      if (counter != nullptr) CountLine(*counter, text);
       bool held = true;
       if (kind == LineKind::kBoss) {
         blocks_in_order &= PlaceBoss(edition, open, text, at, held);
@@ -330,7 +331,8 @@ int FillCanonical(void* context, char* buffer, int room) {
 
 CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
                                      TextFile& canonical, uint64_t limit,
-                                     bool check_lines) {
+                                     bool check_lines,
+                                     const ListCounting& counting) {
   CanonicalResult result;
   edition = {};
   // The check's tables and its notes take memory too: a refusal of any of
@@ -340,8 +342,10 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
     if (check_lines) {
       StartEditionCheck(check, *list.io->files, NoteName(list), true);
     }
-    const bool held = HoldEdition(list, limit, edition, check);
+    PassCounter counter(counting);
+    const bool held = HoldEdition(list, limit, edition, check, counter.get());
     result.problems = check.counts;
+    result.counts = counter.Counts();
     if (!held) {
       edition = {};
       return result;

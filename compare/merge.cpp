@@ -44,6 +44,7 @@ struct ListSide {
   MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
   // Whether the next range's Boss line reads (1) or not (2); 0: not yet read.
   int8_t read_on = 0;
+  LineCounter* counter = nullptr;  // counts every line read; null for none
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -150,6 +151,7 @@ void Advance(ListSide& side) {
   std::string_view line = ReadLineView(side.file, side.spare);
   ReadOnAfterCr(side, line);
   side.line = line;
+  if (side.counter != nullptr) CountLine(*side.counter, line);
   // The common line first: "Point," read whole, its number from byte 7.
   if (IsPointKeywordLine(line) && !side.file.line_cut) {
     side.kind = LineKind::kPoint;
@@ -175,6 +177,7 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
   }
   ReadOnAfterCr(new_side, same);
   new_side.line = same;
+  if (new_side.counter != nullptr) CountLine(*new_side.counter, same);
   new_side.kind = LineKind::kPoint;
   new_side.number = old_side.number;
   CheckLine(new_side.check, same, LineKind::kPoint, new_side.number, false);
@@ -576,7 +579,8 @@ ChangeCounts MergeAndCount(MergeState& st) {
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
                             EditionCheck& new_check, MergeRange* range,
-                            EntrySink sink) {
+                            EntrySink sink, LineCounter* old_counter,
+                            LineCounter* new_counter) {
   SysopLookup no_sysop;
   const bool ranged = range != nullptr;
   MergeState st{
@@ -584,12 +588,14 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                    .prefix = kDeletedPrefix,
                    .check = old_check,
                    .range_end = ranged ? range->old_end : nullptr,
-                   .ranged = ranged},
+                   .ranged = ranged,
+                   .counter = old_counter},
       .new_side = {.file = new_list,
                    .prefix = kNewPrefix,
                    .check = new_check,
                    .range_end = ranged ? range->new_end : nullptr,
-                   .ranged = ranged},
+                   .ranged = ranged,
+                   .counter = new_counter},
       .report = report,
       .sysop = no_sysop,
       .range = range,
@@ -602,14 +608,21 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           LineChecks checks, EntrySink sink) {
+                           LineChecks checks, EntrySink sink,
+                           const ListCounting& counting) {
   EditionCheck old_check;
   EditionCheck new_check;
+  PassCounter old_counter(counting);
+  PassCounter new_counter(counting);
   MergeState st{
       .old_side = {.file = old_list,
                    .prefix = kDeletedPrefix,
-                   .check = old_check},
-      .new_side = {.file = new_list, .prefix = kNewPrefix, .check = new_check},
+                   .check = old_check,
+                   .counter = old_counter.get()},
+      .new_side = {.file = new_list,
+                   .prefix = kNewPrefix,
+                   .check = new_check,
+                   .counter = new_counter.get()},
       .report = report,
       .sysop = sysop,
       .sink = sink,
@@ -640,6 +653,8 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
   result.end = st.end;
   result.old_problems = old_check.counts;
   result.new_problems = new_check.counts;
+  result.old_counts = old_counter.Counts();
+  result.new_counts = new_counter.Counts();
   return result;
 }
 

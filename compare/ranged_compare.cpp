@@ -7,10 +7,12 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "compare/edition_check.h"
 #include "compare/range_split.h"
+#include "count/piece_count.h"
 #include "platform/diagnostics.h"
 #include "platform/worker.h"
 
@@ -39,6 +41,8 @@ struct RangeResult {
   bool new_unended = false;
   int32_t old_failure = 0;  // of a failed read of the list
   int32_t new_failure = 0;
+  PieceCounts old_piece;  // what its merge counted of each list
+  PieceCounts new_piece;
 };
 
 // What the run's thread and the ranges' threads share, under `mutex`.
@@ -54,9 +58,10 @@ struct Shared {
   // The new list's notes, held until the old list's are out; written to by
   // the range in its turn alone.
   std::string* new_notes = nullptr;
-  EntrySink entries;              // its context: the TextFile the entries go to
-  std::vector<Outcome> outcomes;  // of each range
-  RangeResult in_turn;            // of the range in its turn, once ended
+  EntrySink entries;  // its context: the TextFile the entries go to
+  const std::vector<Str30>* not_points = nullptr;  // of the lists' counts
+  std::vector<Outcome> outcomes;                   // of each range
+  RangeResult in_turn;  // of the range in its turn, once ended
 };
 
 // A thread that merges ranges, one after another, and what it reads them
@@ -77,6 +82,8 @@ struct RangeWorker {
   RangeEnd old_end;
   RangeEnd new_end;
   MergeRange range;
+  PieceCounter old_count;  // count the lines the range's merge reads
+  PieceCounter new_count;
   bool in_turn = false;  // took its turn: its bytes go to the report
   bool refused = false;  // its turn was refused or the ranges cancelled
   std::jthread thread;
@@ -153,6 +160,35 @@ RangeEnd EndOf(const std::vector<int64_t>& begin,
   return {begin[i], first[i], cut[i] != 0};
 }
 
+const std::vector<Str30>& NotPointNames(const Shared& shared) {
+  static const std::vector<Str30> kNone;
+  return shared.not_points != nullptr ? *shared.not_points : kNone;
+}
+
+// Makes both counters count the pieces of the lists that begin at bytes
+// `old_begin` and `new_begin`.
+void StartPieces(PieceCounter& old_count, PieceCounter& new_count,
+                 const std::vector<Str30>& not_points, int64_t old_begin,
+                 int64_t new_begin) {
+  StartPiece(old_count, not_points, old_begin);
+  StartPiece(new_count, not_points, new_begin);
+}
+
+// The counts of both lists, joined piece by piece in the lists' order from
+// the passes that read them: the first range's, each range's in its turn,
+// and the merge again of the rest.
+struct CountsJoin {
+  PieceJoin old_list;
+  PieceJoin new_list;
+};
+
+// Joins what `old_count` and `new_count` counted of a pass just ended.
+void JoinPass(CountsJoin& join, PieceCounter& old_count,
+              PieceCounter& new_count) {
+  JoinPiece(join.old_list, EndPiece(old_count));
+  JoinPiece(join.new_list, EndPiece(new_count));
+}
+
 // Makes the worker's readers, report and checks ready for range `i`.
 void SetUpRange(RangeWorker& w, int i) {
   const RangePlan& plan = *w.shared->plan;
@@ -179,6 +215,8 @@ void SetUpRange(RangeWorker& w, int i) {
   StartEditionCheck(w.new_check, *w.new_list.files, NoteName(w.new_list));
   StartSilently(w.old_check);
   StartSilently(w.new_check);
+  StartPieces(w.old_count, w.new_count, NotPointNames(*w.shared),
+              plan.old_begin[i], plan.new_begin[i]);
 }
 
 // Merges range `i`, waits for its turn, writes the rest of its bytes
@@ -186,9 +224,9 @@ void SetUpRange(RangeWorker& w, int i) {
 Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   try {
     SetUpRange(w, i);
-    result.counts =
-        MergeListRange(w.old_list, w.new_list, w.report, w.old_check,
-                       w.new_check, &w.range, RangeSink(w));
+    result.counts = MergeListRange(
+        w.old_list, w.new_list, w.report, w.old_check, w.new_check, &w.range,
+        RangeSink(w), &w.old_count.counter, &w.new_count.counter);
   } catch (const std::bad_alloc&) {
     // The checks' memory for a node's points, refused: the run's thread
     // merges the range again and meets it there, or, once bytes of the
@@ -215,6 +253,8 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   result.new_unended = w.new_list.unended;
   result.old_failure = w.old_list.read_failed ? w.old_list.failure : 0;
   result.new_failure = w.new_list.read_failed ? w.new_list.failure : 0;
+  result.old_piece = EndPiece(w.old_count);
+  result.new_piece = EndPiece(w.new_count);
   return w.range.went_past || w.io.pending_error != 0 ? Outcome::kRanToEnd
                                                       : Outcome::kDone;
 }
@@ -237,7 +277,7 @@ void RunWorker(RangeWorker& w) {
     {
       std::lock_guard lock(shared.mutex);
       // Only a range in its turn has a result; the others are merged again.
-      if (outcome != Outcome::kMergeAgain) shared.in_turn = result;
+      if (outcome != Outcome::kMergeAgain) shared.in_turn = std::move(result);
       shared.outcomes[static_cast<size_t>(i)] = outcome;
     }
     shared.changed.notify_all();
@@ -285,9 +325,8 @@ int64_t SizeOf(const TextFile& file) {
 
 bool Unread(const TextFile& file) {
   return file.state == FileState::kReading && !file.positional &&
-         file.source.fill == nullptr && file.line_hook == nullptr &&
-         file.buffer_offset == 0 && file.fill == 0 &&
-         file.io->pending_error == 0;
+         file.source.fill == nullptr && file.buffer_offset == 0 &&
+         file.fill == 0 && file.io->pending_error == 0;
 }
 
 // Makes the run's list read by positioned reads of its own handle, from
@@ -313,11 +352,17 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   std::string new_notes;  // as CompareLists holds them
   shared.new_notes = &new_notes;
   shared.entries = options.entries;
+  shared.not_points = options.not_points;
   RangePlan plan;
   EditionCheck old_check;
   EditionCheck new_check;
   std::vector<std::unique_ptr<RangeWorker>> workers;
+  // The counters of the run's own passes: the first range's, and the
+  // merge again's.
+  std::unique_ptr<PieceCounter> old_count, new_count;
   try {
+    old_count = std::make_unique<PieceCounter>();
+    new_count = std::make_unique<PieceCounter>();
     if (!PlanRanges(old_list, old_size, new_list, new_size, options.range_bytes,
                     options.max_ranges, plan)) {
       return false;
@@ -362,8 +407,12 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   MergeRange first{.old_end = old_whole ? nullptr : &old_end,
                    .new_end = &new_end,
                    .go_past = AlwaysGoPast};
-  ChangeCounts counts = MergeListRange(old_list, new_list, report, old_check,
-                                       new_check, &first, options.entries);
+  CountsJoin join;
+  StartPieces(*old_count, *new_count, NotPointNames(shared), 0, 0);
+  ChangeCounts counts =
+      MergeListRange(old_list, new_list, report, old_check, new_check, &first,
+                     options.entries, &old_count->counter, &new_count->counter);
+  JoinPass(join, *old_count, *new_count);
   Carry carry{CarryOf(old_check), CarryOf(new_check)};
   bool ended = first.went_past || old_list.io->pending_error != 0;
 
@@ -372,7 +421,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   for (int i = 1; i < plan.count && !ended && again == 0; ++i) {
     std::unique_lock lock(shared.mutex);
     const Outcome& outcome = shared.outcomes[static_cast<size_t>(i)];
-    const RangeResult& done = shared.in_turn;
+    RangeResult& done = shared.in_turn;
     shared.carry = carry;
     shared.turn = i;
     shared.changed.notify_all();
@@ -387,6 +436,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
         break;
     }
     AddCounts(counts, done.counts);
+    JoinPiece(join.old_list, std::move(done.old_piece));
+    JoinPiece(join.new_list, std::move(done.new_piece));
     carry = done.after;
     TakeListState(old_list, done.old_unended, done.old_failure);
     TakeListState(new_list, done.new_unended, done.new_failure);
@@ -402,8 +453,12 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
     ReadBetween(new_list, plan.new_begin[again], INT64_MAX);
     PutAt(old_check, carry.old_list);
     PutAt(new_check, carry.new_list);
+    StartPieces(*old_count, *new_count, NotPointNames(shared),
+                plan.old_begin[again], plan.new_begin[again]);
     AddCounts(counts, MergeListRange(old_list, new_list, report, old_check,
-                                     new_check, nullptr, options.entries));
+                                     new_check, nullptr, options.entries,
+                                     &old_count->counter, &new_count->counter));
+    JoinPass(join, *old_count, *new_count);
     carry = {CarryOf(old_check), CarryOf(new_check)};
   }
   PutAt(old_check, carry.old_list);
@@ -415,6 +470,8 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   result.counts = counts;
   result.old_problems = carry.old_list.counts;
   result.new_problems = carry.new_list.counts;
+  result.old_counts = EndPieces(join.old_list);
+  result.new_counts = EndPieces(join.new_list);
   return true;
 }
 

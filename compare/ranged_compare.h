@@ -22,8 +22,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "compare/merge.h"
+#include "platform/fixed_str.h"
 #include "platform/text_file.h"
 
 namespace quill {
@@ -38,10 +40,13 @@ struct RangeOptions {
   // order; its context is the file it writes to, in whose place a range
   // merged ahead writes into a buffer of its own until its turn.
   EntrySink entries{};
+  // The NOTPOINT names of the lists' counts, as ListCounting has them.
+  const std::vector<Str30>* not_points = nullptr;
 };
 
-// CompareLists with LineChecks::kBoth, no sysop list and the sink of
-// `options`, in ranges, for two
+// CompareLists with LineChecks::kBoth, no sysop list, the sink and the
+// NOTPOINT names of `options`, in ranges, each range's lines counted by the
+// thread that merges it, for two
 // regular lists of which nothing is read yet; their reads then go by
 // positioned reads of their own handles. False, with nothing read and
 // nothing written, when the lists are not to be cut (too small, not

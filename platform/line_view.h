@@ -21,10 +21,9 @@ inline constexpr int kViewScan = 256;
 std::string_view ReadLineIntoSpare(TextFile& file, Str255& spare);
 
 // Whether the next line may be taken as a view: the file is open for
-// reading, has no line hook and no error pends.
+// reading and no error pends.
 inline bool ViewsAllowed(const TextFile& file) {
-  return file.line_hook == nullptr && file.io->pending_error == 0 &&
-         file.state == FileState::kReading;
+  return file.io->pending_error == 0 && file.state == FileState::kReading;
 }
 
 // Takes the `n` bytes at the next unread byte as the line when a line end

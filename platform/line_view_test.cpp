@@ -266,23 +266,6 @@ TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
   EXPECT_EQ(StepsOf(viewed_, ReadBy::kView), StepsOf(again, ReadBy::kReadLine));
 }
 
-TEST_F(LineViewFilesTest, AWatchedFileHandsEveryLineToItsHook) {
-  std::vector<std::string> seen;
-  auto hook = [](void* context, const Str255& line) {
-    static_cast<std::vector<std::string>*>(context)->emplace_back(line.view());
-  };
-  files_.Put("in", "a\r\nb\r\nc");
-  OpenForReading(viewed_, "in");
-  WatchLines(viewed_, hook, &seen);
-  Str255 spare;
-  std::vector<std::string> lines;
-  while (!AtEndOfFile(viewed_)) {
-    lines.emplace_back(ReadLineView(viewed_, spare));
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(seen, lines);
-}
-
 TEST_F(LineViewFilesTest, AFileNotOpenForReadingIsRefusedAsByReadLine) {
   Str255 spare;
   EXPECT_EQ(ReadLineView(viewed_, spare), "");

@@ -49,8 +49,6 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.offset = 0;
   file.end_offset = INT64_MAX;
   file.buffer_offset = 0;
-  file.line_hook = nullptr;
-  file.hook_context = nullptr;
   file.pos = 0;
   file.fill = 0;
 }
@@ -375,11 +373,6 @@ void ReadBetween(TextFile& file, int64_t begin, int64_t end) {
   file.fill = 0;
 }
 
-void WatchLines(TextFile& file, LineHook hook, void* context) {
-  file.line_hook = hook;
-  file.hook_context = context;
-}
-
 namespace {
 
 // The line just taken ran to the end of the file's bytes: no line end and
@@ -388,7 +381,7 @@ void EndedWithoutLineEnd(TextFile& file) {
   if (!file.read_failed) file.unended = true;
 }
 
-// ReadLine without the hook; false when nothing could be read.
+// ReadLine; false when nothing could be read.
 bool TakeLine(TextFile& file, Str255& line) {
   line.len = 0;
   file.line_cut = false;
@@ -440,11 +433,7 @@ bool TakeLine(TextFile& file, Str255& line) {
 
 }  // namespace
 
-void ReadLine(TextFile& file, Str255& line) {
-  if (TakeLine(file, line) && file.line_hook != nullptr) {
-    file.line_hook(file.hook_context, line);
-  }
-}
+void ReadLine(TextFile& file, Str255& line) { TakeLine(file, line); }
 
 bool AtEndOfFile(TextFile& file) {
   if (file.io->pending_error != 0) return true;

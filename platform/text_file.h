@@ -55,9 +55,6 @@ struct IoContext {
   int32_t pending_error = 0;  // 0, or the code of the failure that pends
 };
 
-// Called with every line that ReadLine takes from a file that has it.
-using LineHook = void (*)(void* context, const Str255& line);
-
 // One file of the run, the console and standard input included.
 struct TextFile {
   // A file belongs to the context `io` for its whole life.
@@ -104,10 +101,8 @@ struct TextFile {
   // Positional: no byte at or past this offset is read (see ReadBetween).
   int64_t end_offset = INT64_MAX;
   int64_t buffer_offset = 0;  // reading: how many bytes came before the buffer
-  LineHook line_hook = nullptr;  // see WatchLines
-  void* hook_context = nullptr;
-  int pos = 0;   // next unread byte (reading)
-  int fill = 0;  // bytes in the buffer
+  int pos = 0;                // next unread byte (reading)
+  int fill = 0;               // bytes in the buffer
   // The kTextBufferSize bytes of the buffer, on the heap so that a file
   // can live on the stack.
   std::unique_ptr<char[]> storage{new char[kTextBufferSize]};
@@ -155,9 +150,6 @@ bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy);
 // before byte `end`, as if the file held those bytes alone: a line cut by
 // `end` is the last line. Offsets stay the file's own (NextByteOffset).
 void ReadBetween(TextFile& file, int64_t begin, int64_t end);
-// Has `hook` called with `context` for every line ReadLine takes from
-// `file` from now on, until the file is opened again.
-void WatchLines(TextFile& file, LineHook hook, void* context);
 // The name a note on standard error gives `file`: the path it was opened
 // at, or its name when it has none.
 std::string_view NoteName(const TextFile& file);
