@@ -11,9 +11,22 @@ namespace {
 // The net of the lines in front of the first Boss line.
 constexpr std::string_view kStartNet = "9999";
 
+// Looks up the name of a point line: a real point when it is new in the
+// block and no NOTPOINT name.
+void LookUp(LineCounter& counter, const NameInFlight& point) {
+  // A NOTPOINT name that enters the set changes no count: it is found
+  // there afterwards and counts nothing either way. A name found in the
+  // set passes the NOTPOINT names without a look.
+  if (!FindOrAddKey(*counter.seen, point.name, point.hash) &&
+      !HasKey(counter.not_points, point.name, point.hash)) {
+    ++counter.counts.real_points;
+  }
+}
+
 // A Boss line: one more node, and a new block when its net is not the
 // block's.
 void CountBossLine(LineCounter& counter, std::string_view line) {
+  LandNames(counter);
   ++counter.counts.nodes;
   const std::string_view net = NetText(line);
   if (net == counter.current_net.view() && !counter.net_unknown) return;
@@ -25,19 +38,26 @@ void CountBossLine(LineCounter& counter, std::string_view line) {
   ResetSeenNames(*counter.seen);
 }
 
-// A point line that counts as a point: a real point when its sysop name is
-// new in the block and no NOTPOINT name.
+// A point line that counts as a point: its name takes off, and the one
+// that took off kNamesInFlight point lines before lands in its place.
 void CountPoint(LineCounter& counter, std::string_view line) {
   ++counter.counts.points;
-  const NameKey name = SysopNameKey(line);
-  const uint64_t hash = NameKeyHash(name);
-  // A NOTPOINT name that enters the set changes no count: it is found
-  // there afterwards and counts nothing either way. A name found in the
-  // set passes the NOTPOINT names without a look.
-  if (!FindOrAddKey(*counter.seen, name, hash) &&
-      !HasKey(counter.not_points, name, hash)) {
-    ++counter.counts.real_points;
+  NameInFlight point;
+  point.name = SysopNameKey(line);
+  point.hash = NameKeyHash(point.name);
+  PrefetchSeenName(*counter.seen, point.hash);
+  PrefetchSeenName(counter.not_points, point.hash);
+  if (counter.names_in_flight == kNamesInFlight) {
+    NameInFlight& oldest = counter.in_flight[counter.first_in_flight];
+    LookUp(counter, oldest);
+    oldest = point;
+    counter.first_in_flight = (counter.first_in_flight + 1) % kNamesInFlight;
+    return;
   }
+  const int at =
+      (counter.first_in_flight + counter.names_in_flight) % kNamesInFlight;
+  counter.in_flight[at] = point;
+  ++counter.names_in_flight;
 }
 
 }  // namespace
@@ -54,7 +74,16 @@ void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
   RestartCounting(counter);
 }
 
-ListCounts CountsOf(const LineCounter& counter) {
+void LandNames(LineCounter& counter) {
+  for (; counter.names_in_flight > 0; --counter.names_in_flight) {
+    LookUp(counter, counter.in_flight[counter.first_in_flight]);
+    counter.first_in_flight = (counter.first_in_flight + 1) % kNamesInFlight;
+  }
+  counter.first_in_flight = 0;
+}
+
+ListCounts CountsOf(LineCounter& counter) {
+  LandNames(counter);
   ListCounts counts = counter.counts;
   counts.out_of_memory = counter.seen->refused || counter.not_points.refused;
   return counts;
@@ -81,6 +110,8 @@ PassCounter::PassCounter(const ListCounting& counting) : count(counting.count) {
 
 void RestartCounting(LineCounter& counter) {
   counter.counts = {};
+  counter.first_in_flight = 0;
+  counter.names_in_flight = 0;
   Assign(counter.current_net, kStartNet);
   counter.net_unknown = false;
   counter.seen->refused = false;

@@ -19,6 +19,17 @@ struct ListCounts {
   bool out_of_memory = false;
 };
 
+// How many point lines wait for their names to be looked up: the slot of a
+// name is asked of the cache when its line is counted and looked at only
+// that many point lines later, so that the lines between hide the wait.
+inline constexpr int kNamesInFlight = 8;
+
+// A point line's name waiting to be looked up: its key and the key's hash.
+struct NameInFlight {
+  NameKey name;
+  uint64_t hash = 0;
+};
+
 // The counting of one list line by line, as the pass that reads the list
 // takes its lines.
 struct LineCounter {
@@ -33,6 +44,11 @@ struct LineCounter {
   // net, before the set of its names is emptied; null for none.
   void (*block_end)(void* sink, LineCounter& counter) = nullptr;
   void* block_sink = nullptr;
+  // The names of the block's last point lines, not yet looked up; a Boss
+  // line, and every look at the counts, looks them up first.
+  NameInFlight in_flight[kNamesInFlight];
+  int first_in_flight = 0;
+  int names_in_flight = 0;
 };
 
 // Makes `counter` count a list from its first line; it keeps its own copy
@@ -49,8 +65,13 @@ void CountLine(LineCounter& counter, std::string_view line);
 // does, keeping its NOTPOINT names and its `block_end`.
 void RestartCounting(LineCounter& counter);
 
-// What `counter` has counted so far, out_of_memory included.
-ListCounts CountsOf(const LineCounter& counter);
+// Looks up the names still in flight, so that the block's set holds every
+// name counted.
+void LandNames(LineCounter& counter);
+
+// What `counter` has counted so far, out_of_memory included; the names in
+// flight are landed first.
+ListCounts CountsOf(LineCounter& counter);
 
 // Whether a pass that reads a list counts it as it goes, and with which
 // NOTPOINT names (upper-cased, cut to 30 bytes; null for none). A pass over
@@ -69,7 +90,7 @@ struct PassCounter {
   // The counter to hand each line, or null when the pass counts none.
   LineCounter* get() { return count ? &counter : nullptr; }
   // What it counted; nothing when it counts none.
-  ListCounts Counts() const { return count ? CountsOf(counter) : ListCounts{}; }
+  ListCounts Counts() { return count ? CountsOf(counter) : ListCounts{}; }
 
   bool count;
   SeenNames seen;

@@ -218,9 +218,10 @@ TEST(LineCounterTest, CountsGoOnPastThirtyOneBits) {
   const Str255 lines[] = {MakeStr("Boss,2:5020/1"), MakeStr("P"),
                           MakeStr("Point,1,a,b,John,x")};
   for (const Str255& line : lines) CountLine(counter, line.view());
-  EXPECT_EQ(counter.counts.nodes, edge + 1);
-  EXPECT_EQ(counter.counts.points, edge + 2);
-  EXPECT_EQ(counter.counts.real_points, edge + 1);
+  const ListCounts counts = CountsOf(counter);
+  EXPECT_EQ(counts.nodes, edge + 1);
+  EXPECT_EQ(counts.points, edge + 2);
+  EXPECT_EQ(counts.real_points, edge + 1);
 }
 
 TEST_F(CountLinesTest, ManyNotPointNamesEachLeaveTheirPointsOut) {

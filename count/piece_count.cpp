@@ -21,6 +21,7 @@ void StartPiece(PieceCounter& piece, const std::vector<Str30>& not_points,
 }
 
 PieceCounts EndPiece(PieceCounter& piece) {
+  LandNames(piece.counter);
   EndKeeping(piece.keeper, piece.counter);
   PieceCounts counts;
   counts.counts = CountsOf(piece.counter);
