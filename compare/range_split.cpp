@@ -78,21 +78,40 @@ namespace {
 // from `low` on:
 // the least offset from which the next Boss line is not smaller, found by
 // halving (for a sorted list; any other list gets some Boss line, which the
-// merge then proves or not). -1 on a failed read.
+// merge then proves or not). -1 on a failed read. No byte is looked at twice
+// where it is known: the bytes from `high` up to the first Boss line after
+// it hold no other, so a look from below `high` stops there.
 int64_t LowerBound(const TextFile& list, int64_t size, int64_t low,
                    std::string_view line, Str255& found, bool& cut) {
   int64_t high = size;
+  int64_t high_next = size;  // the first Boss line at or after `high`
+  Str255 high_line;          // and that line
+  bool high_cut = false;
   while (low < high) {
     const int64_t mid = low + (high - low) / 2;
-    const int64_t next = NextBossLine(list, size, mid, found, cut);
+    int64_t next = NextBossLine(list, high, mid, found, cut);
     if (next < 0) return -1;
-    if (next >= size || CompareNodes(found.view(), line) >= 0) {
+    if (next >= high) {
+      high = mid;  // the first Boss line after mid is high_next
+      continue;
+    }
+    // A line that begins near `high` was taken no further than it.
+    if (next + Str255::kCapacity >= high) {
+      next = NextBossLine(list, size, next, found, cut);
+      if (next < 0) return -1;
+    }
+    if (CompareNodes(found.view(), line) >= 0) {
       high = mid;
+      high_next = next;
+      high_line = found;
+      high_cut = cut;
     } else {
       low = next + 1;
     }
   }
-  return NextBossLine(list, size, low, found, cut);
+  found = high_line;
+  cut = high_cut;
+  return high_next;
 }
 
 }  // namespace

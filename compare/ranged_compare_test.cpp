@@ -15,6 +15,7 @@
 #include "compare/range_split.h"
 #include "testing/list_files.h"
 #include "testing/one_processor.h"
+#include "testing/plain_count.h"
 #include "testing/pointlists.h"
 #include "testing/ranged_pair.h"
 
@@ -76,6 +77,14 @@ void ExpectSameEveryWay(const Pair& pair, uint32_t seed, Tally& tally,
                         const PairFault& fault = {}) {
   const PairOutcome single =
       CompareSingly(pair.old_bytes, pair.new_bytes, fault);
+  // The single pass counts each list as a plain count of its lines does,
+  // when it reads every line of both.
+  if (!single.old_failed && !single.new_failed && !single.report_failed) {
+    ASSERT_EQ(CountsText(single.old_counts),
+              CountsText(CountBytesPlainly(pair.old_bytes, PairNotPoints())));
+    ASSERT_EQ(CountsText(single.new_counts),
+              CountsText(CountBytesPlainly(pair.new_bytes, PairNotPoints())));
+  }
   for (int64_t size : kRangeSizes) {
     const RangeOptions options{.threads = 1 + static_cast<int>(seed % 4),
                                .range_bytes = size};
