@@ -185,10 +185,10 @@ constexpr size_t kReadPlanBlocks = 512;
 // canonical order; false when the file could not be read again. A read
 // covers, with it, as many of the blocks that come next in canonical order
 // as fit into kReadSpan bytes of the file while their own bytes are at
-// least half of what is read: blocks in file order are read in spans of
-// whole blocks, the blocks of a net kept in numeric order (1, 10, 11, ...,
-// 2, 20, ...) all at once, and a block far from those after it alone, so
-// that no byte is read more than twice.
+// least nine tenths of what is read: blocks in file order are read in spans
+// of whole blocks, the blocks of a net kept in numeric order (1, 10, 11,
+// ..., 2, 20, ...) all at once, and a block far from those after it alone,
+// so that the list is read back once and a tenth more at most.
 bool LoadBlock(CanonicalEdition& e, size_t index) {
   const CanonicalBlock& block = e.blocks[index];
   if (!Rereading(e) || block.end == block.begin) return true;
@@ -210,7 +210,7 @@ bool LoadBlock(CanonicalEdition& e, size_t index) {
     low = next_low;
     high = next_high;
     used += next.past_end - next.first_byte;
-    if (2 * used >= high - low) {
+    if (10 * used >= 9 * (high - low)) {
       read_low = low;
       read_high = high;
     }
