@@ -520,6 +520,14 @@ RangeStep MeetRangeEnds(MergeState& st) {
   return done && st.range != nullptr ? RangeStep::kDone : RangeStep::kGoOn;
 }
 
+// A merge of ranges that its give_up stops: the range is merged for
+// nothing.
+bool GivesUp(MergeRange& range) {
+  if (range.give_up == nullptr || !range.give_up(range.context)) return false;
+  range.stopped = true;
+  return true;
+}
+
 // Walks both lists to their ends: each cycle seeks both lists to their next
 // Boss lines and handles at most one node, the one with the smaller address
 // (CompareNodes), or both when the addresses are equal; once one list is
@@ -533,6 +541,9 @@ void MergeLists(MergeState& st) {
     if (st.range != nullptr) {
       RangeStep step = MeetRangeEnds(st);
       if (step != RangeStep::kGoOn) return;
+      // Going on past the ranges' ends, which meeting them may do, ends the
+      // range.
+      if (st.range != nullptr && GivesUp(*st.range)) return;
     }
     if (Done(old_side) || Done(new_side)) {
       ListSide& rest = Done(old_side) ? new_side : old_side;

@@ -82,6 +82,10 @@ struct MergeRange {
   // true lifts the ends, and the merge goes on to the lists' own ends;
   // false stops it there.
   bool (*go_past)(void* context) = nullptr;
+  // Asked before each node while the ends hold: true when the range is
+  // merged for nothing (ahead of its turn, its checks met what refuses it
+  // its turn); the merge then stops, reading no further. Null: never.
+  bool (*give_up)(void* context) = nullptr;
   void* context = nullptr;
   bool stopped = false;    // go_past said no
   bool went_past = false;  // the ends were lifted

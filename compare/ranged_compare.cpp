@@ -152,6 +152,14 @@ bool GoPastRange(void* context) {
   return TakeTurn(*static_cast<RangeWorker*>(context));
 }
 
+// The give_up of a range: ahead of its turn, once its checks met a problem,
+// which refuses it its turn whatever follows; its lines are not read on
+// for nothing.
+bool GiveUpRange(void* context) {
+  const RangeWorker& w = *static_cast<const RangeWorker*>(context);
+  return !w.in_turn && (!NoProblem(w.old_check) || !NoProblem(w.new_check));
+}
+
 // The end of a list's range before range `next`, from its plan.
 RangeEnd EndOf(const std::vector<int64_t>& begin,
                const std::vector<std::string>& first,
@@ -203,6 +211,7 @@ void SetUpRange(RangeWorker& w, int i) {
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
+                       .give_up = GiveUpRange,
                        .context = &w};
   w.index = i;
   w.in_turn = false;

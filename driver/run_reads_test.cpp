@@ -54,10 +54,18 @@ TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrder) {
     const char* what;
     Disorder disorder;  // of both lists
     bool any_order;
-    double most;  // times each list's size that its reads may give
+    double most;             // times each list's size that its reads may give
+    bool unchanged = false;  // the new list is the old one: a short report
   } cases[] = {
       {"sorted", {}, false, 1.1},
       {"out of order", {.swapped_nodes = 40, .twice_points = 40}, false, 1.1},
+      // The ranges merged ahead of their turns read their whole ranges, and
+      // each meets points out of order, which refuses it its turn.
+      {"unchanged, points out of order everywhere",
+       {.swapped_points = 1000},
+       false,
+       1.1,
+       true},
       {"sorted, ANYORDER", {}, true, 2.1},
       {"out of order, ANYORDER",
        {.swapped_nodes = 300, .swapped_points = 300},
@@ -78,7 +86,8 @@ TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrder) {
       Disturb(rng, new_disturbed, c.disorder);
       const ByteForm form{.ends = LineEnds::kMixed, .open_percent = 30};
       const std::string old_bytes = ListBytes(old_disturbed, rng, form);
-      const std::string new_bytes = ListBytes(new_disturbed, rng, form);
+      const std::string new_bytes =
+          c.unchanged ? old_bytes : ListBytes(new_disturbed, rng, form);
       ASSERT_GT(new_bytes.size(), size_t{4} << 20);
       for (bool one_processor : {false, true}) {
         SCOPED_TRACE(testing::Message()
@@ -87,6 +96,8 @@ TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrder) {
         const ReadRatios ratios =
             RunAndMeasure(old_bytes, new_bytes, c.any_order, one_processor);
         EXPECT_EQ(ratios.code, 0);
+        printf("%s %s %d %.3f %.3f\n", c.what, one_processor ? "one" : "all",
+               seed, ratios.old_list, ratios.new_list);
         EXPECT_LE(ratios.old_list, c.most);
         EXPECT_LE(ratios.new_list, c.most);
         // Every byte of each list was read.
