@@ -269,8 +269,9 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
 }
 
 // A worker's thread: takes the next range, merges it in its turn, hands
-// its result over, until no range is left, the ranges are cancelled or a
-// range ended the comparison.
+// its result over, until no range is left, the ranges are cancelled, or a
+// range ended the comparison or could not take its turn (the run's thread
+// merges it, and the ranges that no thread takes).
 void RunWorker(RangeWorker& w) {
   Shared& shared = *w.shared;
   for (;;) {
@@ -346,6 +347,58 @@ void ReadOwnBetween(TextFile& list, int64_t begin, int64_t end) {
   ReadBetween(list, begin, end);
 }
 
+// What the run's thread merges a range of the lists with, and what it
+// has of the ranges before.
+struct RunPass {
+  const RangePlan& plan;
+  TextFile& old_list;
+  TextFile& new_list;
+  TextFile& report;
+  EditionCheck& old_check;
+  EditionCheck& new_check;
+  EntrySink entries;
+  PieceCounter& old_count;
+  PieceCounter& new_count;
+  const std::vector<Str30>& not_points;
+  Carry carry{};          // the checks after the ranges before
+  ChangeCounts counts{};  // of the ranges before
+  CountsJoin join{};
+};
+
+// Merges range `i` into the report on the run's thread, in its turn from
+// its first line, as a range's thread merges it in its turn: true when it
+// went on to the lists' ends or a failure ended the comparison.
+bool MergeOnRunThread(RunPass& pass, int i) {
+  const RangePlan& plan = pass.plan;
+  const auto at = static_cast<size_t>(i);
+  const bool old_last = plan.old_begin[at + 1] == plan.old_begin.back();
+  const bool new_last = i + 1 == plan.count;
+  ReadBetween(pass.old_list, plan.old_begin[at],
+              old_last ? INT64_MAX : plan.old_begin[at + 1]);
+  ReadBetween(pass.new_list, plan.new_begin[at],
+              new_last ? INT64_MAX : plan.new_begin[at + 1]);
+  const RangeEnd old_end =
+      EndOf(plan.old_begin, plan.old_first, plan.old_cut, i + 1);
+  const RangeEnd new_end =
+      EndOf(plan.new_begin, plan.new_first, plan.new_cut, i + 1);
+  MergeRange range{.old_end = old_last ? nullptr : &old_end,
+                   .new_end = new_last ? nullptr : &new_end,
+                   .go_past = AlwaysGoPast};
+  if (i > 0) {
+    PutAt(pass.old_check, pass.carry.old_list);
+    PutAt(pass.new_check, pass.carry.new_list);
+  }
+  StartPieces(pass.old_count, pass.new_count, pass.not_points,
+              plan.old_begin[at], plan.new_begin[at]);
+  AddCounts(pass.counts,
+            MergeListRange(pass.old_list, pass.new_list, pass.report,
+                           pass.old_check, pass.new_check, &range, pass.entries,
+                           &pass.old_count.counter, &pass.new_count.counter));
+  JoinPass(pass.join, pass.old_count, pass.new_count);
+  pass.carry = {CarryOf(pass.old_check), CarryOf(pass.new_check)};
+  return range.went_past || pass.old_list.io->pending_error != 0;
+}
+
 }  // namespace
 
 bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
@@ -396,91 +449,74 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
     return false;
   }
   CancelOnExit cancel_on_exit{shared, workers};
-  int started = 0;
+  // A thread that cannot be started leaves its ranges to the others, or to
+  // the run's thread.
   for (auto& w : workers) {
     RangeWorker* worker = w.get();
-    if (StartWorker(w->thread,
-                    [worker](std::stop_token) { RunWorker(*worker); })) {
-      ++started;
-    }
+    StartWorker(w->thread, [worker](std::stop_token) { RunWorker(*worker); });
   }
 
   // The first range, on the run's thread, into the report.
-  const bool old_whole = plan.old_begin[1] == old_size;
-  ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
-  ReadOwnBetween(new_list, 0, plan.new_begin[1]);
-  const RangeEnd old_end =
-      EndOf(plan.old_begin, plan.old_first, plan.old_cut, 1);
-  const RangeEnd new_end =
-      EndOf(plan.new_begin, plan.new_first, plan.new_cut, 1);
-  MergeRange first{.old_end = old_whole ? nullptr : &old_end,
-                   .new_end = &new_end,
-                   .go_past = AlwaysGoPast};
-  CountsJoin join;
-  StartPieces(*old_count, *new_count, NotPointNames(shared), 0, 0);
-  ChangeCounts counts =
-      MergeListRange(old_list, new_list, report, old_check, new_check, &first,
-                     options.entries, &old_count->counter, &new_count->counter);
-  JoinPass(join, *old_count, *new_count);
-  Carry carry{CarryOf(old_check), CarryOf(new_check)};
-  bool ended = first.went_past || old_list.io->pending_error != 0;
+  ReadOwnBetween(old_list, 0, 0);
+  ReadOwnBetween(new_list, 0, 0);
+  RunPass pass{.plan = plan,
+               .old_list = old_list,
+               .new_list = new_list,
+               .report = report,
+               .old_check = old_check,
+               .new_check = new_check,
+               .entries = options.entries,
+               .old_count = *old_count,
+               .new_count = *new_count,
+               .not_points = NotPointNames(shared)};
+  bool ended = MergeOnRunThread(pass, 0);
 
-  // The later ranges in turn.
-  int again = started == 0 ? 1 : 0;  // merged again from here, if not 0
-  for (int i = 1; i < plan.count && !ended && again == 0; ++i) {
+  // The later ranges in turn; one that no thread took, or that could not
+  // take its turn, is merged here.
+  for (int i = 1; i < plan.count && !ended; ++i) {
     std::unique_lock lock(shared.mutex);
+    if (shared.next <= i) {
+      shared.next = i + 1;
+      lock.unlock();
+      ended = MergeOnRunThread(pass, i);
+      continue;
+    }
     const Outcome& outcome = shared.outcomes[static_cast<size_t>(i)];
     RangeResult& done = shared.in_turn;
-    shared.carry = carry;
+    shared.carry = pass.carry;
     shared.turn = i;
     shared.changed.notify_all();
     shared.changed.wait(lock, [&] { return outcome != Outcome::kRunning; });
     switch (outcome) {
       case Outcome::kMergeAgain:
-        again = i;
+        lock.unlock();
+        ended = MergeOnRunThread(pass, i);
         continue;
       case Outcome::kOutOfMemory:
         throw std::bad_alloc();
       default:
         break;
     }
-    AddCounts(counts, done.counts);
-    JoinPiece(join.old_list, std::move(done.old_piece));
-    JoinPiece(join.new_list, std::move(done.new_piece));
-    carry = done.after;
+    AddCounts(pass.counts, done.counts);
+    JoinPiece(pass.join.old_list, std::move(done.old_piece));
+    JoinPiece(pass.join.new_list, std::move(done.new_piece));
+    pass.carry = done.after;
     TakeListState(old_list, done.old_unended, done.old_failure);
     TakeListState(new_list, done.new_unended, done.new_failure);
     ended = outcome == Outcome::kRanToEnd;
   }
-  if (again > 0) {
-    {
-      std::lock_guard lock(shared.mutex);
-      shared.cancelled = true;
-    }
-    shared.changed.notify_all();
-    ReadBetween(old_list, plan.old_begin[again], INT64_MAX);
-    ReadBetween(new_list, plan.new_begin[again], INT64_MAX);
-    PutAt(old_check, carry.old_list);
-    PutAt(new_check, carry.new_list);
-    StartPieces(*old_count, *new_count, NotPointNames(shared),
-                plan.old_begin[again], plan.new_begin[again]);
-    AddCounts(counts, MergeListRange(old_list, new_list, report, old_check,
-                                     new_check, nullptr, options.entries,
-                                     &old_count->counter, &new_count->counter));
-    JoinPass(join, *old_count, *new_count);
-    carry = {CarryOf(old_check), CarryOf(new_check)};
-  }
+  const Carry& carry = pass.carry;
   PutAt(old_check, carry.old_list);
   PutAt(new_check, carry.new_list);
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
   WriteHeldNotes(*new_list.files, new_notes);
   result = CompareResult{};
-  result.counts = counts;
+  result.counts = pass.counts;
   result.old_problems = carry.old_list.counts;
   result.new_problems = carry.new_list.counts;
-  result.old_counts = EndPieces(join.old_list);
-  result.new_counts = EndPieces(join.new_list);
+  result.old_counts = EndPieces(pass.join.old_list);
+  result.new_counts = EndPieces(pass.join.new_list);
   return true;
 }
 

@@ -59,6 +59,13 @@ TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrder) {
   } cases[] = {
       {"sorted", {}, false, 1.1},
       {"out of order", {.swapped_nodes = 40, .twice_points = 40}, false, 1.1},
+      // One range meets a point out of order, which refuses it its turn:
+      // the run's thread merges it again, the ranges after it go on.
+      {"unchanged, one point out of order",
+       {.swapped_points = 1},
+       false,
+       1.2,
+       true},
       // The ranges merged ahead of their turns read their whole ranges, and
       // each meets points out of order, which refuses it its turn.
       {"unchanged, points out of order everywhere",
