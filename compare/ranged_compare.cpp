@@ -51,6 +51,7 @@ struct Shared {
   std::condition_variable changed;
   const RangePlan* plan = nullptr;
   int next = 1;            // the range the next free thread takes
+  int running = 0;         // the threads that may still take a range
   int turn = 0;            // the range whose turn it is
   bool cancelled = false;  // every range not yet in its turn is dropped
   Carry carry;             // the checks before range `turn`
@@ -268,11 +269,11 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
                                                       : Outcome::kDone;
 }
 
-// A worker's thread: takes the next range, merges it in its turn, hands
-// its result over, until no range is left, the ranges are cancelled, or a
+// What a worker's thread does: takes the next range, merges it in its turn,
+// hands its result over, until no range is left, the ranges are cancelled, or a
 // range ended the comparison or could not take its turn (the run's thread
 // merges it, and the ranges that no thread takes).
-void RunWorker(RangeWorker& w) {
+void TakeRanges(RangeWorker& w) {
   Shared& shared = *w.shared;
   for (;;) {
     int i;
@@ -281,6 +282,7 @@ void RunWorker(RangeWorker& w) {
       if (shared.cancelled || shared.next >= shared.plan->count) return;
       i = shared.next++;
     }
+    shared.changed.notify_all();  // the run's thread may wait for the take
     RangeResult result;
     const Outcome outcome = MergeRangeInTurn(w, i, result);
     const bool go_on = outcome == Outcome::kDone;
@@ -293,6 +295,16 @@ void RunWorker(RangeWorker& w) {
     shared.changed.notify_all();
     if (!go_on) return;
   }
+}
+
+// TakeRanges on a thread of its own, which then says it takes no more.
+void RunWorker(RangeWorker& w) {
+  TakeRanges(w);
+  {
+    std::lock_guard lock(w.shared->mutex);
+    --w.shared->running;
+  }
+  w.shared->changed.notify_all();
 }
 
 // Takes a list's failure and its unended last line from a range's result.
@@ -453,7 +465,15 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   // the run's thread.
   for (auto& w : workers) {
     RangeWorker* worker = w.get();
-    StartWorker(w->thread, [worker](std::stop_token) { RunWorker(*worker); });
+    {
+      std::lock_guard lock(shared.mutex);
+      ++shared.running;
+    }
+    if (!StartWorker(w->thread,
+                     [worker](std::stop_token) { RunWorker(*worker); })) {
+      std::lock_guard lock(shared.mutex);
+      --shared.running;
+    }
   }
 
   // The first range, on the run's thread, into the report.
@@ -471,10 +491,12 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
                .not_points = NotPointNames(shared)};
   bool ended = MergeOnRunThread(pass, 0);
 
-  // The later ranges in turn; one that no thread took, or that could not
-  // take its turn, is merged here.
+  // The later ranges in turn; one that could not take its turn, or that no
+  // thread is left to take, is merged here.
   for (int i = 1; i < plan.count && !ended; ++i) {
     std::unique_lock lock(shared.mutex);
+    shared.changed.wait(lock,
+                        [&] { return shared.next > i || shared.running == 0; });
     if (shared.next <= i) {
       shared.next = i + 1;
       lock.unlock();

@@ -17,9 +17,9 @@
 // it must show (the next Boss line cut, out of order after its last, or
 // failing to read) or a list ended early (byte 26, a failed read) the range
 // in its turn merges on to the lists' ends, and the later ranges are dropped. A
-// range that cannot take its turn (or that no thread took) is merged by the
-// run's thread, in its turn from its first line, as the first range is; the
-// later ranges go on taking theirs. A range merged ahead stops reading once
+// range that cannot take its turn (or that no thread is left to take) is merged
+// by the run's thread, in its turn from its first line, as the first range is;
+// the later ranges go on taking theirs. A range merged ahead stops reading once
 // its checks meet a problem, which refuses it its turn.
 #pragma once
 
