@@ -43,7 +43,7 @@ void JoinPiece(PieceJoin& join, PieceCounts piece) {
     join.counts.out_of_memory = true;  // the counts are not the list's
     return;
   }
-  JoinChunk(join.blocks, join.kept.back());
+  JoinKept(join.blocks, join.kept.back());
 }
 
 ListCounts EndPieces(PieceJoin& join) {

@@ -315,9 +315,8 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 }
 
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
-  // On one processor the lists are read again after the comparison; on more,
-  // they are counted on threads of their own while it runs, the larger ones
-  // (11 MB) cut into chunks and compared in ranges.
+  // On one processor the single pass counts the lists; on more, the larger
+  // ones (11 MB) are compared and counted in ranges.
   struct Case {
     int nets, points;
     std::string record;  // after the date
