@@ -1,9 +1,25 @@
 #include "count/piece_count.h"
 
+#include <functional>
 #include <new>
 #include <utility>
 
 namespace quill {
+namespace {
+
+// Whether `kept` holds a part of the block the join has open.
+bool HoldsOpenBlock(const PieceJoin& join, const std::vector<KeptBlock>& kept) {
+  // Pointers into different vectors are ordered by std::less alone.
+  const std::less<const KeptBlock*> before;
+  const KeptBlock* first = kept.data();
+  const KeptBlock* past = kept.data() + kept.size();
+  for (const KeptBlock* block : join.blocks.block) {
+    if (!before(block, first) && before(block, past)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void StartPiece(PieceCounter& piece, const std::vector<Str30>& not_points,
                 int64_t begin) {
@@ -44,6 +60,11 @@ void JoinPiece(PieceJoin& join, PieceCounts piece) {
     return;
   }
   JoinKept(join.blocks, join.kept.back());
+  // What the blocks joined and counted kept is given back, so that the
+  // memory stays that of the open block, however long the list.
+  while (join.kept.size() > 1 && !HoldsOpenBlock(join, join.kept.front())) {
+    join.kept.pop_front();
+  }
 }
 
 ListCounts EndPieces(PieceJoin& join) {

@@ -5,6 +5,7 @@
 // with the block open before it (count/open_blocks.h joins the two).
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "count/count_pass.h"
@@ -44,7 +45,8 @@ PieceCounts EndPiece(PieceCounter& piece);
 struct PieceJoin {
   ListCounts counts;
   BlockJoin blocks;
-  std::vector<std::vector<KeptBlock>> kept;  // of the pieces joined
+  // What the pieces joined kept of the block still open: the last few.
+  std::deque<std::vector<KeptBlock>> kept;
 };
 
 // Joins the next piece of the list.
