@@ -5,7 +5,7 @@ build_bench() {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF \
     -DQUILL_BENCH=ON >/dev/null
   cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
-    --target quill quill_gen >/dev/null
+    --target quill quill_gen quill_read_floor >/dev/null
 }
 
 # Installs /usr/bin/time (Debian package time) where it is missing and we
@@ -49,11 +49,40 @@ spread() {
     printf "%*.*f%s%*.*f%s%*.*f%s%*.*f", w, d, v[1], s, w, d, m, s, w, d, q, s, w, d, v[NR] }'
 }
 
-# Peak resident memory in KiB of one run of the quill binary $2 on the
-# configuration $3 (default quill.cfg) in directory $1.
+# Peak resident memory in KiB of one run of the command $2... (quill and
+# its configuration, perhaps behind taskset) in directory $1.
 peak_rss() {
-  (cd "$1" && /usr/bin/time -v "$2" "${3:-quill.cfg}" 2>&1 >/dev/null |
+  (cd "$1" && /usr/bin/time -v "${@:2}" 2>&1 >/dev/null |
     awk -F': ' '/Maximum resident set size/ { print $2 }')
+}
+
+# Sets the variable named $1 to the bytes this shell and the children it has
+# waited for have read so far (the rchar line of /proc/self/io; read by the
+# builtin, so that "self" is this shell, not a child of it).
+rchar_into() {
+  local key value
+  while read -r key value; do
+    if [ "$key" = rchar: ]; then
+      printf -v "$1" %s "$value"
+      return 0
+    fi
+  done </proc/self/io
+  return 1
+}
+
+# Prints the bytes that one run of the command $2... (quill and its
+# configuration, perhaps behind taskset; absolute paths) reads in directory
+# $1, its history file removed first. Reads through read and pread count,
+# whatever the thread; pages of a mapped file would not.
+bytes_read() {
+  (
+    cd "$1" && rm -f STAT.TXT
+    local before after
+    rchar_into before
+    "${@:2}" >/dev/null 2>&1 || true
+    rchar_into after
+    echo $((after - before))
+  )
 }
 
 # Rewrites list $1 into file $2 with its nodes in numeric order of net and

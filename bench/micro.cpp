@@ -123,7 +123,7 @@ void BM_ReadPointlist(benchmark::State& state) {
     }
     while (!quill::AtEndOfFile(list)) {
       if (views) {
-        benchmark::DoNotOptimize(quill::ReadLineView(list, line).data());
+        benchmark::DoNotOptimize(quill::ReadLineView(list).data());
       } else {
         quill::ReadLine(list, line);
         benchmark::DoNotOptimize(line.bytes[0]);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_view.h"
 #include "pointlist/boss_line.h"
 #include "pointlist/line_kind.h"
 #include "pointlist/point_fields.h"
@@ -135,11 +136,9 @@ bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
   bool blocks_in_order = true;
   OpenBlock open;
   try {
-    Str255 line;
     while (!AtEndOfFile(list)) {
       const int64_t at = NextByteOffset(list);
-      ReadLine(list, line);
-      const std::string_view text = line.view();
+      const std::string_view text = ReadLineView(list);
       const LineKind kind = KindOf(text);
       const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
       CheckLine(check, text, kind, number, list.line_cut);

@@ -247,8 +247,11 @@ CheckCarry CarryOf(const EditionCheck& check) {
   carry.boss_line_number =
       check.boss_line_number > 0 ? check.line_base + check.boss_line_number : 0;
   carry.counts = check.counts;
+  carry.held = check.held;
   return carry;
 }
+
+void HoldNotes(EditionCheck& check, std::string& held) { check.held = &held; }
 
 void StartSilently(EditionCheck& check) { check.silent = true; }
 
@@ -262,6 +265,7 @@ void TakeCarry(EditionCheck& check, const CheckCarry& carry) {
     check.line_base = carry.lines;
   }
   check.counts = carry.counts;
+  check.held = carry.held;
   check.silent = false;
 }
 
@@ -271,6 +275,7 @@ void PutAt(EditionCheck& check, const CheckCarry& carry) {
   check.boss_line = carry.boss_line;
   check.boss_line_number = carry.boss_line_number;
   check.counts = carry.counts;
+  check.held = carry.held;
   check.point_seen = false;
 }
 
@@ -284,7 +289,7 @@ bool NoProblem(const EditionCheck& check) {
 bool FollowsInOrder(const EditionCheck& check, std::string_view first,
                     const CheckCarry& carry) {
   if (check.line_number == 0 || carry.boss_line_number == 0) return true;
-  return Compare(first, carry.boss_line.view()) > 0;
+  return CompareNodes(first, carry.boss_line.view()) > 0;
 }
 
 }  // namespace quill

@@ -135,7 +135,12 @@ struct CheckCarry {
   Str255 boss_line;   // the Boss line checked last
   int32_t boss_line_number = 0;
   ProblemCounts counts;
+  std::string* held = nullptr;  // where the notes wait, when they do
 };
+
+// Makes the notes of `check` wait in `held`, each with its LF, until the
+// other list's are out.
+void HoldNotes(EditionCheck& check, std::string& held);
 
 // The carry after the lines `check` has checked, those of the ranges
 // before it included.
@@ -148,7 +153,8 @@ void StartSilently(EditionCheck& check);
 // Makes the silent check of a range go on from `carry`, as if it had
 // checked the lines before: one that has checked no line takes the carry's
 // whole state, one that has counts its lines after the carry's and its
-// problems on from the carry's; it shows its notes from now on.
+// problems on from the carry's; it shows its notes from now on, where the
+// carry's wait.
 void TakeCarry(EditionCheck& check, const CheckCarry& carry);
 
 // Puts `check` where `carry` says, to check on from a range's first line
@@ -160,8 +166,8 @@ void PutAt(EditionCheck& check, const CheckCarry& carry);
 bool NoProblem(const EditionCheck& check);
 
 // Whether the range's first Boss line `first`, already checked as the
-// range's first, follows the carry's last one in order, as the single
-// pass's check wants it.
+// range's first, follows the carry's last one in order (CompareNodes), as
+// the single pass's check wants it.
 bool FollowsInOrder(const EditionCheck& check, std::string_view first,
                     const CheckCarry& carry);
 

@@ -62,6 +62,7 @@ struct MergeState {
   EntrySink sink{};             // takes each entry as it is written
   Str255 node_line{};    // the Boss line of the last header, while `sink` takes
   bool in_node = false;  // a header has been written, while `sink` takes
+  bool paused = false;   // the range's pause stopped the merge before a node
 };
 
 bool GoesOnPastRangeEnd(ListSide& side);
@@ -78,37 +79,32 @@ bool Exhausted(ListSide& side) {
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Whether the single pass, reading the next range's Boss line at the
-// side's range end, would meet something this range must show in its
-// place: a note of the side's check there (a line cut at 255 bytes, a node
-// out of order or twice after the range's last), or a read that fails
-// there, which ends the comparison there. Asked when the range has no line
-// left to read; the look is taken once.
+// side's range end, would meet a read that fails there, which ends the
+// comparison there. (What its check notes there the next range's checks
+// meet.) Asked when the range has no line left to read; the look is taken
+// once.
 bool ReadOnMeetsMore(ListSide& side) {
   const RangeEnd& end = *side.range_end;
   if (side.read_on == 0) {
     // The Boss line, its line end and the byte after, as the single pass
     // reads them (it looks for a line after the Boss line at once); a short
-    // read counts as a failed one.
+    // read counts as a failed one unless the list ends there.
     char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
     const size_t n = end.next_boss.size() + 3;
-    const bool reads =
-        side.file.files->ReadAt(side.file.handle, bytes, n, end.end) ==
-        static_cast<int64_t>(n);
+    FileSystem& files = *side.file.files;
+    const int64_t got = files.ReadAt(side.file.handle, bytes, n, end.end);
+    const bool reads = got == static_cast<int64_t>(n) ||
+                       (got > 0 && files.ReadAt(side.file.handle, bytes, 1,
+                                                end.end + got) == 0);
     side.read_on = reads ? 1 : 2;
   }
-  // The check as it stands now: the line read last may not be checked yet.
-  const EditionCheck& check = side.check;
-  const bool noted = end.next_cut ||
-                     (check.boss_line_number > 0 &&
-                      CompareNodes(end.next_boss, check.boss_line.view()) <= 0);
-  return noted || side.read_on == 2;
+  return side.read_on == 2;
 }
 
-// At the side's range end, where the single pass reads on and meets what
-// this range must show in its place (the next Boss line cut, or a read that
-// fails), the merge goes on past the ranges as the single pass, so that the
-// notes of both lists come in its order and a failure ends both lists where
-// it ends them: true when the side has lines again.
+// At the side's range end, where the single pass reads on and meets a read
+// that fails, the merge goes on past the ranges as the single pass, so that
+// the failure ends both lists where it ends them: true when the side has
+// lines again.
 bool GoesOnPastRangeEnd(ListSide& side) {
   return side.ranged && side.range_end != nullptr && ReadOnMeetsMore(side) &&
          GoPastRanges(*side.merge) && !Exhausted(side);
@@ -148,7 +144,7 @@ void Advance(ListSide& side) {
     side.number = 0;
     return;
   }
-  std::string_view line = ReadLineView(side.file, side.spare);
+  std::string_view line = ReadLineView(side.file);
   ReadOnAfterCr(side, line);
   side.line = line;
   if (side.counter != nullptr) CountLine(*side.counter, line);
@@ -175,7 +171,8 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
     Advance(new_side);
     return false;
   }
-  ReadOnAfterCr(new_side, same);
+  // A view never ends in a lone CR as the buffer's last byte, so never where
+  // a range ends: the single pass has no byte to look at after it.
   new_side.line = same;
   if (new_side.counter != nullptr) CountLine(*new_side.counter, same);
   new_side.kind = LineKind::kPoint;
@@ -528,6 +525,11 @@ bool GivesUp(MergeRange& range) {
   return true;
 }
 
+// A merge of ranges that its pause stops before a node, to go on later.
+bool Pauses(MergeRange& range) {
+  return range.pause != nullptr && range.pause(range.context);
+}
+
 // Walks both lists to their ends: each cycle seeks both lists to their next
 // Boss lines and handles at most one node, the one with the smaller address
 // (CompareNodes), or both when the addresses are equal; once one list is
@@ -544,6 +546,10 @@ void MergeLists(MergeState& st) {
       // Going on past the ranges' ends, which meeting them may do, ends the
       // range.
       if (st.range != nullptr && GivesUp(*st.range)) return;
+      if (st.range != nullptr && Pauses(*st.range)) {
+        st.paused = true;
+        return;
+      }
     }
     if (Done(old_side) || Done(new_side)) {
       ListSide& rest = Done(old_side) ? new_side : old_side;
@@ -587,34 +593,62 @@ ChangeCounts MergeAndCount(MergeState& st) {
 
 }  // namespace
 
+// A merge of ranges that may pause: its state and the empty sysop list it
+// looks names up in, where both outlive the call that started it.
+struct PausedMerge {
+  template <typename Make>
+  explicit PausedMerge(Make make) : st(make(no_sysop)) {}
+  SysopLookup no_sysop;
+  MergeState st;
+};
+
+void PausedMergeEnd::operator()(PausedMerge* paused) const { delete paused; }
+
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
                             EditionCheck& new_check, MergeRange* range,
                             EntrySink sink, LineCounter* old_counter,
                             LineCounter* new_counter) {
-  SysopLookup no_sysop;
   const bool ranged = range != nullptr;
-  MergeState st{
-      .old_side = {.file = old_list,
-                   .prefix = kDeletedPrefix,
-                   .check = old_check,
-                   .range_end = ranged ? range->old_end : nullptr,
-                   .ranged = ranged,
-                   .counter = old_counter},
-      .new_side = {.file = new_list,
-                   .prefix = kNewPrefix,
-                   .check = new_check,
-                   .range_end = ranged ? range->new_end : nullptr,
-                   .ranged = ranged,
-                   .counter = new_counter},
-      .report = report,
-      .sysop = no_sysop,
-      .range = range,
-      .sink = sink,
+  auto state = [&](SysopLookup& no_sysop) {
+    return MergeState{
+        .old_side = {.file = old_list,
+                     .prefix = kDeletedPrefix,
+                     .check = old_check,
+                     .range_end = ranged ? range->old_end : nullptr,
+                     .ranged = ranged,
+                     .counter = old_counter},
+        .new_side = {.file = new_list,
+                     .prefix = kNewPrefix,
+                     .check = new_check,
+                     .range_end = ranged ? range->new_end : nullptr,
+                     .ranged = ranged,
+                     .counter = new_counter},
+        .report = report,
+        .sysop = no_sysop,
+        .range = range,
+        .sink = sink,
+    };
   };
+  if (ranged && range->pause != nullptr) {
+    range->paused.reset(new PausedMerge(state));
+    return GoOnWithRange(*range);
+  }
+  SysopLookup no_sysop;
+  MergeState st = state(no_sysop);
   st.old_side.merge = &st;
   st.new_side.merge = &st;
   return MergeAndCount(st);
+}
+
+ChangeCounts GoOnWithRange(MergeRange& range) {
+  MergeState& st = range.paused->st;
+  st.old_side.merge = &st;
+  st.new_side.merge = &st;
+  st.paused = false;
+  const ChangeCounts counts = MergeAndCount(st);
+  if (!st.paused) range.paused.reset();
+  return counts;
 }
 
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "compare/edition_check.h"
@@ -67,7 +68,14 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
 struct RangeEnd {
   int64_t end = 0;
   std::string_view next_boss;
-  bool next_cut = false;  // the Boss line has more than 255 bytes
+};
+
+// Where a merge of ranges that paused stands: its lines, its pending Boss
+// lines, its counts so far.
+struct PausedMerge;
+// Frees a PausedMerge.
+struct PausedMergeEnd {
+  void operator()(PausedMerge* paused) const;
 };
 
 // How a merge of one range of each list meets the ranges' ends (see
@@ -77,8 +85,8 @@ struct MergeRange {
   const RangeEnd* old_end = nullptr;
   const RangeEnd* new_end = nullptr;
   // Asked when the single pass would read on past a range's end (a node of
-  // the next range comes first, or the next range's Boss line is cut at 255
-  // bytes or fails to read) or a list ended before its range's end:
+  // the next range comes first, or the next range's Boss line fails to
+  // read) or a list ended before its range's end:
   // true lifts the ends, and the merge goes on to the lists' own ends;
   // false stops it there.
   bool (*go_past)(void* context) = nullptr;
@@ -86,9 +94,15 @@ struct MergeRange {
   // merged for nothing (ahead of its turn, its checks met what refuses it
   // its turn); the merge then stops, reading no further. Null: never.
   bool (*give_up)(void* context) = nullptr;
+  // Asked before each node while the ends hold: true pauses the merge
+  // there, its place kept in `paused`, to go on by GoOnWithRange. Null:
+  // never.
+  bool (*pause)(void* context) = nullptr;
   void* context = nullptr;
   bool stopped = false;    // go_past said no
   bool went_past = false;  // the ends were lifted
+  // Where a paused merge stands; null when the merge is not paused.
+  std::unique_ptr<PausedMerge, PausedMergeEnd> paused = nullptr;
 };
 
 // The merge of CompareLists over lists that stand at a node's Boss line (or
@@ -102,5 +116,10 @@ ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             EntrySink sink = {},
                             LineCounter* old_counter = nullptr,
                             LineCounter* new_counter = nullptr);
+
+// Goes on with the merge that paused in `range`, with the files, checks,
+// sink and counters it was started with, until it ends or pauses again: the
+// entries of the whole merge so far, as MergeListRange gives them.
+ChangeCounts GoOnWithRange(MergeRange& range);
 
 }  // namespace quill

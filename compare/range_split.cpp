@@ -1,6 +1,7 @@
 #include "compare/range_split.h"
 
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "pointlist/boss_line.h"
 #include "pointlist/line_kind.h"
@@ -9,67 +10,32 @@ namespace quill {
 namespace {
 
 // Bytes read at a time while looking for a Boss line.
-constexpr int64_t kScanPiece = 4096;
-
-// Reads `n` bytes at `offset` in full; false on a failure or a short read.
-bool ReadFully(const TextFile& list, char* bytes, int64_t n, int64_t offset) {
-  while (n > 0) {
-    const int64_t got =
-        list.files->ReadAt(list.handle, bytes, static_cast<size_t>(n), offset);
-    if (got <= 0) return false;
-    bytes += got;
-    offset += got;
-    n -= got;
-  }
-  return true;
-}
-
-bool IsLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
-
-// The Boss line at `at`, as the line reader takes it: up to its line end or
-// a byte 26, at most 255 bytes, and whether it had more; false on a failed
-// read.
-bool TakeBossLine(const TextFile& list, int64_t size, int64_t at, Str255& line,
-                  bool& cut) {
-  char bytes[256];
-  const int64_t n = size - at < 256 ? size - at : 256;
-  if (!ReadFully(list, bytes, n, at)) return false;
-  int64_t len = 0;
-  // A byte 26 ends the line as it ends the list; the range that holds it
-  // meets it.
-  while (len < n && len < 255 && !IsLineEnd(bytes[len]) &&
-         bytes[len] != kEndOfFileByte) {
-    ++len;
-  }
-  cut = len == 255 && n > 255 && !IsLineEnd(bytes[255]) &&
-        bytes[255] != kEndOfFileByte;
-  Assign(line, std::string_view(bytes, static_cast<size_t>(len)));
-  return true;
-}
+constexpr int kScanPiece = 4096;
 
 }  // namespace
 
 int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
                      Str255& line, bool& cut) {
-  char bytes[kScanPiece];
-  // The byte before `from` tells whether `from` begins a line.
-  int64_t at = from > 0 ? from - 1 : 0;
-  bool line_start = from == 0;
-  while (at < size) {
-    const int64_t n = size - at < kScanPiece ? size - at : kScanPiece;
-    if (!ReadFully(list, bytes, n, at)) return -1;
-    int64_t i = at < from ? from - at : 0;
-    if (at < from) line_start = IsLineEnd(bytes[0]);
-    for (; i < n; ++i) {
-      const char byte = bytes[i];
-      if (line_start && byte == kBossByte) {
-        return TakeBossLine(list, size, at + i, line, cut) ? at + i : -1;
-      }
-      line_start = IsLineEnd(byte);
+  // A reader of its own, whose failures are its own too.
+  IoContext io(*list.files);
+  TextFile reader(io);
+  if (!ReadAgainFromStart(list, reader)) return -1;
+  reader.read_size = kScanPiece;
+  // From the byte before `from`: the line it ends, or lies in, begins
+  // before `from` and is passed over.
+  ReadBetween(reader, from > 0 ? from - 1 : 0, size);
+  std::string_view text;
+  if (from > 0) TakeLine(reader, text);
+  while (!AtEndOfFile(reader)) {
+    const int64_t at = NextByteOffset(reader);
+    TakeLine(reader, text);
+    if (IsBossLine(text)) {
+      Assign(line, text);
+      cut = reader.line_cut;
+      return io.pending_error != 0 ? -1 : at;
     }
-    at += n;
   }
-  return size;
+  return io.pending_error != 0 ? -1 : size;
 }
 
 namespace {
@@ -128,8 +94,6 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   plan.new_begin.assign(1, 0);
   plan.old_first.assign(1, std::string());
   plan.new_first.assign(1, std::string());
-  plan.old_cut.assign(1, 0);
-  plan.new_cut.assign(1, 0);
   plan.old_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.new_begin.reserve(static_cast<size_t>(ranges) + 1);
   plan.old_first.reserve(static_cast<size_t>(ranges) + 1);
@@ -152,16 +116,12 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     plan.old_begin.push_back(old_at);
     plan.old_first.emplace_back(old_at < old_size ? old_line.view()
                                                   : std::string_view());
-    plan.new_cut.push_back(cut ? 1 : 0);
-    plan.old_cut.push_back(old_at < old_size && old_cut ? 1 : 0);
   }
   plan.count = static_cast<int>(plan.new_begin.size());
   plan.old_begin.push_back(old_size);
   plan.new_begin.push_back(new_size);
   plan.old_first.emplace_back();
   plan.new_first.emplace_back();
-  plan.old_cut.push_back(0);
-  plan.new_cut.push_back(0);
   return plan.count > 1;
 }
 

@@ -14,7 +14,8 @@ namespace quill {
 
 // The ranges of both lists: range i of a list runs from its begin[i] to its
 // begin[i + 1]; begin[0] is 0 and begin[count] the list's size. Every other
-// begin of the new list is a Boss line's first byte, first[i] that line;
+// begin of the new list is a Boss line's first byte, first[i] that line (as
+// the line reader takes it);
 // the old list's begin[i] is its first Boss line not smaller (byte-wise, by
 // the address, CompareNodes) than the new list's first[i], or its size when
 // it has none.
@@ -24,24 +25,22 @@ struct RangePlan {
   std::vector<int64_t> new_begin;
   std::vector<std::string> old_first;  // empty where old_begin is the end
   std::vector<std::string> new_first;
-  std::vector<char> old_cut;  // whether old_first[i] had more than 255 bytes
-  std::vector<char> new_cut;
 };
 
 // Cuts the lists, of `old_size` and `new_size` bytes, into ranges of about
 // `range_bytes` of the new list, at most `max_ranges`. False (with `plan` of
 // one range) when they cannot be cut: a failed read, no Boss line where a
-// cut should be. The plan's memory is allocated here. A byte 26 is passed over:
-// the range that holds it ends its list there.
+// cut should be. The plan's memory is allocated here. A byte 26 ends a list
+// for its cuts as for its reading: no cut lies past it.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
                 int max_ranges, RangePlan& plan);
 
-// The first byte at or after `from` that begins a Boss line (a 'B' at the
-// start or right after a CR or LF), or `size` when none does; -1 on a
-// failed read. The line, as the line reader takes it (up to its line end or
-// a byte 26, at most 255 bytes), goes to `line`, and to `cut` whether it
-// had more.
+// The first byte at or after `from` that begins a Boss line (a line whose
+// first byte is 'B', read by the line reader from the byte before `from`),
+// or `size` when none does before the list's end, its size or a byte 26;
+// -1 on a failed read. The line, as the reader gives it, goes to `line`,
+// and to `cut` whether it had more than 255 bytes.
 int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
                      Str255& line, bool& cut);
 

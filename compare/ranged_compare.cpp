@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -29,7 +30,8 @@ enum class Outcome : uint8_t {
   kRunning,
   kDone,         // ended where its ranges do, as the single pass
   kRanToEnd,     // merged on to the lists' ends, or ended the comparison
-  kMergeAgain,   // could not take its turn: merged again by the run's thread
+  kMergeAgain,   // memory refused ahead of its turn: merged again by the
+                 // run's thread
   kOutOfMemory,  // memory refused in its turn
 };
 
@@ -56,13 +58,18 @@ struct Shared {
   bool cancelled = false;  // every range not yet in its turn is dropped
   Carry carry;             // the checks before range `turn`
   TextFile* report = nullptr;
-  // The new list's notes, held until the old list's are out; written to by
-  // the range in its turn alone.
-  std::string* new_notes = nullptr;
   EntrySink entries;  // its context: the TextFile the entries go to
   const std::vector<Str30>* not_points = nullptr;  // of the lists' counts
   std::vector<Outcome> outcomes;                   // of each range
   RangeResult in_turn;  // of the range in its turn, once ended
+};
+
+// The bytes of a range's file merged ahead of its turn past its buffer, up
+// to a fixed room, kept over the worker's ranges.
+struct HeldBytes {
+  std::unique_ptr<char[]> bytes;
+  size_t room = 0;
+  size_t fill = 0;
 };
 
 // A thread that merges ranges, one after another, and what it reads them
@@ -74,8 +81,10 @@ struct RangeWorker {
   IoContext io;
   TextFile old_list;
   TextFile new_list;
-  TextFile report;  // its buffer holds the range's bytes until its turn
-  TextFile log;     // and this one its entries', when they are taken
+  TextFile report;        // its buffer holds the range's bytes until its turn
+  TextFile log;           // and this one its entries', when they are taken
+  HeldBytes report_held;  // and these what their buffers cannot
+  HeldBytes log_held;
   // The range at hand.
   int index = 0;
   EditionCheck old_check;
@@ -86,60 +95,79 @@ struct RangeWorker {
   PieceCounter old_count;  // count the lines the range's merge reads
   PieceCounter new_count;
   bool in_turn = false;  // took its turn: its bytes go to the report
-  bool refused = false;  // its turn was refused or the ranges cancelled
   std::jthread thread;
 };
 
-// Waits for the range's turn; then takes it when its lines so far show
-// what the single pass had shown: true, with the checks carried on. False
-// when the ranges are cancelled or it cannot take its turn.
-bool TakeTurn(RangeWorker& w) {
-  if (w.in_turn) return true;
-  if (w.refused) return false;
+// Waits, outside any merge, for the range's turn: false when the ranges are
+// cancelled first.
+bool WaitForTurn(RangeWorker& w) {
   Shared& shared = *w.shared;
   std::unique_lock lock(shared.mutex);
   shared.changed.wait(
       lock, [&] { return shared.cancelled || shared.turn == w.index; });
-  const Carry& carry = shared.carry;
-  const RangePlan& plan = *shared.plan;
-  if (shared.cancelled || w.io.pending_error != 0 || !NoProblem(w.old_check) ||
-      !NoProblem(w.new_check) ||
-      !FollowsInOrder(w.old_check, plan.old_first[w.index], carry.old_list) ||
-      !FollowsInOrder(w.new_check, plan.new_first[w.index], carry.new_list)) {
-    w.refused = true;
-    return false;
-  }
-  TakeCarry(w.old_check, carry.old_list);
-  TakeCarry(w.new_check, carry.new_list);
-  w.new_check.held = shared.new_notes;
-  // From now on each write goes through at once, so that a report that
-  // fails stops the merge where it stops the single pass.
+  return !shared.cancelled;
+}
+
+// Whether the range merged ahead, in its turn, shows what the single pass
+// had shown from its first line: it ran to its ends, or paused, with every
+// byte held, no read failed, its checks met no problem and its first Boss
+// line of the new list follows the last one before it in order. (The old
+// list's needs
+// no look: its first Boss line here is not smaller than the new list's, so
+// a node of the range before as great comes after the new list's next
+// range's first node, and that merge went past its ends.)
+bool AheadAsTheSinglePass(const RangeWorker& w) {
+  const CheckCarry& carry = w.shared->carry.new_list;
+  const std::string& first = w.shared->plan->new_first[w.index];
+  return !w.range.stopped && w.io.pending_error == 0 &&
+         NoProblem(w.old_check) && NoProblem(w.new_check) &&
+         FollowsInOrder(w.new_check, first, carry);
+}
+
+// Takes the range's turn: its checks go on from the ranges before it, and
+// from now on each write goes through at once, so that a report that fails
+// stops the merge where it stops the single pass.
+void TakeTurn(RangeWorker& w) {
+  TakeCarry(w.old_check, w.shared->carry.old_list);
+  TakeCarry(w.new_check, w.shared->carry.new_list);
   w.report.pass_on = true;
   w.log.pass_on = true;
   w.in_turn = true;
-  return true;
 }
 
-// Writes a range's bytes to `out` in the range's turn.
-int64_t DrainInTurn(RangeWorker& w, TextFile& out, const char* bytes,
-                    size_t n) {
-  if (!TakeTurn(w)) return -ECANCELED;
-  WriteText(out, std::string_view(bytes, n));
-  if (out.io->pending_error != 0) return -EIO;
+// Writes a range's bytes to `out` in the range's turn; before it, holds
+// them while they fit, else fails, which ends the merge ahead.
+int64_t HoldOrWrite(RangeWorker& w, HeldBytes& held, TextFile& out,
+                    const char* bytes, size_t n) {
+  if (w.in_turn) {
+    WriteText(out, std::string_view(bytes, n));
+    if (out.io->pending_error != 0) return -EIO;
+    return static_cast<int64_t>(n);
+  }
+  if (held.room - held.fill < n) return -ENOBUFS;
+  std::memcpy(held.bytes.get() + held.fill, bytes, n);
+  held.fill += n;
   return static_cast<int64_t>(n);
 }
 
-// The ByteSink of a range's report: in its turn, the report's.
-int64_t DrainRange(void* context, const char* bytes, size_t n) {
-  RangeWorker& w = *static_cast<RangeWorker*>(context);
-  return DrainInTurn(w, *w.shared->report, bytes, n);
+// Gives `held` a room of `room` bytes.
+void MakeRoom(HeldBytes& held, int64_t room) {
+  held.room = room > 0 ? static_cast<size_t>(room) : 0;
+  held.bytes.reset(new char[held.room > 0 ? held.room : 1]);
 }
 
-// The ByteSink of a range's entries: in its turn, the entries' file.
+// The ByteSink of a range's report.
+int64_t DrainRange(void* context, const char* bytes, size_t n) {
+  RangeWorker& w = *static_cast<RangeWorker*>(context);
+  return HoldOrWrite(w, w.report_held, *w.shared->report, bytes, n);
+}
+
+// The ByteSink of a range's entries.
 int64_t DrainRangeEntries(void* context, const char* bytes, size_t n) {
   RangeWorker& w = *static_cast<RangeWorker*>(context);
-  return DrainInTurn(w, *static_cast<TextFile*>(w.shared->entries.context),
-                     bytes, n);
+  return HoldOrWrite(w, w.log_held,
+                     *static_cast<TextFile*>(w.shared->entries.context), bytes,
+                     n);
 }
 
 // The sink of a range's merge: its own buffer, when entries are taken.
@@ -148,9 +176,9 @@ EntrySink RangeSink(RangeWorker& w) {
   return {w.shared->entries.take, &w.log};
 }
 
-// The go_past of a range: only in its turn.
+// The go_past of a range: only in its turn; ahead of it the merge stops.
 bool GoPastRange(void* context) {
-  return TakeTurn(*static_cast<RangeWorker*>(context));
+  return static_cast<RangeWorker*>(context)->in_turn;
 }
 
 // The give_up of a range: ahead of its turn, once its checks met a problem,
@@ -161,12 +189,24 @@ bool GiveUpRange(void* context) {
   return !w.in_turn && (!NoProblem(w.old_check) || !NoProblem(w.new_check));
 }
 
+// Whether a room holds less than half its bytes free.
+bool HalfFull(const HeldBytes& held) { return held.fill > held.room / 2; }
+
+// The pause of a range: ahead of its turn, once half its room is taken,
+// so that it keeps its place and goes on in its turn with every byte held
+// (rather than running past its room, to be merged again).
+bool PauseRange(void* context) {
+  const RangeWorker& w = *static_cast<const RangeWorker*>(context);
+  const bool log = w.shared->entries.take != nullptr;
+  return !w.in_turn &&
+         (HalfFull(w.report_held) || (log && HalfFull(w.log_held)));
+}
+
 // The end of a list's range before range `next`, from its plan.
 RangeEnd EndOf(const std::vector<int64_t>& begin,
-               const std::vector<std::string>& first,
-               const std::vector<char>& cut, int next) {
+               const std::vector<std::string>& first, int next) {
   const auto i = static_cast<size_t>(next);
-  return {begin[i], first[i], cut[i] != 0};
+  return {begin[i], first[i]};
 }
 
 const std::vector<Str30>& NotPointNames(const Shared& shared) {
@@ -198,7 +238,8 @@ void JoinPass(CountsJoin& join, PieceCounter& old_count,
   JoinPiece(join.new_list, EndPiece(new_count));
 }
 
-// Makes the worker's readers, report and checks ready for range `i`.
+// Makes the worker's readers, report and checks ready for range `i`, its
+// held bytes empty.
 void SetUpRange(RangeWorker& w, int i) {
   const RangePlan& plan = *w.shared->plan;
   const bool old_last = plan.old_begin[i + 1] == plan.old_begin[plan.count];
@@ -207,16 +248,25 @@ void SetUpRange(RangeWorker& w, int i) {
               old_last ? INT64_MAX : plan.old_begin[i + 1]);
   ReadBetween(w.new_list, plan.new_begin[i],
               new_last ? INT64_MAX : plan.new_begin[i + 1]);
-  w.old_end = EndOf(plan.old_begin, plan.old_first, plan.old_cut, i + 1);
-  w.new_end = EndOf(plan.new_begin, plan.new_first, plan.new_cut, i + 1);
+  w.old_end = EndOf(plan.old_begin, plan.old_first, i + 1);
+  w.new_end = EndOf(plan.new_begin, plan.new_first, i + 1);
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
                        .give_up = GiveUpRange,
+                       .pause = PauseRange,
                        .context = &w};
   w.index = i;
   w.in_turn = false;
-  w.refused = false;
+  // A merge of the range again starts with no failure of the one before.
+  w.io.pending_error = 0;
+  for (TextFile* list : {&w.old_list, &w.new_list}) {
+    list->read_failed = false;
+    list->failure = 0;
+    list->unended = false;
+  }
+  w.report_held.fill = 0;
+  w.log_held.fill = 0;
   OpenForWritingTo(w.report, {DrainRange, &w}, "");
   if (w.shared->entries.take != nullptr) {
     OpenForWritingTo(w.log, {DrainRangeEntries, &w}, "");
@@ -229,34 +279,48 @@ void SetUpRange(RangeWorker& w, int i) {
               plan.old_begin[i], plan.new_begin[i]);
 }
 
-// Merges range `i`, waits for its turn, writes the rest of its bytes
-// through; its result.
+// Merges the worker's range, its counters counting the lines it reads.
+ChangeCounts MergeRangeOf(RangeWorker& w) {
+  return MergeListRange(w.old_list, w.new_list, w.report, w.old_check,
+                        w.new_check, &w.range, RangeSink(w),
+                        &w.old_count.counter, &w.new_count.counter);
+}
+
+// Writes what a range merged ahead holds of `file`'s bytes to `out`.
+void WriteHeld(const HeldBytes& held, const TextFile& file, TextFile& out) {
+  WriteText(out, std::string_view(held.bytes.get(), held.fill));
+  WriteText(out, std::string_view(file.buffer, static_cast<size_t>(file.fill)));
+}
+
+// Merges range `i` ahead of its turn, waits for its turn, and then writes
+// its bytes through and goes on where it paused, or, when the merge ahead
+// does not show what the single pass had shown, merges it again from its
+// first line in its turn; its result.
 Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   try {
     SetUpRange(w, i);
-    result.counts = MergeListRange(
-        w.old_list, w.new_list, w.report, w.old_check, w.new_check, &w.range,
-        RangeSink(w), &w.old_count.counter, &w.new_count.counter);
+    result.counts = MergeRangeOf(w);
+    if (!WaitForTurn(w)) return Outcome::kMergeAgain;
+    if (AheadAsTheSinglePass(w)) {
+      TakeTurn(w);
+      WriteHeld(w.report_held, w.report, *w.shared->report);
+      if (w.shared->entries.take != nullptr) {
+        WriteHeld(w.log_held, w.log,
+                  *static_cast<TextFile*>(w.shared->entries.context));
+      }
+      w.report.fill = 0;
+      w.log.fill = 0;
+      if (w.range.paused != nullptr) result.counts = GoOnWithRange(w.range);
+    } else {
+      SetUpRange(w, i);
+      TakeTurn(w);
+      result.counts = MergeRangeOf(w);
+    }
   } catch (const std::bad_alloc&) {
     // The checks' memory for a node's points, refused: the run's thread
     // merges the range again and meets it there, or, once bytes of the
     // range are out, stops as the single pass.
     return w.in_turn ? Outcome::kOutOfMemory : Outcome::kMergeAgain;
-  }
-  if (!TakeTurn(w)) return Outcome::kMergeAgain;
-  if (w.old_list.read_failed || w.new_list.read_failed) {
-    // The bytes before the failure, as the single pass had put them.
-    WriteText(
-        *w.shared->report,
-        std::string_view(w.report.buffer, static_cast<size_t>(w.report.fill)));
-    if (w.shared->entries.take != nullptr) {
-      WriteText(
-          *static_cast<TextFile*>(w.shared->entries.context),
-          std::string_view(w.log.buffer, static_cast<size_t>(w.log.fill)));
-    }
-  } else if (w.io.pending_error == 0) {
-    FlushTextFile(w.report);
-    if (w.shared->entries.take != nullptr) FlushTextFile(w.log);
   }
   result.after = {CarryOf(w.old_check), CarryOf(w.new_check)};
   result.old_unended = w.old_list.unended;
@@ -265,14 +329,17 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   result.new_failure = w.new_list.read_failed ? w.new_list.failure : 0;
   result.old_piece = EndPiece(w.old_count);
   result.new_piece = EndPiece(w.new_count);
-  return w.range.went_past || w.io.pending_error != 0 ? Outcome::kRanToEnd
-                                                      : Outcome::kDone;
+  // A read that failed in the turn went past the ranges; a write that
+  // failed is the report's.
+  const bool ended =
+      w.range.went_past || w.shared->report->io->pending_error != 0;
+  return ended ? Outcome::kRanToEnd : Outcome::kDone;
 }
 
 // What a worker's thread does: takes the next range, merges it in its turn,
 // hands its result over, until no range is left, the ranges are cancelled, or a
-// range ended the comparison or could not take its turn (the run's thread
-// merges it, and the ranges that no thread takes).
+// range ended the comparison or was refused memory ahead of its turn (the
+// run's thread merges it, and the ranges that no thread takes).
 void TakeRanges(RangeWorker& w) {
   Shared& shared = *w.shared;
   for (;;) {
@@ -389,10 +456,8 @@ bool MergeOnRunThread(RunPass& pass, int i) {
               old_last ? INT64_MAX : plan.old_begin[at + 1]);
   ReadBetween(pass.new_list, plan.new_begin[at],
               new_last ? INT64_MAX : plan.new_begin[at + 1]);
-  const RangeEnd old_end =
-      EndOf(plan.old_begin, plan.old_first, plan.old_cut, i + 1);
-  const RangeEnd new_end =
-      EndOf(plan.new_begin, plan.new_first, plan.new_cut, i + 1);
+  const RangeEnd old_end = EndOf(plan.old_begin, plan.old_first, i + 1);
+  const RangeEnd new_end = EndOf(plan.new_begin, plan.new_first, i + 1);
   MergeRange range{.old_end = old_last ? nullptr : &old_end,
                    .new_end = new_last ? nullptr : &new_end,
                    .go_past = AlwaysGoPast};
@@ -424,7 +489,6 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   Shared shared;
   shared.report = &report;
   std::string new_notes;  // as CompareLists holds them
-  shared.new_notes = &new_notes;
   shared.entries = options.entries;
   shared.not_points = options.not_points;
   RangePlan plan;
@@ -452,11 +516,15 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
           !ReadAgainOnOwnHandle(new_list, w->new_list)) {
         return false;
       }
+      MakeRoom(w->report_held, options.held_bytes);
+      if (options.entries.take != nullptr) {
+        MakeRoom(w->log_held, options.held_bytes);
+      }
       workers.push_back(std::move(w));
     }
     StartEditionCheck(old_check, *old_list.files, NoteName(old_list));
     StartEditionCheck(new_check, *new_list.files, NoteName(new_list));
-    new_check.held = &new_notes;
+    HoldNotes(new_check, new_notes);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -5,22 +5,25 @@
 //
 // The run's thread merges the first range into the report itself. The
 // later ones are taken in order by a few threads, each merged ahead of its
-// turn into a buffer of the report's size, its lines checked but its problems
-// only counted; when the buffer is full, when its merge would need a line past
-// its range, or when it ends, it waits for its turn. Its turn comes when every
-// range before it has ended as the single pass would have: then it shows what
-// the single pass had shown from its first line only if its checks met no
-// problem and its first Boss lines follow the last ones before it in order; it
-// then takes the checks' line numbers and counts from the ranges before, writes
-// its buffer through and merges on, showing notes as the single pass. At a line
-// past its range (lists out of order), where reading on at its end meets what
-// it must show (the next Boss line cut, out of order after its last, or
-// failing to read) or a list ended early (byte 26, a failed read) the range
-// in its turn merges on to the lists' ends, and the later ranges are dropped. A
-// range that cannot take its turn (or that no thread is left to take) is merged
-// by the run's thread, in its turn from its first line, as the first range is;
-// the later ranges go on taking theirs. A range merged ahead stops reading once
-// its checks meet a problem, which refuses it its turn.
+// turn into buffers and a room of fixed size, its lines checked but its
+// problems only counted; it pauses before a node once half the room is
+// taken, keeping its place, and stops where its bytes run past the room,
+// where its merge would need a line past its range, where a list ended
+// early or where its checks meet a problem; then it waits for its turn in
+// its thread's loop. Its turn comes when every range before it has ended as
+// the single pass would have: it then writes what it holds through and goes
+// on where it paused if its merge ahead ran to its ends or paused, its
+// checks met no problem and its first Boss lines follow the last ones
+// before it in order, its checks taking the line numbers and counts from
+// the ranges before; any other range is merged again from its
+// first line in its turn by the same thread, showing notes as the single
+// pass. At a line past its range (lists out of order), where reading on at
+// its end fails, or where a list ended early (byte 26, a failed read), the
+// range in its turn merges on to the lists' ends, and the later ranges are
+// dropped. A range refused memory ahead of its turn, or that no thread is
+// left to take, is merged by the run's thread in its turn from its first
+// line, as the first range is; the later ranges go on taking theirs. Each
+// pass counts the lines it reads, the pieces joined in the lists' order.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,10 @@ struct RangeOptions {
   int threads = 4;                // besides the run's own
   int64_t range_bytes = 1 << 20;  // of the new list, about, per range
   int max_ranges = 4096;
+  // The bytes of its report, and as many of its entries, that a range
+  // merged ahead of its turn holds beyond its buffers; one whose bytes run
+  // past them stops, and is merged again in its turn.
+  int64_t held_bytes = 256 << 10;
   // Takes each entry as the single pass would hand it on, in the report's
   // order; its context is the file it writes to, in whose place a range
   // merged ahead writes into a buffer of its own until its turn.

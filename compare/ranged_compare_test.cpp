@@ -185,8 +185,10 @@ TEST(RangedCompareTest, ByteTwentySixEndsTheListAsInTheSinglePass) {
   EXPECT_GT(tally.ranged, 30);
 }
 
-// Reports of more than the held buffer's size per range: the ranges write
-// through in their turns.
+// Reports of more than a buffer per range: a range merged ahead holds what
+// its buffers cannot in its room, and one whose bytes run past the room
+// stops and is merged again in its turn; either way the ranges write
+// through in their turns, the change log too.
 TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
   const ListShape large{.max_nodes = 600,
                         .max_points = 60,
@@ -194,17 +196,38 @@ TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
                         .point_pool = 90,
                         .name_pool = 100};
   const Pair sorted = MakePair(300, large);
-  ASSERT_GT(CompareSingly(sorted.old_bytes, sorted.new_bytes).report.size(),
-            size_t{3} * kTextBufferSize);
+  const auto report_size =
+      CompareSingly(sorted.old_bytes, sorted.new_bytes).report.size();
+  ASSERT_GT(report_size, size_t{3} * kTextBufferSize);
+  const auto third = static_cast<int64_t>(sorted.new_bytes.size() / 3);
+  const int64_t room = RangeOptions{}.held_bytes;
+  struct Case {
+    int64_t range_bytes;
+    int64_t held_bytes;
+  } cases[] = {
+      {20000, room},
+      {third / 2, room},
+      // Each range's report and entries held, one range after another on
+      // a thread.
+      {third / 2, 16 * room},
+      {third, room},
+      {third, 0},  // every one merged again
+      {third, 20000},
+  };
   for (const Pair& pair : {sorted, MakePair(301, large, {.swapped_points = 4},
                                             {.twice_nodes = 2})}) {
     const PairOutcome single = CompareSingly(pair.old_bytes, pair.new_bytes);
-    for (int threads : {1, 3}) {
-      const PairOutcome ranged =
-          CompareRanged(pair.old_bytes, pair.new_bytes,
-                        {.threads = threads, .range_bytes = 20000});
-      EXPECT_TRUE(ranged.ranged);
-      EXPECT_EQ(PairDifference(single, ranged), "");
+    for (const Case& c : cases) {
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.range_bytes << " " << c.held_bytes << " " << threads);
+        const PairOutcome ranged = CompareRanged(pair.old_bytes, pair.new_bytes,
+                                                 {.threads = threads,
+                                                  .range_bytes = c.range_bytes,
+                                                  .held_bytes = c.held_bytes});
+        EXPECT_TRUE(ranged.ranged);
+        EXPECT_EQ(PairDifference(single, ranged), "");
+      }
     }
   }
 }
@@ -219,30 +242,50 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
                         .node_pool = 1400,
                         .point_pool = 60,
                         .name_pool = 100};
-  const Pair pair = MakePair(400, shape);
-  const auto report_size = static_cast<int64_t>(
-      CompareSingly(pair.old_bytes, pair.new_bytes).report.size());
-  ASSERT_GT(report_size, 3 * kTextBufferSize);
-  const auto old_size = static_cast<int64_t>(pair.old_bytes.size());
-  const auto new_size = static_cast<int64_t>(pair.new_bytes.size());
-  std::vector<PairFault> faults;
-  for (int64_t after :
-       {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
-    faults.push_back({.report_writes_after = after});
-  }
-  for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
-    faults.push_back({.old_reads_after = after});
-  }
-  for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
-    faults.push_back({.new_reads_after = after});
-  }
+  // Sorted, and with lines that the checks note now and then or all along
+  // the new list, so that a comparison that goes on past a failure shows
+  // notes the single pass does not.
+  const Pair pairs[] = {
+      MakePair(400, shape),
+      MakePair(401, shape, {}, {.other_keywords = 40, .long_lines = 40}),
+      MakePair(402, shape, {}, {.other_keywords = 900, .long_lines = 900})};
   Tally tally;
   uint32_t seed = 0;
-  for (const PairFault& fault : faults) {
-    SCOPED_TRACE(testing::Message()
-                 << fault.report_writes_after << " " << fault.old_reads_after
-                 << " " << fault.new_reads_after);
-    ExpectSameEveryWay(pair, ++seed, tally, fault);
+  for (const Pair& pair : pairs) {
+    const auto report_size = static_cast<int64_t>(
+        CompareSingly(pair.old_bytes, pair.new_bytes).report.size());
+    ASSERT_GT(report_size, 3 * kTextBufferSize);
+    const auto old_size = static_cast<int64_t>(pair.old_bytes.size());
+    const auto new_size = static_cast<int64_t>(pair.new_bytes.size());
+    std::vector<PairFault> faults;
+    for (int64_t after :
+         {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
+      faults.push_back({.report_writes_after = after});
+    }
+    for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
+      faults.push_back({.old_reads_after = after});
+    }
+    for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
+      faults.push_back({.new_reads_after = after});
+    }
+    for (const PairFault& fault : faults) {
+      SCOPED_TRACE(testing::Message()
+                   << fault.report_writes_after << " " << fault.old_reads_after
+                   << " " << fault.new_reads_after);
+      ExpectSameEveryWay(pair, ++seed, tally, fault);
+      // And in three ranges, each of more than a buffer of the report: the
+      // failure met in the run's own range, or as a range writes what it
+      // held.
+      const PairOutcome single =
+          CompareSingly(pair.old_bytes, pair.new_bytes, fault);
+      for (int threads : {1, 2}) {
+        const PairOutcome ranged = CompareRanged(
+            pair.old_bytes, pair.new_bytes,
+            {.threads = threads, .range_bytes = new_size / 3}, fault);
+        EXPECT_TRUE(ranged.ranged);
+        EXPECT_EQ(PairDifference(single, ranged), "") << threads;
+      }
+    }
   }
   EXPECT_GT(tally.ranged, 20);
 }
@@ -256,10 +299,22 @@ TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
   std::mt19937 rng(501);
   const TestList old_list = RandomList(rng, kSmallLists);
   const TestList new_list = Edit(old_list, rng, kSmallLists);
+  // And nodes whose last point lines, each ended by a lone CR, the old list
+  // has too, with one more point after them: the new list's read that fails at
+  // the cut, as the single pass looks for an LF there, ends the old list
+  // before that point.
+  std::string old_cr, new_cr;
+  for (int i = 0; i < 40; ++i) {
+    const std::string boss = "Boss,2:5/" + std::to_string(100 + i) + "\r";
+    const std::string same = "Point,1,A,B,C,D,1\rPoint,2,A,B,C,D,1\r";
+    old_cr += boss + same + "Point,3,A,B,C,D,1\r";
+    new_cr += boss + same;
+  }
   const Pair pairs[] = {
       MakePair(500, kSmallLists),
       {ListBytes(old_list, rng, {.ends = LineEnds::kCr, .open_percent = 30}),
-       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})}};
+       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})},
+      {old_cr, new_cr}};
   Tally tally;
   uint32_t seed = 0;
   for (const Pair& pair : pairs) {

@@ -2,9 +2,10 @@
 
 namespace quill {
 
-std::string_view ReadLineIntoSpare(TextFile& file, Str255& spare) {
-  ReadLine(file, spare);
-  return spare.view();
+std::string_view ReadLineOutOfBuffer(TextFile& file) {
+  std::string_view line;
+  TakeLine(file, line);
+  return line;
 }
 
 }  // namespace quill

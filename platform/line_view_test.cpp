@@ -90,10 +90,10 @@ std::vector<Step> StepsOf(TextFile& file, ReadBy by, int* in_buffer = nullptr,
                     : (*want)[i].line.substr(0, (*want)[i].line.size() / 2);
       }
       if (by != ReadBy::kGuess || !TakeSameLine(file, guess, got)) {
-        got = ReadLineView(file, spare);
+        got = ReadLineView(file);
       }
-      if (in_buffer && got.data() >= file.buffer &&
-          got.data() < file.buffer + kTextBufferSize) {
+      if (in_buffer && !got.empty() && got.data() >= file.buffer &&
+          got.data() < file.buffer + kReadBufferSize) {
         ++*in_buffer;
       }
       line = got;
@@ -186,7 +186,126 @@ TEST(LineViewTest, CommonLinesAreViewsIntoTheBuffer) {
   const int lines =
       static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   const int in_buffer = ExpectSameSteps(text, {});
-  EXPECT_GT(in_buffer, lines - 10);
+  EXPECT_EQ(in_buffer, lines);
+}
+
+// Lines that a read's end cuts in two, read by ReadLine and by
+// ReadLineView: the steps are written out from the line rules, and every
+// line the view read gives lies in the file's buffer, the lines that
+// crossed a read's end and the cut lines too.
+TEST(LineViewTest, LinesAcrossTheEndOfAReadAreWholeInTheBuffer) {
+  const std::string a255(255, 'a'), b256(256, 'b'), c300(300, 'c');
+  const std::string huge(2 * kTextBufferSize + 7, 'h');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> pieces;
+    std::vector<Step> want;  // line, cut, unended, offset after it
+  } cases[] = {
+      {"255 bytes across a read",
+       "x\r\n" + a255 + "\r\nB",
+       {103, 0},
+       {{"x", false, false, 3},
+        {a255, false, false, 260},
+        {"B", false, true, 261},
+        {"", false, true, 261}}},
+      {"256 bytes across a read, cut",
+       "x\r\n" + b256 + "\r\nB",
+       {203, 0},
+       {{"x", false, false, 3},
+        {b256.substr(0, 255), true, false, 261},
+        {"B", false, true, 262},
+        {"", false, true, 262}}},
+      {"a read ends at the 255th byte of a longer line",
+       "x\r\n" + c300 + "\r\nB",
+       {3 + 255, 0},
+       {{"x", false, false, 3},
+        {c300.substr(0, 255), true, false, 305},
+        {"B", false, true, 306},
+        {"", false, true, 306}}},
+      {"a cut line's rest over several reads",
+       "x\r\n" + c300 + "\r\nB",
+       {10, 100, 100, 0},
+       {{"x", false, false, 3},
+        {c300.substr(0, 255), true, false, 305},
+        {"B", false, true, 306},
+        {"", false, true, 306}}},
+      {"CR as a read's last byte, LF first in the next",
+       "ab\r\ncd\r\n",
+       {3, 0},
+       {{"ab", false, false, 4},
+        {"cd", false, false, 8},
+        {"", false, false, 8}}},
+      {"CR alone as a read's last byte",
+       "ab\rcd",
+       {3, 0},
+       {{"ab", false, false, 3}, {"cd", false, true, 5}, {"", false, true, 5}}},
+      {"255 bytes, their CR a read's last byte",
+       a255 + "\r\nx",
+       {256, 0},
+       {{a255, false, false, 257},
+        {"x", false, true, 258},
+        {"", false, true, 258}}},
+      {"a cut line's CR as a read's last byte, LF first in the next",
+       c300 + "\r\nB",
+       {301, 0},
+       {{c300.substr(0, 255), true, false, 302},
+        {"B", false, true, 303},
+        {"", false, true, 303}}},
+      {"a cut line's CR as the file's last byte",
+       c300 + "\r",
+       {},
+       {{c300.substr(0, 255), true, false, 301}, {"", false, false, 301}}},
+      {"byte 26 right after a moved partial line",
+       "ab\r\ncd\x1a"
+       "ef\r\n",
+       {6, 0},
+       {{"ab", false, false, 4},
+        {"cd", false, false, 6},
+        {"", false, false, 6}}},
+      {"byte 26 right after a moved CR",
+       "ab\r\x1a"
+       "cd",
+       {3, 0},
+       {{"ab", false, false, 3}, {"", false, false, 3}}},
+      {"byte 26 right after a moved part of a cut line",
+       c300 + "\x1a",
+       {200, 0},
+       {{c300.substr(0, 255), true, false, 300}, {"", false, false, 300}}},
+      {"a line longer than the buffer",
+       huge + "\r\nB",
+       {},
+       {{huge.substr(0, 255), true, false,
+         static_cast<int64_t>(huge.size()) + 2},
+        {"B", false, true, static_cast<int64_t>(huge.size()) + 3},
+        {"", false, true, static_cast<int64_t>(huge.size()) + 3}}},
+      {"one byte a read",
+       "ab\r\ncd\r\ne",
+       {1},
+       {{"ab", false, false, 4},
+        {"cd", false, false, 8},
+        {"e", false, true, 9},
+        {"", false, true, 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const ReadBy by : {ReadBy::kReadLine, ReadBy::kView}) {
+      MemoryFiles files;
+      IoContext io{files};
+      TextFile file{io};
+      PieceSource source{c.text, c.pieces};
+      OpenForReadingFrom(file, {PieceSource::Fill, &source}, "in");
+      PoisonBuffer(file);
+      int in_buffer = 0;
+      EXPECT_EQ(StepsOf(file, by, &in_buffer), c.want);
+      if (by == ReadBy::kView) {
+        EXPECT_EQ(in_buffer, std::count_if(c.want.begin(), c.want.end(),
+                                           [](const Step& step) {
+                                             return !step.line.empty();
+                                           }));
+      }
+    }
+  }
 }
 
 TEST(LineViewTest, RandomBytesInRandomPiecesReadAsReadLineReadsThem) {
@@ -239,11 +358,11 @@ TEST_F(LineViewFilesTest, APendingErrorGivesTheEmptyLineAndConsumesNothing) {
   files_.Put("in", "one\r\ntwo\r\n");
   OpenForReading(viewed_, "in");
   Str255 spare;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "one");
+  EXPECT_EQ(ReadLineView(viewed_), "one");
   io_.pending_error = EIO;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "");
+  EXPECT_EQ(ReadLineView(viewed_), "");
   io_.pending_error = 0;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "two");
+  EXPECT_EQ(ReadLineView(viewed_), "two");
 }
 
 TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
@@ -268,7 +387,7 @@ TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
 
 TEST_F(LineViewFilesTest, AFileNotOpenForReadingIsRefusedAsByReadLine) {
   Str255 spare;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "");
+  EXPECT_EQ(ReadLineView(viewed_), "");
   EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
 }
 

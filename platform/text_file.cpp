@@ -49,6 +49,7 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.offset = 0;
   file.end_offset = INT64_MAX;
   file.buffer_offset = 0;
+  file.read_size = kTextBufferSize;
   file.pos = 0;
   file.fill = 0;
 }
@@ -88,81 +89,6 @@ void PassOn(TextFile& file) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-}
-
-// Refills an empty read buffer; false at the end of the file or on failure.
-// A byte 26 ends the file, so the buffer is cut just behind the first one:
-// it is never consumed, the buffer never runs empty again, and a line scan
-// meets it only as the buffer's last byte.
-bool Refill(TextFile& file) {
-  file.buffer_offset += file.fill;
-  file.pos = 0;
-  file.fill = 0;
-  const int64_t left = file.end_offset - file.offset;
-  const int64_t n =
-      file.source.fill != nullptr
-          ? file.source.fill(file.source.context, file.buffer, kTextBufferSize)
-      : !file.positional
-          ? file.files->Read(file.handle, file.buffer, kTextBufferSize)
-      : left <= 0 ? 0
-                  : file.files->ReadAt(file.handle, file.buffer,
-                                       left < kTextBufferSize
-                                           ? static_cast<size_t>(left)
-                                           : kTextBufferSize,
-                                       file.offset);
-  if (n > 0) {
-    file.offset += n;
-    const void* eof =
-        std::memchr(file.buffer, kEndOfFileByte, static_cast<size_t>(n));
-    file.fill =
-        eof ? static_cast<int>(static_cast<const char*>(eof) - file.buffer) + 1
-            : static_cast<int>(n);
-    return true;
-  }
-  if (n == 0) return false;
-  MarkReadFailed(file, static_cast<int32_t>(-n));
-  return false;
-}
-
-// The first line end in [p, stop), or the byte 26 that ends the buffer when
-// it lies in that range, or `stop`. `end` is the end of the buffer's bytes.
-const char* LineStop(const char* p, const char* stop, const char* end) {
-  const char* q = FindLineEnd(p, stop);
-  if (q < stop) return q;
-  if (stop == end && stop > p && stop[-1] == kEndOfFileByte) return stop - 1;
-  return stop;
-}
-
-// Reads the common line, whose line end lies within the buffer and within
-// its first 240 bytes; false, having consumed nothing, for any other. A CR
-// must have its next byte in the buffer too, to tell CR LF from CR alone. A
-// line end found among the buffer's bytes always stands before a byte 26.
-bool ReadCommonLine(TextFile& file, Str255& line) {
-  constexpr int kCommonLine = 240;
-  const char* p = file.buffer + file.pos;
-  const int avail = file.fill - file.pos;
-  int n = -1;
-  if (file.pos + kCommonLine <= kTextBufferSize) {
-    // Bytes past the fill are stale but inside the buffer; a line end among
-    // them is refused below.
-    n = CopyToLineEnd(p, kCommonLine, line.bytes);
-  } else {
-    const char* stop = p + (avail < kCommonLine ? avail : kCommonLine);
-    const char* q = FindLineEnd(p, stop);
-    if (q < stop) {
-      n = static_cast<int>(q - p);
-      std::memcpy(line.bytes, p, static_cast<size_t>(n));
-    }
-  }
-  if (n < 0 || n >= avail) return false;
-  int skip = 1;
-  if (p[n] == '\r') {
-    if (n + 1 >= avail) return false;
-    if (p[n + 1] == '\n') skip = 2;
-  }
-  line.len = static_cast<uint8_t>(n);
-  file.pos += n + skip;
-  return true;
 }
 
 bool ReadyToWrite(TextFile& file) {
@@ -373,67 +299,192 @@ void ReadBetween(TextFile& file, int64_t begin, int64_t end) {
   file.fill = 0;
 }
 
-namespace {
-
-// The line just taken ran to the end of the file's bytes: no line end and
-// no byte 26 after it. A failed read is no end of the file.
-void EndedWithoutLineEnd(TextFile& file) {
-  if (!file.read_failed) file.unended = true;
+bool ReadMore(TextFile& file) {
+  if (file.fill > 0 && file.buffer[file.fill - 1] == kEndOfFileByte) {
+    return false;
+  }
+  const int keep = file.fill - file.pos;
+  if (file.pos > 0) {
+    std::memmove(file.buffer, file.buffer + file.pos,
+                 static_cast<size_t>(keep));
+    file.buffer_offset += file.pos;
+    file.pos = 0;
+    file.fill = keep;
+  }
+  char* to = file.buffer + keep;
+  const int room = kReadBufferSize - keep < file.read_size
+                       ? kReadBufferSize - keep
+                       : file.read_size;
+  const int64_t left = file.end_offset - file.offset;
+  const int64_t n =
+      file.source.fill != nullptr
+          ? file.source.fill(file.source.context, to, room)
+      : !file.positional
+          ? file.files->Read(file.handle, to, static_cast<size_t>(room))
+      : left <= 0 ? 0
+                  : file.files->ReadAt(file.handle, to,
+                                       left < room ? static_cast<size_t>(left)
+                                                   : static_cast<size_t>(room),
+                                       file.offset);
+  if (n > 0) {
+    file.offset += n;
+    const void* eof = std::memchr(to, kEndOfFileByte, static_cast<size_t>(n));
+    file.fill += eof ? static_cast<int>(static_cast<const char*>(eof) - to) + 1
+                     : static_cast<int>(n);
+    return true;
+  }
+  if (n < 0) MarkReadFailed(file, static_cast<int32_t>(-n));
+  return false;
 }
 
-// ReadLine; false when nothing could be read.
-bool TakeLine(TextFile& file, Str255& line) {
-  line.len = 0;
+namespace {
+
+// The first line end in [p, stop), or the byte 26 that ends the buffer when
+// it lies in that range, or `stop`. `end` is the end of the buffer's bytes.
+const char* LineStop(const char* p, const char* stop, const char* end) {
+  const char* q = FindLineEnd(p, stop);
+  if (q < stop) return q;
+  if (stop == end && stop > p && stop[-1] == kEndOfFileByte) return stop - 1;
+  return stop;
+}
+
+// Gives the file's buffered bytes from `pos` on as its last line: the read
+// that was to bring more of it brought nothing. `ended` when they end in a
+// line end; else the line ran to the end of the file's bytes, which sets
+// `unended` (a failed read is no end of the file).
+std::string_view TakeRest(TextFile& file, bool ended) {
+  const int n = file.fill - file.pos;
+  const std::string_view line(file.buffer + file.pos,
+                              static_cast<size_t>(ended ? n - 1 : n));
+  file.pos = file.fill;
+  if (!ended && n > 0 && !file.read_failed) file.unended = true;
+  return line;
+}
+
+// Drops the buffered bytes past the first `kLineLimit` from `pos` on, the
+// skipped rest of a cut line, so that the next read comes right behind them.
+void DropRestOfCutLine(TextFile& file) {
+  const int keep_end = file.pos + kLineLimit;
+  file.buffer_offset += file.fill - keep_end;
+  file.fill = keep_end;
+}
+
+// TakeLine for a line of more than 255 bytes, whose first byte is at `pos`:
+// its first 255 bytes are the line, the rest is skipped up to and including
+// its line end (a CR together with one LF right after it) or up to a byte
+// 26. The bytes skipped are dropped from the buffer as they are read, so
+// that the line's bytes stay in front of the next read.
+std::string_view TakeCutLine(TextFile& file) {
+  file.line_cut = true;
+  int from = file.pos + kLineLimit;
+  for (;;) {
+    const char* end = file.buffer + file.fill;
+    const char* q = LineStop(file.buffer + from, end, end);
+    if (q < end) {
+      const std::string_view line(file.buffer + file.pos, kLineLimit);
+      file.pos = static_cast<int>(q - file.buffer);
+      if (*q == kEndOfFileByte) return line;
+      ++file.pos;  // the CR or LF
+      if (*q == '\n') return line;
+      if (file.pos < file.fill) {
+        if (file.buffer[file.pos] == '\n') ++file.pos;
+        return line;
+      }
+      // A CR as the last byte read: the next read tells whether an LF
+      // follows.
+      file.pos = static_cast<int>(line.data() - file.buffer);
+      DropRestOfCutLine(file);
+      const bool more = ReadMore(file);
+      const std::string_view kept(file.buffer + file.pos, kLineLimit);
+      file.pos += kLineLimit;
+      if (more && file.buffer[file.pos] == '\n') ++file.pos;
+      return kept;
+    }
+    DropRestOfCutLine(file);
+    if (!ReadMore(file)) return TakeRest(file, false);
+    from = file.pos + kLineLimit;
+  }
+}
+
+// TakeLine for a line that TakeBufferedLine does not take.
+bool TakeLineOutOfBuffer(TextFile& file, std::string_view& line) {
+  line = {};
   file.line_cut = false;
   if (file.io->pending_error != 0) return false;
   if (file.state != FileState::kReading) {
     file.io->pending_error = kErrorNotOpenForReading;
     return false;
   }
-  if (ReadCommonLine(file, line)) return true;
-  int len = 0;
-  // Copy up to a line end, byte 26, the end of the file or 255 bytes.
+  // Bytes from `pos` on that are known to hold no line end.
+  int scanned = 0;
   for (;;) {
-    if (file.pos == file.fill && !Refill(file)) {
-      line.len = static_cast<uint8_t>(len);
-      if (len > 0) EndedWithoutLineEnd(file);
-      return true;
-    }
     const char* p = file.buffer + file.pos;
     const char* end = file.buffer + file.fill;
-    const char* stop = p + (255 - len) < end ? p + (255 - len) : end;
-    const char* q = LineStop(p, stop, end);
-    std::memcpy(line.bytes + len, p, static_cast<size_t>(q - p));
-    len += static_cast<int>(q - p);
-    file.pos += static_cast<int>(q - p);
-    if (q < end) break;  // stopped at a line end, byte 26 or the 255th byte
-  }
-  line.len = static_cast<uint8_t>(len);
-  // Skip the rest of the line: up to and including its line end, a CR
-  // together with one LF right after it. Bytes skipped before it were cut.
-  for (;;) {
-    if (file.pos == file.fill && !Refill(file)) {
-      EndedWithoutLineEnd(file);
+    const int avail = file.fill - file.pos;
+    const char* stop = p + (avail < kLineScan ? avail : kLineScan);
+    const char* q = LineStop(p + scanned, stop, end);
+    const int n = static_cast<int>(q - p);
+    if (q < stop && *q == kEndOfFileByte) {
+      line = std::string_view(p, static_cast<size_t>(n));
+      file.pos += n;
       return true;
     }
-    const char* p = file.buffer + file.pos;
-    const char* end = file.buffer + file.fill;
-    const char* q = LineStop(p, end, end);
-    if (q > p) file.line_cut = true;
-    file.pos = static_cast<int>(q - file.buffer);
-    if (q == end) continue;
-    if (*q == kEndOfFileByte) return true;
-    ++file.pos;  // the CR or LF
-    if (*q == '\n') return true;
-    if (file.pos == file.fill && !Refill(file)) return true;
-    if (file.buffer[file.pos] == '\n') ++file.pos;
-    return true;
+    if (q < stop && TakeLineOfLength(file, n, line)) return true;
+    if (q == p + kLineScan) break;  // 256 bytes and no line end: a cut line
+    // The line's end is not among the buffered bytes, or it is a CR as the
+    // last of them, with the byte that tells CR LF from CR alone still to
+    // come.
+    scanned = n;
+    if (!ReadMore(file)) {
+      line = TakeRest(file, q < stop);  // a CR last is a line end after all
+      return true;
+    }
   }
+  line = TakeCutLine(file);
+  return true;
+}
+
+// Copies `text`, a line as TakeLine gives it, into `line`: a line of up to
+// 240 bytes sixteen bytes at a time, the last piece read and copied whole
+// (the buffer has room past the line, and `line` for the whole pieces).
+void CopyLine(Str255& line, std::string_view text) {
+  const size_t n = text.size();
+  if (n <= 240) {
+    for (size_t k = 0; k < n; k += 16) {
+      std::memcpy(line.bytes + k, text.data() + k, 16);
+    }
+  } else {
+    std::memcpy(line.bytes, text.data(), n);
+  }
+  line.len = static_cast<uint8_t>(n);
 }
 
 }  // namespace
 
-void ReadLine(TextFile& file, Str255& line) { TakeLine(file, line); }
+bool TakeLine(TextFile& file, std::string_view& line) {
+  if (file.io->pending_error == 0 && file.state == FileState::kReading &&
+      TakeBufferedLine(file, line)) {
+    return true;
+  }
+  return TakeLineOutOfBuffer(file, line);
+}
+
+void ReadLine(TextFile& file, Str255& line) {
+  std::string_view text;
+  // The common line is copied while its end is looked for, among bytes
+  // that lie inside the buffer (a line end past the fill is refused).
+  constexpr int kCommonLine = 240;
+  int n = -1;
+  if (file.io->pending_error == 0 && file.state == FileState::kReading) {
+    n = CopyToLineEnd(file.buffer + file.pos, kCommonLine, line.bytes);
+  }
+  if (n >= 0 && TakeLineOfLength(file, n, text)) {
+    line.len = static_cast<uint8_t>(n);
+  } else {
+    TakeLine(file, text);
+    CopyLine(line, text);
+  }
+}
 
 bool AtEndOfFile(TextFile& file) {
   if (file.io->pending_error != 0) return true;
@@ -441,7 +492,7 @@ bool AtEndOfFile(TextFile& file) {
     file.io->pending_error = kErrorNotOpenForReading;
     return true;
   }
-  if (file.pos == file.fill && !Refill(file)) return true;
+  if (file.pos == file.fill && !ReadMore(file)) return true;
   return file.buffer[file.pos] == kEndOfFileByte;
 }
 

@@ -1,13 +1,16 @@
 // Sequential text files: line reading, buffered writing with field widths,
 // and the I/O context whose pending error silences every file of the run
 // after a failure. A line ends at CR LF, at CR alone or at LF alone; byte 26
-// ends a file wherever it stands.
+// ends a file wherever it stands; a line keeps its first 255 bytes. A read
+// buffer holds whole lines: the unread part of a line at its end is moved
+// to its front before the next read, so that every line is a view into it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/file_system.h"
 #include "platform/fixed_str.h"
 
@@ -22,13 +25,26 @@ inline constexpr int32_t kErrorNotOpenForWriting = -103;
 // The byte that ends a text file wherever it stands.
 inline constexpr char kEndOfFileByte = 26;
 
-// Size of a file's buffer: the bytes read ahead, or not yet written.
+// Size of a file's buffer: the bytes read at a time, or not yet written.
 inline constexpr int kTextBufferSize = 1 << 16;
+
+// The most bytes of a line that a read gives; a longer line is cut.
+inline constexpr int kLineLimit = 255;
+
+// How far a scan for a line end may look from any byte of a read buffer:
+// the line's bytes and its line end.
+inline constexpr int kLineScan = kLineLimit + 1;
+
+// Bytes a read buffer holds at most: a read of kTextBufferSize behind the
+// unread part of a line, which is shorter than kLineScan.
+inline constexpr int kReadBufferSize = kTextBufferSize + kLineScan;
 
 enum class FileState : uint8_t { kClosed, kReading, kWriting };
 
 // Where a file opened for reading from memory takes its bytes: `fill` puts
-// at most `room` bytes into `buffer` and gives how many, 0 at the end.
+// at most `room` bytes into `buffer` and gives how many, 0 at the end. The
+// room is kTextBufferSize bytes, fewer only where the file's `read_size`
+// asks for fewer.
 struct ByteSource {
   int (*fill)(void* context, char* buffer, int room) = nullptr;
   void* context = nullptr;
@@ -100,12 +116,19 @@ struct TextFile {
   int64_t offset = 0;
   // Positional: no byte at or past this offset is read (see ReadBetween).
   int64_t end_offset = INT64_MAX;
-  int64_t buffer_offset = 0;  // reading: how many bytes came before the buffer
-  int pos = 0;                // next unread byte (reading)
-  int fill = 0;               // bytes in the buffer
-  // The kTextBufferSize bytes of the buffer, on the heap so that a file
-  // can live on the stack.
-  std::unique_ptr<char[]> storage{new char[kTextBufferSize]};
+  // Reading: buffer[i] is the file's byte buffer_offset + i, for every i
+  // from `pos` on (the skipped rest of a cut line lies before `pos`).
+  int64_t buffer_offset = 0;
+  // Reading: the most bytes one read asks for; fewer for a file read for
+  // a line or two (NextBossLine). Reset by every opening.
+  int read_size = kTextBufferSize;
+  int pos = 0;   // next unread byte (reading)
+  int fill = 0;  // bytes in the buffer
+  // The buffer, on the heap so that a file can live on the stack: its
+  // kReadBufferSize bytes and room for a scan of kLineScan bytes from the
+  // last one (past the fill its bytes are stale; a line end there is
+  // never taken).
+  std::unique_ptr<char[]> storage{new char[kReadBufferSize + kLineScan]};
   char* buffer = storage.get();
 };
 
@@ -156,10 +179,53 @@ std::string_view NoteName(const TextFile& file);
 // Passes on buffered bytes, closes the handle (never a standard one).
 void CloseTextFile(TextFile& file);
 
-// Reads the next line into `line`: at most 255 bytes, the rest of a longer
-// line skipped up to its line end (`line_cut` tells), the line end not
-// included.
+// Takes the next line as a view into the file's buffer, valid until the
+// file is read again: at most 255 bytes, the rest of a longer line skipped
+// up to its line end (`line_cut` tells), the line end not included. A line
+// that runs to the end of the file's bytes sets `unended`. False, with the
+// empty line, when nothing could be read (an error pends, or the file is
+// not open for reading). Every line of a file is read
+// here, or taken by the quick paths of platform/line_view.h as this would.
+bool TakeLine(TextFile& file, std::string_view& line);
+// TakeLine into `line`.
 void ReadLine(TextFile& file, Str255& line);
+// Takes the `n` bytes at the next unread byte as the line when a line end
+// stands right behind them among the buffered bytes (a CR with the next
+// byte too, to tell CR LF from CR alone); false, having consumed nothing,
+// otherwise. The bytes hold no line end of their own and `n` is at most
+// kLineLimit.
+inline bool TakeLineOfLength(TextFile& file, int n, std::string_view& line) {
+  const char* p = file.buffer + file.pos;
+  const int avail = file.fill - file.pos;
+  if (n >= avail) return false;
+  int skip = 1;
+  if (p[n] == '\r') {
+    if (n + 1 >= avail) return false;
+    if (p[n + 1] == '\n') skip = 2;
+  } else if (p[n] != '\n') {
+    return false;
+  }
+  file.line_cut = false;
+  file.pos += n + skip;
+  line = std::string_view(p, static_cast<size_t>(n));
+  return true;
+}
+// Takes the next line, of at most 255 bytes, when its line end lies among
+// the buffered bytes, by one scan sixteen bytes at a time; false, having
+// consumed nothing, for any other. The file is open for reading and no
+// error pends. A line end found among the buffered bytes always stands
+// before a byte 26, which ends the buffer.
+inline bool TakeBufferedLine(TextFile& file, std::string_view& line) {
+  // The buffer has room for the scan past its last byte; a line end among
+  // the stale bytes past the fill is refused by TakeLineOfLength.
+  const int n = LineEndWithin(file.buffer + file.pos, kLineScan);
+  return n >= 0 && TakeLineOfLength(file, n, line);
+}
+// Moves the unread bytes of the buffer to its front and reads up to
+// `read_size` more behind them, cut just behind a byte 26, which is never
+// consumed; false when none came: the file's end, its byte 26 already
+// read, or a failed read, noted on the file.
+bool ReadMore(TextFile& file);
 // True at the end of the file, before a byte 26, or while an error pends.
 bool AtEndOfFile(TextFile& file);
 // How many bytes of the file stand before the next unread byte.

@@ -638,6 +638,45 @@ TEST_F(TextFileTest, APositionalReadBetweenTwoOffsetsEndsBeforeTheSecond) {
   CloseTextFile(file_);
 }
 
+// Positional reads a few bytes at a time: every line crosses the end of a
+// read, each is whole and where it stands in the file, and a line end or a
+// byte 26 past the reads' last byte is not taken before it is read.
+TEST_F(TextFileTest, PositionalReadsOfAFewBytesGiveWholeLinesAtTheirOffsets) {
+  const std::string c300(300, 'c');
+  const std::string bytes =
+      "skip\r\nB1\r\n" + c300 + "\r\nab\rcd\n\r\nlast\x1a" + "after\r\n";
+  OpenIn(bytes);
+  struct Line {
+    int64_t at;
+    std::string line;
+    bool cut;
+    bool operator==(const Line&) const = default;
+  };
+  const std::vector<Line> want = {
+      {6, "B1", false},   {10, c300.substr(0, 255), true},
+      {312, "ab", false}, {315, "cd", false},
+      {318, "", false},   {320, "last", false}};
+  for (const int read_size : {1, 2, 7, 256, kTextBufferSize}) {
+    SCOPED_TRACE(read_size);
+    ASSERT_TRUE(ReadAgainFromStart(file_, other_));
+    other_.read_size = read_size;
+    ReadBetween(other_, 6, static_cast<int64_t>(bytes.size()));
+    std::vector<Line> got;
+    Str255 line;
+    while (!AtEndOfFile(other_) && got.size() < 10) {
+      const int64_t at = NextByteOffset(other_);
+      ReadLine(other_, line);
+      got.push_back({at, std::string(line.view()), other_.line_cut});
+    }
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+    EXPECT_EQ(NextByteOffset(other_), 324);  // the byte 26
+    EXPECT_FALSE(other_.unended);
+    CloseTextFile(other_);
+  }
+  CloseTextFile(file_);
+}
+
 TEST_F(TextFileOnDiskTest, AFifoWithoutAReaderIsRefusedForWriting) {
   std::string fifo = dir_.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
