@@ -42,8 +42,9 @@ struct RangeOptions {
   int64_t range_bytes = 1 << 20;  // of the new list, about, per range
   int max_ranges = 4096;
   // The bytes of its report, and as many of its entries, that a range
-  // merged ahead of its turn holds beyond its buffers; one whose bytes run
-  // past them stops, and is merged again in its turn.
+  // merged ahead of its turn holds beyond its buffers; it pauses before a
+  // node once half of either is taken, and goes on in its turn; one whose
+  // bytes run past them stops, and is merged again in its turn.
   int64_t held_bytes = 256 << 10;
   // Takes each entry as the single pass would hand it on, in the report's
   // order; its context is the file it writes to, in whose place a range
