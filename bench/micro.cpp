@@ -20,6 +20,7 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "pointlist/sysop_name.h"
+#include "testing/plain_count.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void BM_ReadPointlist(benchmark::State& state) {
     }
     while (!quill::AtEndOfFile(list)) {
       if (views) {
-        benchmark::DoNotOptimize(quill::ReadLineView(list, line).data());
+        benchmark::DoNotOptimize(quill::ReadLineView(list).data());
       } else {
         quill::ReadLine(list, line);
         benchmark::DoNotOptimize(line.bytes[0]);
@@ -146,7 +147,7 @@ void BM_CountPointlist(benchmark::State& state) {
       state.SkipWithError("no pair: run bench/run or set QUILL_MICRO_PAIR");
       return;
     }
-    quill::ListCounts c = quill::CountPointlist(list, not_points, seen);
+    quill::ListCounts c = quill::CountPlainly(list, not_points, seen);
     benchmark::DoNotOptimize(c.real_points);
     quill::CloseTextFile(list);
   }
@@ -181,7 +182,7 @@ void BM_CountWithNotPointNames(benchmark::State& state) {
   quill::SeenNames seen;
   for (auto _ : state) {
     quill::OpenForReading(list, pattern);
-    quill::ListCounts c = quill::CountPointlist(list, not_points, seen);
+    quill::ListCounts c = quill::CountPlainly(list, not_points, seen);
     benchmark::DoNotOptimize(c.real_points);
     quill::CloseTextFile(list);
   }

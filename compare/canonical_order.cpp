@@ -129,20 +129,20 @@ void GuessPointRoom(CanonicalEdition& edition, int64_t size, int64_t at) {
 // false when it cannot be held. Comment lines inside the blocks are
 // counted against the limit but not kept.
 bool HoldEdition(TextFile& list, uint64_t limit, CanonicalEdition& edition,
-                 EditionCheck& check) {
+                 EditionCheck& check, LineCounter* counter) {
   OpenLineWindow(list, edition.window);
   if (!StartHolding(list, limit, edition.lines)) return false;
   const int64_t size = SizeOnDisk(list);
   bool blocks_in_order = true;
   OpenBlock open;
   try {
-    Str255 line;
     while (!AtEndOfFile(list)) {
       const int64_t at = NextByteOffset(list);
-      const std::string_view text = ReadLineView(list, line);
+      const std::string_view text = ReadLineView(list);
       const LineKind kind = KindOf(text);
       const int32_t number = kind == LineKind::kComment ? 0 : PointNumber(text);
       CheckLine(check, text, kind, number, list.line_cut);
+      if (counter != nullptr) CountLine(*counter, text);
       bool held = true;
       if (kind == LineKind::kBoss) {
         blocks_in_order &= PlaceBoss(edition, open, text, at, held);
@@ -184,10 +184,10 @@ constexpr size_t kReadPlanBlocks = 512;
 // canonical order; false when the file could not be read again. A read
 // covers, with it, as many of the blocks that come next in canonical order
 // as fit into kReadSpan bytes of the file while their own bytes are at
-// least half of what is read: blocks in file order are read in spans of
-// whole blocks, the blocks of a net kept in numeric order (1, 10, 11, ...,
-// 2, 20, ...) all at once, and a block far from those after it alone, so
-// that no byte is read more than twice.
+// least nine tenths of what is read: blocks in file order are read in spans
+// of whole blocks, the blocks of a net kept in numeric order (1, 10, 11,
+// ..., 2, 20, ...) all at once, and a block far from those after it alone,
+// so that the list is read back once and a tenth more at most.
 bool LoadBlock(CanonicalEdition& e, size_t index) {
   const CanonicalBlock& block = e.blocks[index];
   if (!Rereading(e) || block.end == block.begin) return true;
@@ -209,7 +209,7 @@ bool LoadBlock(CanonicalEdition& e, size_t index) {
     low = next_low;
     high = next_high;
     used += next.past_end - next.first_byte;
-    if (2 * used >= high - low) {
+    if (10 * used >= 9 * (high - low)) {
       read_low = low;
       read_high = high;
     }
@@ -330,7 +330,8 @@ int FillCanonical(void* context, char* buffer, int room) {
 
 CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
                                      TextFile& canonical, uint64_t limit,
-                                     bool check_lines) {
+                                     bool check_lines,
+                                     const ListCounting& counting) {
   CanonicalResult result;
   edition = {};
   // The check's tables and its notes take memory too: a refusal of any of
@@ -340,8 +341,10 @@ CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
     if (check_lines) {
       StartEditionCheck(check, *list.io->files, NoteName(list), true);
     }
-    const bool held = HoldEdition(list, limit, edition, check);
+    PassCounter counter(counting);
+    const bool held = HoldEdition(list, limit, edition, check, counter.get());
     result.problems = check.counts;
+    result.counts = counter.Counts();
     if (!held) {
       edition = {};
       return result;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare/edition_check.h"
+#include "count/count_pass.h"
 #include "platform/held_lines.h"
 #include "platform/line_window.h"
 #include "platform/text_file.h"
@@ -23,6 +24,7 @@ struct CanonicalResult {
   HoldEnd end = HoldEnd::kCannotHold;
   // What the edition checks met in the list as it was read.
   ProblemCounts problems;
+  ListCounts counts;  // of the list's lines, as they were read
 };
 
 // One node block of a held edition: its Boss line and its point lines, a
@@ -71,8 +73,10 @@ struct CanonicalEdition {
 // lines inside the blocks are dropped. When the edition cannot be held,
 // `canonical` is left closed and `edition` empty. Without `check_lines`
 // the lines are not checked (a list that is the same file as one checked).
+// The lines are counted, in the order of the file, as `counting` says.
 CanonicalResult OpenCanonicalEdition(TextFile& list, CanonicalEdition& edition,
                                      TextFile& canonical, uint64_t limit,
-                                     bool check_lines = true);
+                                     bool check_lines = true,
+                                     const ListCounting& counting = {});
 
 }  // namespace quill

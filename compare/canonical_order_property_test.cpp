@@ -14,6 +14,7 @@
 #include "compare/merge.h"
 #include "compare/sysop_table.h"
 #include "testing/list_files.h"
+#include "testing/plain_count.h"
 #include "testing/pointlists.h"
 
 namespace quill {
@@ -68,7 +69,13 @@ std::string SysopListBytes(const TestList& a, const TestList& b,
 struct Outcome {
   std::string report;
   CompareResult result;
+  ListCounts old_counts, new_counts;  // as the pass that read them counted
 };
+
+std::string CountsText(const ListCounts& counts) {
+  return std::to_string(counts.nodes) + " " + std::to_string(counts.points) +
+         " " + std::to_string(counts.real_points);
+}
 
 // Compares the pair as it is, or each list put into canonical order first
 // and the sysop list held as a table.
@@ -97,6 +104,8 @@ Outcome Compare(const std::string& old_bytes, const std::string& new_bytes,
   }
   Outcome out;
   out.result = CompareLists(*old_side, *new_side, pair.report, sysop);
+  out.old_counts = canonical ? in_order->old_counts : out.result.old_counts;
+  out.new_counts = canonical ? in_order->new_counts : out.result.new_counts;
   EXPECT_EQ(pair.disk.io.pending_error, 0);
   out.report = ReportOf(pair);
   return out;
@@ -112,9 +121,10 @@ TEST(CanonicalOrderPropertyTest, ShuffledEditionsGiveTheSortedPairsReport) {
       const std::string shuffled = SysopListBytes(before, after, &rng);
       Outcome sorted = Compare(ListBytes(before, rng), ListBytes(after, rng),
                                with_sysops ? &forward : nullptr, false);
-      Outcome any_order =
-          Compare(ShuffledBytes(before, rng), ShuffledBytes(after, rng),
-                  with_sysops ? &shuffled : nullptr, true);
+      const std::string old_shuffled = ShuffledBytes(before, rng);
+      const std::string new_shuffled = ShuffledBytes(after, rng);
+      Outcome any_order = Compare(old_shuffled, new_shuffled,
+                                  with_sysops ? &shuffled : nullptr, true);
       SCOPED_TRACE(std::string(round.name) + " seed " + std::to_string(seed));
       EXPECT_EQ(sorted.result.end, CompareEnd::kComplete);
       EXPECT_EQ(any_order.result.end, CompareEnd::kComplete);
@@ -125,6 +135,12 @@ TEST(CanonicalOrderPropertyTest, ShuffledEditionsGiveTheSortedPairsReport) {
                 sorted.result.counts.deleted_count);
       EXPECT_EQ(any_order.result.counts.changed_count,
                 sorted.result.counts.changed_count);
+      // The lists are counted as their files have them, whatever order the
+      // comparison puts them in; the canonical editions count nothing.
+      EXPECT_EQ(CountsText(any_order.old_counts),
+                CountsText(CountBytesPlainly(old_shuffled)));
+      EXPECT_EQ(CountsText(any_order.new_counts),
+                CountsText(CountBytesPlainly(new_shuffled)));
     }
   }
 }

@@ -281,19 +281,27 @@ std::string NetsOfNodes(int nets, int nodes, int points, bool kept) {
 }
 
 // Read again block by block in canonical order, a list kept in numeric
-// order is read in spans of several blocks, and no byte is read more than
-// twice; a list already in canonical order is read once.
-TEST(CanonicalOrderTest, ReadsEachListAgainAtMostTwice) {
-  const std::string canonical = NetsOfNodes(30, 40, 20, false);
-  for (bool kept : {true, false}) {
-    SCOPED_TRACE(kept ? "numeric order" : "canonical order");
-    const std::string edition = NetsOfNodes(30, 40, 20, kept);
-    ASSERT_GT(edition.size(), 4 * kWindowReadAhead);
-    const Canonical out = MakeCanonical(edition);
-    ASSERT_EQ(out.result.end, HoldEnd::kHeld);
-    EXPECT_EQ(out.bytes, canonical);
-    const auto size = static_cast<int64_t>(edition.size());
-    EXPECT_LE(out.read_again, kept ? 2 * size : size);
+// order is read in spans of several blocks, once and a tenth more at most,
+// in big nets as in small ones that lie close together; a list already in
+// canonical order is read once.
+TEST(CanonicalOrderTest, ReadsEachListAgainOnceAndATenthAtMost) {
+  struct Case {
+    int nets, nodes, points;
+  } cases[] = {{30, 40, 20}, {100, 30, 2}, {1000, 2, 3}};
+  for (const Case& c : cases) {
+    const std::string canonical = NetsOfNodes(c.nets, c.nodes, c.points, false);
+    for (bool kept : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.nets << " nets of " << c.nodes << " nodes, "
+                   << (kept ? "numeric order" : "canonical order"));
+      const std::string edition = NetsOfNodes(c.nets, c.nodes, c.points, kept);
+      ASSERT_GT(edition.size(), kWindowReadAhead);
+      const Canonical out = MakeCanonical(edition);
+      ASSERT_EQ(out.result.end, HoldEnd::kHeld);
+      EXPECT_EQ(out.bytes, canonical);
+      const auto size = static_cast<int64_t>(edition.size());
+      EXPECT_LE(out.read_again, kept ? size + size / 10 : size);
+    }
   }
 }
 

@@ -44,6 +44,7 @@ struct ListSide {
   MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
   // Whether the next range's Boss line reads (1) or not (2); 0: not yet read.
   int8_t read_on = 0;
+  LineCounter* counter = nullptr;  // counts every line read; null for none
 };
 
 // Everything the merge holds: one current line and one pending Boss line per
@@ -61,6 +62,7 @@ struct MergeState {
   EntrySink sink{};             // takes each entry as it is written
   Str255 node_line{};    // the Boss line of the last header, while `sink` takes
   bool in_node = false;  // a header has been written, while `sink` takes
+  bool paused = false;   // the range's pause stopped the merge before a node
 };
 
 bool GoesOnPastRangeEnd(ListSide& side);
@@ -142,9 +144,10 @@ void Advance(ListSide& side) {
     side.number = 0;
     return;
   }
-  std::string_view line = ReadLineView(side.file, side.spare);
+  std::string_view line = ReadLineView(side.file);
   ReadOnAfterCr(side, line);
   side.line = line;
+  if (side.counter != nullptr) CountLine(*side.counter, line);
   // The common line first: "Point," read whole, its number from byte 7.
   if (IsPointKeywordLine(line) && !side.file.line_cut) {
     side.kind = LineKind::kPoint;
@@ -171,6 +174,7 @@ bool AdvanceBoth(ListSide& old_side, ListSide& new_side) {
   // A view never ends in a lone CR as the buffer's last byte, so never where
   // a range ends: the single pass has no byte to look at after it.
   new_side.line = same;
+  if (new_side.counter != nullptr) CountLine(*new_side.counter, same);
   new_side.kind = LineKind::kPoint;
   new_side.number = old_side.number;
   CheckLine(new_side.check, same, LineKind::kPoint, new_side.number, false);
@@ -513,6 +517,19 @@ RangeStep MeetRangeEnds(MergeState& st) {
   return done && st.range != nullptr ? RangeStep::kDone : RangeStep::kGoOn;
 }
 
+// A merge of ranges that its give_up stops: the range is merged for
+// nothing.
+bool GivesUp(MergeRange& range) {
+  if (range.give_up == nullptr || !range.give_up(range.context)) return false;
+  range.stopped = true;
+  return true;
+}
+
+// A merge of ranges that its pause stops before a node, to go on later.
+bool Pauses(MergeRange& range) {
+  return range.pause != nullptr && range.pause(range.context);
+}
+
 // Walks both lists to their ends: each cycle seeks both lists to their next
 // Boss lines and handles at most one node, the one with the smaller address
 // (CompareNodes), or both when the addresses are equal; once one list is
@@ -526,6 +543,13 @@ void MergeLists(MergeState& st) {
     if (st.range != nullptr) {
       RangeStep step = MeetRangeEnds(st);
       if (step != RangeStep::kGoOn) return;
+      // Going on past the ranges' ends, which meeting them may do, ends the
+      // range.
+      if (st.range != nullptr && GivesUp(*st.range)) return;
+      if (st.range != nullptr && Pauses(*st.range)) {
+        st.paused = true;
+        return;
+      }
     }
     if (Done(old_side) || Done(new_side)) {
       ListSide& rest = Done(old_side) ? new_side : old_side;
@@ -569,43 +593,81 @@ ChangeCounts MergeAndCount(MergeState& st) {
 
 }  // namespace
 
+// A merge of ranges that may pause: its state and the empty sysop list it
+// looks names up in, where both outlive the call that started it.
+struct PausedMerge {
+  template <typename Make>
+  explicit PausedMerge(Make make) : st(make(no_sysop)) {}
+  SysopLookup no_sysop;
+  MergeState st;
+};
+
+void PausedMergeEnd::operator()(PausedMerge* paused) const { delete paused; }
+
 ChangeCounts MergeListRange(TextFile& old_list, TextFile& new_list,
                             TextFile& report, EditionCheck& old_check,
                             EditionCheck& new_check, MergeRange* range,
-                            EntrySink sink) {
-  SysopLookup no_sysop;
+                            EntrySink sink, LineCounter* old_counter,
+                            LineCounter* new_counter) {
   const bool ranged = range != nullptr;
-  MergeState st{
-      .old_side = {.file = old_list,
-                   .prefix = kDeletedPrefix,
-                   .check = old_check,
-                   .range_end = ranged ? range->old_end : nullptr,
-                   .ranged = ranged},
-      .new_side = {.file = new_list,
-                   .prefix = kNewPrefix,
-                   .check = new_check,
-                   .range_end = ranged ? range->new_end : nullptr,
-                   .ranged = ranged},
-      .report = report,
-      .sysop = no_sysop,
-      .range = range,
-      .sink = sink,
+  auto state = [&](SysopLookup& no_sysop) {
+    return MergeState{
+        .old_side = {.file = old_list,
+                     .prefix = kDeletedPrefix,
+                     .check = old_check,
+                     .range_end = ranged ? range->old_end : nullptr,
+                     .ranged = ranged,
+                     .counter = old_counter},
+        .new_side = {.file = new_list,
+                     .prefix = kNewPrefix,
+                     .check = new_check,
+                     .range_end = ranged ? range->new_end : nullptr,
+                     .ranged = ranged,
+                     .counter = new_counter},
+        .report = report,
+        .sysop = no_sysop,
+        .range = range,
+        .sink = sink,
+    };
   };
+  if (ranged && range->pause != nullptr) {
+    range->paused.reset(new PausedMerge(state));
+    return GoOnWithRange(*range);
+  }
+  SysopLookup no_sysop;
+  MergeState st = state(no_sysop);
   st.old_side.merge = &st;
   st.new_side.merge = &st;
   return MergeAndCount(st);
 }
 
+ChangeCounts GoOnWithRange(MergeRange& range) {
+  MergeState& st = range.paused->st;
+  st.old_side.merge = &st;
+  st.new_side.merge = &st;
+  st.paused = false;
+  const ChangeCounts counts = MergeAndCount(st);
+  if (!st.paused) range.paused.reset();
+  return counts;
+}
+
 CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
                            TextFile& report, SysopLookup& sysop,
-                           LineChecks checks, EntrySink sink) {
+                           LineChecks checks, EntrySink sink,
+                           const ListCounting& counting) {
   EditionCheck old_check;
   EditionCheck new_check;
+  PassCounter old_counter(counting);
+  PassCounter new_counter(counting);
   MergeState st{
       .old_side = {.file = old_list,
                    .prefix = kDeletedPrefix,
-                   .check = old_check},
-      .new_side = {.file = new_list, .prefix = kNewPrefix, .check = new_check},
+                   .check = old_check,
+                   .counter = old_counter.get()},
+      .new_side = {.file = new_list,
+                   .prefix = kNewPrefix,
+                   .check = new_check,
+                   .counter = new_counter.get()},
       .report = report,
       .sysop = sysop,
       .sink = sink,
@@ -636,6 +698,8 @@ CompareResult CompareLists(TextFile& old_list, TextFile& new_list,
   result.end = st.end;
   result.old_problems = old_check.counts;
   result.new_problems = new_check.counts;
+  result.old_counts = old_counter.Counts();
+  result.new_counts = new_counter.Counts();
   return result;
 }
 

@@ -8,10 +8,12 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "compare/edition_check.h"
 #include "compare/range_split.h"
+#include "count/piece_count.h"
 #include "platform/diagnostics.h"
 #include "platform/worker.h"
 
@@ -41,6 +43,8 @@ struct RangeResult {
   bool new_unended = false;
   int32_t old_failure = 0;  // of a failed read of the list
   int32_t new_failure = 0;
+  PieceCounts old_piece;  // what its merge counted of each list
+  PieceCounts new_piece;
 };
 
 // What the run's thread and the ranges' threads share, under `mutex`.
@@ -49,13 +53,15 @@ struct Shared {
   std::condition_variable changed;
   const RangePlan* plan = nullptr;
   int next = 1;            // the range the next free thread takes
+  int running = 0;         // the threads that may still take a range
   int turn = 0;            // the range whose turn it is
   bool cancelled = false;  // every range not yet in its turn is dropped
   Carry carry;             // the checks before range `turn`
   TextFile* report = nullptr;
-  EntrySink entries;              // its context: the TextFile the entries go to
-  std::vector<Outcome> outcomes;  // of each range
-  RangeResult in_turn;            // of the range in its turn, once ended
+  EntrySink entries;  // its context: the TextFile the entries go to
+  const std::vector<Str30>* not_points = nullptr;  // of the lists' counts
+  std::vector<Outcome> outcomes;                   // of each range
+  RangeResult in_turn;  // of the range in its turn, once ended
 };
 
 // The bytes of a range's file merged ahead of its turn past its buffer, up
@@ -86,6 +92,8 @@ struct RangeWorker {
   RangeEnd old_end;
   RangeEnd new_end;
   MergeRange range;
+  PieceCounter old_count;  // count the lines the range's merge reads
+  PieceCounter new_count;
   bool in_turn = false;  // took its turn: its bytes go to the report
   std::jthread thread;
 };
@@ -101,9 +109,10 @@ bool WaitForTurn(RangeWorker& w) {
 }
 
 // Whether the range merged ahead, in its turn, shows what the single pass
-// had shown from its first line: it ran to its ends with every byte held,
-// no read failed, its checks met no problem and its first Boss line of the
-// new list follows the last one before it in order. (The old list's needs
+// had shown from its first line: it ran to its ends, or paused, with every
+// byte held, no read failed, its checks met no problem and its first Boss
+// line of the new list follows the last one before it in order. (The old
+// list's needs
 // no look: its first Boss line here is not smaller than the new list's, so
 // a node of the range before as great comes after the new list's next
 // range's first node, and that merge went past its ends.)
@@ -172,11 +181,61 @@ bool GoPastRange(void* context) {
   return static_cast<RangeWorker*>(context)->in_turn;
 }
 
+// The give_up of a range: ahead of its turn, once its checks met a problem,
+// which refuses it its turn whatever follows; its lines are not read on
+// for nothing.
+bool GiveUpRange(void* context) {
+  const RangeWorker& w = *static_cast<const RangeWorker*>(context);
+  return !w.in_turn && (!NoProblem(w.old_check) || !NoProblem(w.new_check));
+}
+
+// Whether a room holds less than half its bytes free.
+bool HalfFull(const HeldBytes& held) { return held.fill > held.room / 2; }
+
+// The pause of a range: ahead of its turn, once half its room is taken,
+// so that it keeps its place and goes on in its turn with every byte held
+// (rather than running past its room, to be merged again).
+bool PauseRange(void* context) {
+  const RangeWorker& w = *static_cast<const RangeWorker*>(context);
+  const bool log = w.shared->entries.take != nullptr;
+  return !w.in_turn &&
+         (HalfFull(w.report_held) || (log && HalfFull(w.log_held)));
+}
+
 // The end of a list's range before range `next`, from its plan.
 RangeEnd EndOf(const std::vector<int64_t>& begin,
                const std::vector<std::string>& first, int next) {
   const auto i = static_cast<size_t>(next);
   return {begin[i], first[i]};
+}
+
+const std::vector<Str30>& NotPointNames(const Shared& shared) {
+  static const std::vector<Str30> kNone;
+  return shared.not_points != nullptr ? *shared.not_points : kNone;
+}
+
+// Makes both counters count the pieces of the lists that begin at bytes
+// `old_begin` and `new_begin`.
+void StartPieces(PieceCounter& old_count, PieceCounter& new_count,
+                 const std::vector<Str30>& not_points, int64_t old_begin,
+                 int64_t new_begin) {
+  StartPiece(old_count, not_points, old_begin);
+  StartPiece(new_count, not_points, new_begin);
+}
+
+// The counts of both lists, joined piece by piece in the lists' order from
+// the passes that read them: the first range's, each range's in its turn,
+// and the merge again of the rest.
+struct CountsJoin {
+  PieceJoin old_list;
+  PieceJoin new_list;
+};
+
+// Joins what `old_count` and `new_count` counted of a pass just ended.
+void JoinPass(CountsJoin& join, PieceCounter& old_count,
+              PieceCounter& new_count) {
+  JoinPiece(join.old_list, EndPiece(old_count));
+  JoinPiece(join.new_list, EndPiece(new_count));
 }
 
 // Makes the worker's readers, report and checks ready for range `i`, its
@@ -194,6 +253,8 @@ void SetUpRange(RangeWorker& w, int i) {
   w.range = MergeRange{.old_end = old_last ? nullptr : &w.old_end,
                        .new_end = new_last ? nullptr : &w.new_end,
                        .go_past = GoPastRange,
+                       .give_up = GiveUpRange,
+                       .pause = PauseRange,
                        .context = &w};
   w.index = i;
   w.in_turn = false;
@@ -214,11 +275,15 @@ void SetUpRange(RangeWorker& w, int i) {
   StartEditionCheck(w.new_check, *w.new_list.files, NoteName(w.new_list));
   StartSilently(w.old_check);
   StartSilently(w.new_check);
+  StartPieces(w.old_count, w.new_count, NotPointNames(*w.shared),
+              plan.old_begin[i], plan.new_begin[i]);
 }
 
+// Merges the worker's range, its counters counting the lines it reads.
 ChangeCounts MergeRangeOf(RangeWorker& w) {
   return MergeListRange(w.old_list, w.new_list, w.report, w.old_check,
-                        w.new_check, &w.range, RangeSink(w));
+                        w.new_check, &w.range, RangeSink(w),
+                        &w.old_count.counter, &w.new_count.counter);
 }
 
 // Writes what a range merged ahead holds of `file`'s bytes to `out`.
@@ -228,9 +293,9 @@ void WriteHeld(const HeldBytes& held, const TextFile& file, TextFile& out) {
 }
 
 // Merges range `i` ahead of its turn, waits for its turn, and then writes
-// its bytes through, or, when the merge ahead does not show what the single
-// pass had shown, merges it again from its first line in its turn; its
-// result.
+// its bytes through and goes on where it paused, or, when the merge ahead
+// does not show what the single pass had shown, merges it again from its
+// first line in its turn; its result.
 Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   try {
     SetUpRange(w, i);
@@ -245,6 +310,7 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
       }
       w.report.fill = 0;
       w.log.fill = 0;
+      if (w.range.paused != nullptr) result.counts = GoOnWithRange(w.range);
     } else {
       SetUpRange(w, i);
       TakeTurn(w);
@@ -261,6 +327,8 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   result.new_unended = w.new_list.unended;
   result.old_failure = w.old_list.read_failed ? w.old_list.failure : 0;
   result.new_failure = w.new_list.read_failed ? w.new_list.failure : 0;
+  result.old_piece = EndPiece(w.old_count);
+  result.new_piece = EndPiece(w.new_count);
   // A read that failed in the turn went past the ranges; a write that
   // failed is the report's.
   const bool ended =
@@ -268,10 +336,11 @@ Outcome MergeRangeInTurn(RangeWorker& w, int i, RangeResult& result) {
   return ended ? Outcome::kRanToEnd : Outcome::kDone;
 }
 
-// A worker's thread: takes the next range, merges it in its turn, hands
-// its result over, until no range is left, the ranges are cancelled or a
-// range ended the comparison.
-void RunWorker(RangeWorker& w) {
+// What a worker's thread does: takes the next range, merges it in its turn,
+// hands its result over, until no range is left, the ranges are cancelled, or a
+// range ended the comparison or was refused memory ahead of its turn (the
+// run's thread merges it, and the ranges that no thread takes).
+void TakeRanges(RangeWorker& w) {
   Shared& shared = *w.shared;
   for (;;) {
     int i;
@@ -280,18 +349,29 @@ void RunWorker(RangeWorker& w) {
       if (shared.cancelled || shared.next >= shared.plan->count) return;
       i = shared.next++;
     }
+    shared.changed.notify_all();  // the run's thread may wait for the take
     RangeResult result;
     const Outcome outcome = MergeRangeInTurn(w, i, result);
     const bool go_on = outcome == Outcome::kDone;
     {
       std::lock_guard lock(shared.mutex);
       // Only a range in its turn has a result; the others are merged again.
-      if (outcome != Outcome::kMergeAgain) shared.in_turn = result;
+      if (outcome != Outcome::kMergeAgain) shared.in_turn = std::move(result);
       shared.outcomes[static_cast<size_t>(i)] = outcome;
     }
     shared.changed.notify_all();
     if (!go_on) return;
   }
+}
+
+// TakeRanges on a thread of its own, which then says it takes no more.
+void RunWorker(RangeWorker& w) {
+  TakeRanges(w);
+  {
+    std::lock_guard lock(w.shared->mutex);
+    --w.shared->running;
+  }
+  w.shared->changed.notify_all();
 }
 
 // Takes a list's failure and its unended last line from a range's result.
@@ -334,9 +414,8 @@ int64_t SizeOf(const TextFile& file) {
 
 bool Unread(const TextFile& file) {
   return file.state == FileState::kReading && !file.positional &&
-         file.source.fill == nullptr && file.line_hook == nullptr &&
-         file.buffer_offset == 0 && file.fill == 0 &&
-         file.io->pending_error == 0;
+         file.source.fill == nullptr && file.buffer_offset == 0 &&
+         file.fill == 0 && file.io->pending_error == 0;
 }
 
 // Makes the run's list read by positioned reads of its own handle, from
@@ -345,6 +424,56 @@ void ReadOwnBetween(TextFile& list, int64_t begin, int64_t end) {
   list.positional = true;
   list.own_handle = true;
   ReadBetween(list, begin, end);
+}
+
+// What the run's thread merges a range of the lists with, and what it
+// has of the ranges before.
+struct RunPass {
+  const RangePlan& plan;
+  TextFile& old_list;
+  TextFile& new_list;
+  TextFile& report;
+  EditionCheck& old_check;
+  EditionCheck& new_check;
+  EntrySink entries;
+  PieceCounter& old_count;
+  PieceCounter& new_count;
+  const std::vector<Str30>& not_points;
+  Carry carry{};          // the checks after the ranges before
+  ChangeCounts counts{};  // of the ranges before
+  CountsJoin join{};
+};
+
+// Merges range `i` into the report on the run's thread, in its turn from
+// its first line, as a range's thread merges it in its turn: true when it
+// went on to the lists' ends or a failure ended the comparison.
+bool MergeOnRunThread(RunPass& pass, int i) {
+  const RangePlan& plan = pass.plan;
+  const auto at = static_cast<size_t>(i);
+  const bool old_last = plan.old_begin[at + 1] == plan.old_begin.back();
+  const bool new_last = i + 1 == plan.count;
+  ReadBetween(pass.old_list, plan.old_begin[at],
+              old_last ? INT64_MAX : plan.old_begin[at + 1]);
+  ReadBetween(pass.new_list, plan.new_begin[at],
+              new_last ? INT64_MAX : plan.new_begin[at + 1]);
+  const RangeEnd old_end = EndOf(plan.old_begin, plan.old_first, i + 1);
+  const RangeEnd new_end = EndOf(plan.new_begin, plan.new_first, i + 1);
+  MergeRange range{.old_end = old_last ? nullptr : &old_end,
+                   .new_end = new_last ? nullptr : &new_end,
+                   .go_past = AlwaysGoPast};
+  if (i > 0) {
+    PutAt(pass.old_check, pass.carry.old_list);
+    PutAt(pass.new_check, pass.carry.new_list);
+  }
+  StartPieces(pass.old_count, pass.new_count, pass.not_points,
+              plan.old_begin[at], plan.new_begin[at]);
+  AddCounts(pass.counts,
+            MergeListRange(pass.old_list, pass.new_list, pass.report,
+                           pass.old_check, pass.new_check, &range, pass.entries,
+                           &pass.old_count.counter, &pass.new_count.counter));
+  JoinPass(pass.join, pass.old_count, pass.new_count);
+  pass.carry = {CarryOf(pass.old_check), CarryOf(pass.new_check)};
+  return range.went_past || pass.old_list.io->pending_error != 0;
 }
 
 }  // namespace
@@ -361,11 +490,17 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
   shared.report = &report;
   std::string new_notes;  // as CompareLists holds them
   shared.entries = options.entries;
+  shared.not_points = options.not_points;
   RangePlan plan;
   EditionCheck old_check;
   EditionCheck new_check;
   std::vector<std::unique_ptr<RangeWorker>> workers;
+  // The counters of the run's own passes: the first range's, and the
+  // merge again's.
+  std::unique_ptr<PieceCounter> old_count, new_count;
   try {
+    old_count = std::make_unique<PieceCounter>();
+    new_count = std::make_unique<PieceCounter>();
     if (!PlanRanges(old_list, old_size, new_list, new_size, options.range_bytes,
                     options.max_ranges, plan)) {
       return false;
@@ -394,77 +529,84 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
     return false;
   }
   CancelOnExit cancel_on_exit{shared, workers};
-  int started = 0;
+  // A thread that cannot be started leaves its ranges to the others, or to
+  // the run's thread.
   for (auto& w : workers) {
     RangeWorker* worker = w.get();
-    if (StartWorker(w->thread,
-                    [worker](std::stop_token) { RunWorker(*worker); })) {
-      ++started;
+    {
+      std::lock_guard lock(shared.mutex);
+      ++shared.running;
+    }
+    if (!StartWorker(w->thread,
+                     [worker](std::stop_token) { RunWorker(*worker); })) {
+      std::lock_guard lock(shared.mutex);
+      --shared.running;
     }
   }
 
   // The first range, on the run's thread, into the report.
-  const bool old_whole = plan.old_begin[1] == old_size;
-  ReadOwnBetween(old_list, 0, old_whole ? INT64_MAX : plan.old_begin[1]);
-  ReadOwnBetween(new_list, 0, plan.new_begin[1]);
-  const RangeEnd old_end = EndOf(plan.old_begin, plan.old_first, 1);
-  const RangeEnd new_end = EndOf(plan.new_begin, plan.new_first, 1);
-  MergeRange first{.old_end = old_whole ? nullptr : &old_end,
-                   .new_end = &new_end,
-                   .go_past = AlwaysGoPast};
-  ChangeCounts counts = MergeListRange(old_list, new_list, report, old_check,
-                                       new_check, &first, options.entries);
-  Carry carry{CarryOf(old_check), CarryOf(new_check)};
-  bool ended = first.went_past || old_list.io->pending_error != 0;
+  ReadOwnBetween(old_list, 0, 0);
+  ReadOwnBetween(new_list, 0, 0);
+  RunPass pass{.plan = plan,
+               .old_list = old_list,
+               .new_list = new_list,
+               .report = report,
+               .old_check = old_check,
+               .new_check = new_check,
+               .entries = options.entries,
+               .old_count = *old_count,
+               .new_count = *new_count,
+               .not_points = NotPointNames(shared)};
+  bool ended = MergeOnRunThread(pass, 0);
 
-  // The later ranges in turn.
-  int again = started == 0 ? 1 : 0;  // merged again from here, if not 0
-  for (int i = 1; i < plan.count && !ended && again == 0; ++i) {
+  // The later ranges in turn; one that could not take its turn, or that no
+  // thread is left to take, is merged here.
+  for (int i = 1; i < plan.count && !ended; ++i) {
     std::unique_lock lock(shared.mutex);
+    shared.changed.wait(lock,
+                        [&] { return shared.next > i || shared.running == 0; });
+    if (shared.next <= i) {
+      shared.next = i + 1;
+      lock.unlock();
+      ended = MergeOnRunThread(pass, i);
+      continue;
+    }
     const Outcome& outcome = shared.outcomes[static_cast<size_t>(i)];
-    const RangeResult& done = shared.in_turn;
-    shared.carry = carry;
+    RangeResult& done = shared.in_turn;
+    shared.carry = pass.carry;
     shared.turn = i;
     shared.changed.notify_all();
     shared.changed.wait(lock, [&] { return outcome != Outcome::kRunning; });
     switch (outcome) {
       case Outcome::kMergeAgain:
-        again = i;
+        lock.unlock();
+        ended = MergeOnRunThread(pass, i);
         continue;
       case Outcome::kOutOfMemory:
         throw std::bad_alloc();
       default:
         break;
     }
-    AddCounts(counts, done.counts);
-    carry = done.after;
+    AddCounts(pass.counts, done.counts);
+    JoinPiece(pass.join.old_list, std::move(done.old_piece));
+    JoinPiece(pass.join.new_list, std::move(done.new_piece));
+    pass.carry = done.after;
     TakeListState(old_list, done.old_unended, done.old_failure);
     TakeListState(new_list, done.new_unended, done.new_failure);
     ended = outcome == Outcome::kRanToEnd;
   }
-  if (again > 0) {
-    {
-      std::lock_guard lock(shared.mutex);
-      shared.cancelled = true;
-    }
-    shared.changed.notify_all();
-    ReadBetween(old_list, plan.old_begin[again], INT64_MAX);
-    ReadBetween(new_list, plan.new_begin[again], INT64_MAX);
-    PutAt(old_check, carry.old_list);
-    PutAt(new_check, carry.new_list);
-    AddCounts(counts, MergeListRange(old_list, new_list, report, old_check,
-                                     new_check, nullptr, options.entries));
-    carry = {CarryOf(old_check), CarryOf(new_check)};
-  }
+  const Carry& carry = pass.carry;
   PutAt(old_check, carry.old_list);
   PutAt(new_check, carry.new_list);
   FinishEditionCheck(old_check);
   FinishEditionCheck(new_check);
   WriteHeldNotes(*new_list.files, new_notes);
   result = CompareResult{};
-  result.counts = counts;
+  result.counts = pass.counts;
   result.old_problems = carry.old_list.counts;
   result.new_problems = carry.new_list.counts;
+  result.old_counts = EndPieces(pass.join.old_list);
+  result.new_counts = EndPieces(pass.join.new_list);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "compare/range_split.h"
 #include "testing/list_files.h"
 #include "testing/one_processor.h"
+#include "testing/plain_count.h"
 #include "testing/pointlists.h"
 #include "testing/ranged_pair.h"
 
@@ -76,6 +77,14 @@ void ExpectSameEveryWay(const Pair& pair, uint32_t seed, Tally& tally,
                         const PairFault& fault = {}) {
   const PairOutcome single =
       CompareSingly(pair.old_bytes, pair.new_bytes, fault);
+  // The single pass counts each list as a plain count of its lines does,
+  // when it reads every line of both.
+  if (!single.old_failed && !single.new_failed && !single.report_failed) {
+    ASSERT_EQ(CountsText(single.old_counts),
+              CountsText(CountBytesPlainly(pair.old_bytes, PairNotPoints())));
+    ASSERT_EQ(CountsText(single.new_counts),
+              CountsText(CountBytesPlainly(pair.new_bytes, PairNotPoints())));
+  }
   for (int64_t size : kRangeSizes) {
     const RangeOptions options{.threads = 1 + static_cast<int>(seed % 4),
                                .range_bytes = size};
@@ -177,9 +186,10 @@ TEST(RangedCompareTest, ByteTwentySixEndsTheListAsInTheSinglePass) {
 }
 
 // Reports of more than a buffer per range: a range merged ahead holds what
-// its buffers cannot in its room, and one whose bytes run past the room
-// stops and is merged again in its turn; either way the ranges write
-// through in their turns, the change log too.
+// its buffers cannot in its room, pauses once half the room is taken and
+// goes on in its turn, and one whose bytes run past the room stops and is
+// merged again in its turn; either way the ranges write through in their
+// turns, the change log too.
 TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
   const ListShape large{.max_nodes = 600,
                         .max_points = 60,
@@ -195,6 +205,7 @@ TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
   struct Case {
     int64_t range_bytes;
     int64_t held_bytes;
+    bool once = true;  // each byte of the sorted pair read once
   } cases[] = {
       {20000, room},
       {third / 2, room},
@@ -202,22 +213,37 @@ TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
       // a thread.
       {third / 2, 16 * room},
       {third, room},
-      {third, 0},  // every one merged again
-      {third, 20000},
+      {third, 0, false},  // every one merged again
+      {third, 20000, false},
+      // Paused before a node once half the room is taken, after two
+      // buffers or one, and gone on in its turn.
+      {third, 3 * kTextBufferSize},
+      {third / 2, 2 * kTextBufferSize + 1},
   };
-  for (const Pair& pair : {sorted, MakePair(301, large, {.swapped_points = 4},
-                                            {.twice_nodes = 2})}) {
+  const Pair pairs[] = {
+      sorted, MakePair(301, large, {.swapped_points = 4}, {.twice_nodes = 2})};
+  for (const Pair& pair : pairs) {
     const PairOutcome single = CompareSingly(pair.old_bytes, pair.new_bytes);
     for (const Case& c : cases) {
       for (int threads : {1, 3}) {
         SCOPED_TRACE(testing::Message()
                      << c.range_bytes << " " << c.held_bytes << " " << threads);
-        const PairOutcome ranged = CompareRanged(pair.old_bytes, pair.new_bytes,
-                                                 {.threads = threads,
-                                                  .range_bytes = c.range_bytes,
-                                                  .held_bytes = c.held_bytes});
+        const RangeOptions options{.threads = threads,
+                                   .range_bytes = c.range_bytes,
+                                   .held_bytes = c.held_bytes};
+        const PairOutcome ranged =
+            CompareRanged(pair.old_bytes, pair.new_bytes, options);
         EXPECT_TRUE(ranged.ranged);
         EXPECT_EQ(PairDifference(single, ranged), "");
+        if (&pair != &pairs[0] || !c.once) continue;
+        // A range whose report outgrows half its room pauses rather than
+        // being merged again.
+        const CutReads cuts =
+            ReadsOfCuts(pair.old_bytes, pair.new_bytes, options);
+        const auto once = static_cast<int64_t>(pair.old_bytes.size() +
+                                               pair.new_bytes.size()) +
+                          cuts.at_cuts;
+        EXPECT_LE(ranged.bytes_read_at - cuts.bytes, once);
       }
     }
   }

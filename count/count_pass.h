@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stop_token>
 #include <string_view>
 #include <vector>
 
 #include "count/seen_names.h"
 #include "platform/fixed_str.h"
-#include "platform/text_file.h"
 
 namespace quill {
 
@@ -21,16 +19,19 @@ struct ListCounts {
   bool out_of_memory = false;
 };
 
-// Counts the lines of `list` from where it stands to its end, or until
-// `stop` is asked to stop or the memory for the names is refused (the
-// counts are then partial; out_of_memory tells the second). `not_points` holds
-// the NOTPOINT names, upper-cased and cut to 30 bytes; `seen` is working
-// space.
-ListCounts CountPointlist(TextFile& list, const std::vector<Str30>& not_points,
-                          SeenNames& seen, std::stop_token stop = {});
+// How many point lines wait for their names to be looked up: the slot of a
+// name is asked of the cache when its line is counted and looked at only
+// that many point lines later, so that the lines between hide the wait.
+inline constexpr int kNamesInFlight = 8;
 
-// The counting of one list line by line, as another reader takes its lines
-// (a FIFO or a device, which cannot be read a second time).
+// A point line's name waiting to be looked up: its key and the key's hash.
+struct NameInFlight {
+  NameKey name;
+  uint64_t hash = 0;
+};
+
+// The counting of one list line by line, as the pass that reads the list
+// takes its lines.
 struct LineCounter {
   ListCounts counts;
   Str255 current_net;         // the current net block
@@ -43,27 +44,57 @@ struct LineCounter {
   // net, before the set of its names is emptied; null for none.
   void (*block_end)(void* sink, LineCounter& counter) = nullptr;
   void* block_sink = nullptr;
+  // The names of the block's last point lines, not yet looked up; a Boss
+  // line, and every look at the counts, looks them up first.
+  NameInFlight in_flight[kNamesInFlight];
+  int first_in_flight = 0;
+  int names_in_flight = 0;
 };
 
 // Makes `counter` count a list from its first line; it keeps its own copy
-// of `not_points`.
+// of `not_points`, the NOTPOINT names, upper-cased and cut to 30 bytes;
+// `seen` is working space.
 void StartCounting(LineCounter& counter, const std::vector<Str30>& not_points,
                    SeenNames& seen);
 
-// Counts one line of the list. Its signature is a LineHook's, so that
-// WatchLines can hand it every line a reader takes.
-void CountLine(void* counter, const Str255& line);
+// Counts one line of the list, as a read gives it: at most 255 bytes, no
+// line end.
+void CountLine(LineCounter& counter, std::string_view line);
 
 // Makes `counter` count again from a list's first line, as StartCounting
 // does, keeping its NOTPOINT names and its `block_end`.
 void RestartCounting(LineCounter& counter);
 
-// CountPointlist with a counter made ready by StartCounting or
-// RestartCounting: counts the lines of `list` from where it stands.
-ListCounts CountLines(TextFile& list, LineCounter& counter,
-                      std::stop_token stop = {});
+// Looks up the names still in flight, so that the block's set holds every
+// name counted.
+void LandNames(LineCounter& counter);
 
-// What `counter` has counted so far, out_of_memory included.
-ListCounts CountsOf(const LineCounter& counter);
+// What `counter` has counted so far, out_of_memory included; the names in
+// flight are landed first.
+ListCounts CountsOf(LineCounter& counter);
+
+// Whether a pass that reads a list counts it as it goes, and with which
+// NOTPOINT names (upper-cased, cut to 30 bytes; null for none). A pass over
+// lines already counted (an edition read into another order) counts none.
+struct ListCounting {
+  bool count = true;
+  const std::vector<Str30>* not_points = nullptr;
+};
+
+// The counter of one pass over a list, with its working space, made ready
+// as `counting` says.
+struct PassCounter {
+  explicit PassCounter(const ListCounting& counting);
+  PassCounter(const PassCounter&) = delete;
+  PassCounter& operator=(const PassCounter&) = delete;
+  // The counter to hand each line, or null when the pass counts none.
+  LineCounter* get() { return count ? &counter : nullptr; }
+  // What it counted; nothing when it counts none.
+  ListCounts Counts() { return count ? CountsOf(counter) : ListCounts{}; }
+
+  bool count;
+  SeenNames seen;
+  LineCounter counter;
+};
 
 }  // namespace quill

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "testing/memory_files.h"
+#include "testing/plain_count.h"
 #include "testing/refused_allocations.h"
 
 namespace quill {
 namespace {
 
-class CountPointlistTest : public ::testing::Test {
+class CountLinesTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (list_.state != FileState::kClosed) CloseTextFile(list_);
@@ -39,7 +40,7 @@ Str30 Upper30(std::string_view name) {
   return s;
 }
 
-TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
+TEST_F(CountLinesTest, CountsNodesPointsAndRealPointsPerNetBlock) {
   const std::string kLong35 = "A_Sysop_With_A_Very_Long_Name_Here!";  // 35
   const std::string kCut = std::string(250, 'x');
   struct Case {
@@ -198,58 +199,13 @@ TEST_F(CountPointlistTest, CountsNodesPointsAndRealPointsPerNetBlock) {
     for (const std::string& name : c.not_points) {
       not_points.push_back(Upper30(name));
     }
-    ListCounts counts = CountPointlist(list_, not_points, seen_);
+    ListCounts counts = CountPlainly(list_, not_points, seen_);
     EXPECT_EQ(counts.nodes, c.nodes);
     EXPECT_EQ(counts.points, c.points);
     EXPECT_EQ(counts.real_points, c.real_points);
     EXPECT_EQ(io_.pending_error, 0);
-    // Line by line, as another reader takes the lines, the same counts.
-    if (list_.state != FileState::kClosed) CloseTextFile(list_);
-    OpenForReading(list_, kPath);
-    LineCounter counter;
-    StartCounting(counter, not_points, seen_);
-    WatchLines(list_, CountLine, &counter);
-    Str255 line;
-    while (!AtEndOfFile(list_)) ReadLine(list_, line);
-    EXPECT_EQ(counter.counts.nodes, c.nodes);
-    EXPECT_EQ(counter.counts.points, c.points);
-    EXPECT_EQ(counter.counts.real_points, c.real_points);
     CloseTextFile(list_);
   }
-}
-
-TEST_F(CountPointlistTest, ACopyFromTheStartCountsWhateverWasReadBefore) {
-  OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x", "Boss,2:5030/1",
-            "Point,1,a,b,Jim,x"});
-  Str255 line;
-  ReadLine(list_, line);
-  ReadLine(list_, line);
-  ReadLine(list_, line);
-  TextFile copy{io_};
-  for (int pass = 0; pass < 2; ++pass) {
-    ASSERT_TRUE(ReadAgainFromStart(list_, copy));
-    ListCounts counts = CountPointlist(copy, {}, seen_);
-    EXPECT_EQ(counts.nodes, 2);
-    EXPECT_EQ(counts.points, 2);
-    EXPECT_EQ(counts.real_points, 2);
-    CloseTextFile(copy);
-  }
-  // The list itself goes on where it stood.
-  ReadLine(list_, line);
-  EXPECT_EQ(line.view(), "Point,1,a,b,Jim,x");
-}
-
-TEST_F(CountPointlistTest, ARemovedOrReplacedListIsCountedAsItWasRead) {
-  OpenList({"Boss,2:5020/1", "Point,1,a,b,John,x"});
-  files_.Remove(kPath);
-  files_.Put(kPath, "Boss,2:1/1\r\nBoss,2:1/2\r\nBoss,2:1/3\r\n");
-  TextFile copy{io_};
-  ASSERT_TRUE(ReadAgainFromStart(list_, copy));
-  ListCounts counts = CountPointlist(copy, {}, seen_);
-  EXPECT_EQ(counts.nodes, 1);
-  EXPECT_EQ(counts.points, 1);
-  EXPECT_EQ(counts.real_points, 1);
-  CloseTextFile(copy);
 }
 
 TEST(LineCounterTest, CountsGoOnPastThirtyOneBits) {
@@ -261,13 +217,14 @@ TEST(LineCounterTest, CountsGoOnPastThirtyOneBits) {
   counter.counts = {edge, edge, edge};
   const Str255 lines[] = {MakeStr("Boss,2:5020/1"), MakeStr("P"),
                           MakeStr("Point,1,a,b,John,x")};
-  for (const Str255& line : lines) CountLine(&counter, line);
-  EXPECT_EQ(counter.counts.nodes, edge + 1);
-  EXPECT_EQ(counter.counts.points, edge + 2);
-  EXPECT_EQ(counter.counts.real_points, edge + 1);
+  for (const Str255& line : lines) CountLine(counter, line.view());
+  const ListCounts counts = CountsOf(counter);
+  EXPECT_EQ(counts.nodes, edge + 1);
+  EXPECT_EQ(counts.points, edge + 2);
+  EXPECT_EQ(counts.real_points, edge + 1);
 }
 
-TEST_F(CountPointlistTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
+TEST_F(CountLinesTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
   // Every fourth of 100,000 names is a NOTPOINT name, in two nets.
   std::vector<Str30> not_points;
   for (int i = 0; i < 100000; i += 4) {
@@ -281,12 +238,12 @@ TEST_F(CountPointlistTest, ManyNotPointNamesEachLeaveTheirPointsOut) {
     }
   }
   OpenList(lines);
-  ListCounts counts = CountPointlist(list_, not_points, seen_);
+  ListCounts counts = CountPlainly(list_, not_points, seen_);
   EXPECT_EQ(counts.points, 200000);
   EXPECT_EQ(counts.real_points, 150000);
 }
 
-TEST_F(CountPointlistTest, ACountRefusedItsMemorySaysSo) {
+TEST_F(CountLinesTest, ACountRefusedItsMemorySaysSo) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // 100,000 names in one net, or 100,000 NOTPOINT names, need a table of
   // several MiB; tables of 1 MiB and more are refused.
@@ -313,32 +270,20 @@ TEST_F(CountPointlistTest, ACountRefusedItsMemorySaysSo) {
     ListCounts counts;
     {
       RefusedAllocations refused(1 << 20);
-      counts = CountPointlist(list_, c.not_points, seen_);
+      counts = CountPlainly(list_, c.not_points, seen_);
     }
     EXPECT_TRUE(counts.out_of_memory);
-    // Line by line too.
-    if (list_.state != FileState::kClosed) CloseTextFile(list_);
-    OpenForReading(list_, kPath);
-    LineCounter counter;
-    {
-      RefusedAllocations refused(1 << 20);
-      StartCounting(counter, c.not_points, seen_);
-      WatchLines(list_, CountLine, &counter);
-      Str255 line;
-      while (!AtEndOfFile(list_)) ReadLine(list_, line);
-    }
-    EXPECT_TRUE(CountsOf(counter).out_of_memory);
     // With the memory, the same list counts in full.
     if (list_.state != FileState::kClosed) CloseTextFile(list_);
     OpenForReading(list_, kPath);
-    counts = CountPointlist(list_, c.not_points, seen_);
+    counts = CountPlainly(list_, c.not_points, seen_);
     EXPECT_FALSE(counts.out_of_memory);
     EXPECT_EQ(counts.points, 100000);
     CloseTextFile(list_);
   }
 }
 
-TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
+TEST_F(CountLinesTest, ManyDistinctNamesInOneNetAllCount) {
   std::vector<std::string> lines = {"Boss,2:5020/1"};
   const int kNames = 50000;
   for (int i = 0; i < kNames; ++i) {
@@ -347,7 +292,7 @@ TEST_F(CountPointlistTest, ManyDistinctNamesInOneNetAllCount) {
   }
   lines.push_back("Point,1,a,b,SYSOP0,x");
   OpenList(lines);
-  ListCounts counts = CountPointlist(list_, {}, seen_);
+  ListCounts counts = CountPlainly(list_, {}, seen_);
   EXPECT_EQ(counts.points, kNames + 1);
   EXPECT_EQ(counts.real_points, kNames);
 }

@@ -166,14 +166,14 @@ void StartKeeping(BlockKeeper& keeper, LineCounter& counter,
   keeper.ended = 0;
   keeper.kept = &kept;
   counter.net_unknown = keeper.begin_in_block;
-  // Set for every chunk: a count that ended by refused memory may have left
-  // the hook of the chunk before.
+  // Set for every piece: a count that ended by refused memory may have left
+  // the hook of the piece before.
   counter.block_end = keeper.begin_in_block ? BlockEnded : nullptr;
   counter.block_sink = &keeper;
 }
 
 void EndKeeping(BlockKeeper& keeper, LineCounter& counter) {
-  // The first two blocks of a chunk that begins inside a block are kept
+  // The first two blocks of a piece that begins inside a block are kept
   // wherever they end: the second may go on with the first.
   if (keeper.end_in_block || (keeper.begin_in_block && keeper.ended < 2)) {
     KeepBlock(keeper, counter, keeper.end_in_block);
@@ -182,9 +182,9 @@ void EndKeeping(BlockKeeper& keeper, LineCounter& counter) {
   counter.block_sink = nullptr;
 }
 
-void JoinChunk(BlockJoin& join, const std::vector<KeptBlock>& kept) {
+void JoinKept(BlockJoin& join, const std::vector<KeptBlock>& kept) {
   for (const KeptBlock& piece : kept) {
-    // A chunk's first Boss line goes on with the block open before it only
+    // A piece's first Boss line goes on with the block open before it only
     // when it is of the same net, as in the single pass.
     const bool goes_on =
         !join.block.empty() &&
@@ -195,7 +195,7 @@ void JoinChunk(BlockJoin& join, const std::vector<KeptBlock>& kept) {
       join.net = piece.net;
     }
     join.block.push_back(&piece);
-    // The lines before a chunk's first Boss line are followed by the block
+    // The lines before a piece's first Boss line are followed by the block
     // of that line, which says whether the open block goes on.
     if (!piece.open_end && !piece.continues) CloseBlock(join);
   }

@@ -11,6 +11,11 @@
 namespace quill {
 namespace {
 
+// The lists are counted as they are read, in the order of their files.
+ListCounting CountingOf(const RunState& state) {
+  return {.count = true, .not_points = &state.not_point_names};
+}
+
 // The new list's canonical edition, made on a thread of its own while the
 // run's thread makes the old list's. Its notes are held, and its list reads
 // with an I/O context of its own, so that the pair ends as one list after
@@ -37,7 +42,7 @@ bool StartNewList(RunState& state, NewListBeside& beside, bool check_lines) {
           HoldNotes(&beside.notes);
           beside.result = OpenCanonicalEdition(
               state.new_list, state.new_edition, state.new_canonical,
-              kMaxHeldSize, check_lines);
+              kMaxHeldSize, check_lines, CountingOf(state));
         } catch (const std::bad_alloc&) {
           beside.result = {};
           state.new_edition = {};
@@ -94,15 +99,16 @@ AnyOrderResult MakeCanonicalPair(RunState& state, SysopLookup& sysop,
   NewListBeside beside(*state.io.files);
   const bool in_step = StartNewList(state, beside, !one_file);
   result.old_list = OpenCanonicalEdition(state.old_list, state.old_edition,
-                                         state.old_canonical, kMaxHeldSize);
+                                         state.old_canonical, kMaxHeldSize,
+                                         true, CountingOf(state));
   const bool old_held = result.old_list.end == HoldEnd::kHeld;
   const bool new_made = in_step && FinishNewList(state, beside, old_held);
   if (!old_held) return NotHeld(state.old_list);
   result.new_list =
-      new_made
-          ? beside.result
-          : OpenCanonicalEdition(state.new_list, state.new_edition,
-                                 state.new_canonical, kMaxHeldSize, !one_file);
+      new_made ? beside.result
+               : OpenCanonicalEdition(state.new_list, state.new_edition,
+                                      state.new_canonical, kMaxHeldSize,
+                                      !one_file, CountingOf(state));
   if (result.new_list.end != HoldEnd::kHeld) {
     CloseCanonicalPair(state);
     return NotHeld(state.new_list);

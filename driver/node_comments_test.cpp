@@ -10,6 +10,7 @@
 #include "count/count_pass.h"
 #include "count/seen_names.h"
 #include "testing/list_files.h"
+#include "testing/plain_count.h"
 
 namespace quill {
 namespace {
@@ -28,7 +29,7 @@ int64_t CountedPoints(const std::string& bytes) {
   TextFile list{disk.io};
   OpenWith(disk, list, "list.pnt", bytes);
   SeenNames seen;
-  const int64_t points = CountPointlist(list, {}, seen).points;
+  const int64_t points = CountPlainly(list, {}, seen).points;
   CloseTextFile(list);
   return points;
 }

@@ -13,9 +13,7 @@
 #include "compare/merge.h"
 #include "compare/node_header.h"
 #include "compare/ranged_compare.h"
-#include "count/background_count.h"
 #include "count/count_pass.h"
-#include "count/seen_names.h"
 #include "driver/any_order.h"
 #include "driver/change_log_file.h"
 #include "driver/config.h"
@@ -363,6 +361,7 @@ bool CompareLargeInRanges(RunState& state, EntrySink sink,
   options.threads = cores - 1 < 3 ? cores - 1 : 3;
   options.range_bytes = 2 << 20;
   options.entries = sink;
+  options.not_points = &state.not_point_names;
   return CompareInRanges(state.old_list, state.new_list, state.report, options,
                          result);
 }
@@ -381,9 +380,11 @@ Stop StopOnRefusedReadBack(RunState& state) {
   return {};
 }
 
-// Compares the lists; with `one_file` (both lists one file) the checks
-// read the old one only, whose notes the new one's would repeat.
-Stop Compare(RunState& state, bool one_file) {
+// Compares the lists, counting them as they are read into `old_counts` and
+// `new_counts`; with `one_file` (both lists one file) the checks read the
+// old one only, whose notes the new one's would repeat.
+Stop Compare(RunState& state, bool one_file, ListCounts& old_counts,
+             ListCounts& new_counts) {
   SysopLookup sysop;
   if (state.sysop_list_configured) sysop.list = &state.sysop_list;
   TextFile* old_list = &state.old_list;
@@ -398,6 +399,8 @@ Stop Compare(RunState& state, bool one_file) {
     }
     old_list = &state.old_canonical;
     new_list = &state.new_canonical;
+    old_counts = canonical.old_list.counts;
+    new_counts = canonical.new_list.counts;
   }
   const LineChecks checks = state.any_order ? LineChecks::kNone
                             : one_file      ? LineChecks::kOldList
@@ -407,8 +410,15 @@ Stop Compare(RunState& state, bool one_file) {
   if (state.change_log_open) sink = {TakeLogEntry, &state.change_log};
   if (checks != LineChecks::kBoth ||
       !CompareLargeInRanges(state, sink, result)) {
-    result =
-        CompareLists(*old_list, *new_list, state.report, sysop, checks, sink);
+    // The canonical editions were counted as they were read.
+    const ListCounting counting{.count = !state.any_order,
+                                .not_points = &state.not_point_names};
+    result = CompareLists(*old_list, *new_list, state.report, sysop, checks,
+                          sink, counting);
+  }
+  if (!state.any_order) {
+    old_counts = result.old_counts;
+    new_counts = result.new_counts;
   }
   if (state.any_order) CloseCanonicalPair(state);
   if (Stop stop = StopOnRefusedReadBack(state)) return stop;
@@ -437,61 +447,6 @@ Stop Compare(RunState& state, bool one_file) {
   return {};
 }
 
-// The counting of one list. A regular file is counted in chunks on the
-// pool of counting threads while the comparison runs, through a descriptor
-// of its own; when no thread can be had, it is read again from its first
-// byte after the comparison. A FIFO or a device is counted line by line as the
-// comparison reads it.
-struct ListCount {
-  enum class Way { kBeside, kAgain, kAsRead };
-  TextFile* list = nullptr;
-  TextFile* copy = nullptr;  // reads a regular list again
-  Way way = Way::kAsRead;
-  BackgroundCount* beside = nullptr;  // counts it, as its list `slot`
-  int slot = 0;
-  LineCounter counter;  // counts the others as they are read
-  std::unique_ptr<SeenNames> seen = std::make_unique<SeenNames>();
-};
-
-// Makes ready the counting of `count.list` before the comparison reads it,
-// beside it when `beside` counts its list `slot`.
-void PrepareCount(RunState& state, ListCount& count, BackgroundCount& beside,
-                  int slot) {
-  if (CountsList(beside, slot)) {
-    count.way = ListCount::Way::kBeside;
-    count.beside = &beside;
-    count.slot = slot;
-  } else if (ReadAgainFromStart(*count.list, *count.copy)) {
-    count.way = ListCount::Way::kAgain;
-  } else {
-    count.way = ListCount::Way::kAsRead;
-    StartCounting(count.counter, state.not_point_names, *count.seen);
-    WatchLines(*count.list, CountLine, &count.counter);
-  }
-}
-
-// Counts the list to its end; stops when a read fails.
-Stop FinishCount(RunState& state, ListCount& count, ListCounts& counts) {
-  switch (count.way) {
-    case ListCount::Way::kBeside: {
-      const CountJob& job = FinishBackgroundCount(*count.beside, count.slot);
-      counts = job.counts;
-      return StopOnReadFailure(state, job.list);
-    }
-    case ListCount::Way::kAgain:
-      counts = CountPointlist(*count.copy, state.not_point_names, *count.seen);
-      CloseTextFile(*count.copy);
-      return StopOnReadFailure(state, *count.copy);
-    case ListCount::Way::kAsRead:
-      break;
-  }
-  // What the comparison left unread is counted now.
-  Str255 line;
-  while (!AtEndOfFile(*count.list)) ReadLine(*count.list, line);
-  counts = CountsOf(count.counter);
-  return StopOnReadFailure(state, *count.list);
-}
-
 // Stops when the count of `list` was refused the memory for its names.
 Stop StopOnRefusedCount(RunState& state, const TextFile& list,
                         const ListCounts& counts) {
@@ -513,10 +468,10 @@ Stop StopOnChangedList(RunState& state, const TextFile& list,
   return StopRun(state, StopKind::kCannotRead, list.name.view());
 }
 
-Stop CountLists(RunState& state, ListCount& old_count, ListCount& new_count) {
-  ListCounts old_counts, new_counts;
-  if (Stop stop = FinishCount(state, old_count, old_counts)) return stop;
-  if (Stop stop = FinishCount(state, new_count, new_counts)) return stop;
+// Takes the counts of the lists, as the comparison's reads counted them,
+// once every read of the lists is over.
+Stop TakeCounts(RunState& state, const ListCounts& old_counts,
+                const ListCounts& new_counts) {
   if (Stop stop = StopOnRefusedCount(state, state.old_list, old_counts)) {
     return stop;
   }
@@ -652,21 +607,12 @@ int Run(RunState& state, const CommandLine& command_line) {
   if (Stop stop = WriteHead(state)) return *stop;
   if (Stop stop = OpenStatFile(state)) return *stop;
   if (Stop stop = OpenLog(state)) return *stop;
-  // Every return from here on stops the counting threads and waits for
-  // them: destroying `beside` does.
-  BackgroundCount beside;  // counts the regular lists beside the comparison
-  ListCount old_count, new_count;
-  old_count.list = &state.old_list;
-  old_count.copy = &state.old_copy;
-  new_count.list = &state.new_list;
-  new_count.copy = &state.new_copy;
-  const TextFile* const lists[] = {&state.old_list, &state.new_list};
-  StartBackgroundCount(beside, lists, state.not_point_names);
-  PrepareCount(state, old_count, beside, 0);
-  PrepareCount(state, new_count, beside, 1);
   const bool one_file = NoteOneFileTwice(state.old_list, state.new_list);
-  if (Stop stop = Compare(state, one_file)) return *stop;
-  if (Stop stop = CountLists(state, old_count, new_count)) return *stop;
+  ListCounts old_counts, new_counts;
+  if (Stop stop = Compare(state, one_file, old_counts, new_counts)) {
+    return *stop;
+  }
+  if (Stop stop = TakeCounts(state, old_counts, new_counts)) return *stop;
   NoteEditions(*state.io.files,
                {NoteName(state.old_list), state.counters.nodes_old,
                 state.old_list.unended},

@@ -79,15 +79,6 @@ void ExpectSameRuns(const std::string& old_bytes, const std::string& new_bytes,
   EXPECT_EQ(every.record, one.record);
 }
 
-// Pairs of about 5 to 10 MB a list: two ranges or more on every processor.
-constexpr ListShape kLargeLists{.max_nodes = 3000,
-                                .max_points = 300,
-                                .node_pool = 3000,
-                                .point_pool = 400,
-                                .name_pool = 200,
-                                .sysop_pool = 300,
-                                .status_percent = 10};
-
 struct LargePair {
   std::string old_bytes;
   std::string new_bytes;

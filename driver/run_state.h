@@ -92,8 +92,6 @@ struct RunState {
   bool stat_given_back = true;
   bool record_in = false;  // the run's record is in: the run completed
   bool completed = false;  // the run reached its end (`Complete [`)
-  // The lists read again from their first byte for the counts.
-  TextFile old_copy{io}, new_copy{io};
   // With ANYORDER: the lists held in canonical order and the files that
   // read them, and the sysop list held as a table.
   CanonicalEdition old_edition, new_edition;

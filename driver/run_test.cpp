@@ -315,9 +315,8 @@ TEST_F(StopWithThreadsTest, AListCannotBeRead) {
 }
 
 TEST(RunWithThreadsTest, ACompletedRunCountsTheSameOnAnyNumberOfProcessors) {
-  // On one processor the lists are read again after the comparison; on more,
-  // they are counted on threads of their own while it runs, the larger ones
-  // (11 MB) cut into chunks and compared in ranges.
+  // On one processor the single pass counts the lists; on more, the larger
+  // ones (11 MB) are compared and counted in ranges.
   struct Case {
     int nets, points;
     std::string record;  // after the date
@@ -551,16 +550,23 @@ TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
   if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no operator new of ours";
   // Allocations of 1 MiB and more are refused. One net of 1,000 nodes of
   // 100 points, each with a sysop of its own: each count's table of names
-  // needs several MiB. One node of 200,000 points: the edition check's
-  // record of the node's point numbers needs more than 1 MiB.
-  std::string many_names;
-  for (int node = 1000; node < 2000; ++node) {
-    many_names += "Boss,2:5020/" + std::to_string(node) + "\r\n";
-    for (int p = 1; p <= 100; ++p) {
-      many_names += "Point," + std::to_string(p) + ",A,T,S" +
-                    std::to_string(node) + "_" + std::to_string(p) + ",1,1\r\n";
+  // needs several MiB; of 2,500 nodes (6 MB), compared in ranges on every
+  // processor, so does each range's. One node of 200,000 points: the
+  // edition check's record of the node's point numbers needs more than
+  // 1 MiB.
+  auto names_of_nodes = [](int nodes) {
+    std::string list;
+    for (int node = 1000; node < 1000 + nodes; ++node) {
+      list += "Boss,2:5020/" + std::to_string(node) + "\r\n";
+      for (int p = 1; p <= 100; ++p) {
+        list += "Point," + std::to_string(p) + ",A,T,S" + std::to_string(node) +
+                "_" + std::to_string(p) + ",1,1\r\n";
+      }
     }
-  }
+    return list;
+  };
+  const std::string many_names = names_of_nodes(1000);
+  const std::string in_ranges = names_of_nodes(2500);
   std::string many_points = "Boss,2:5020/1\r\n";
   for (int p = 1; p <= 200000; ++p) {
     many_points += "Point," + std::to_string(p) + ",A,T,S,1,1\r\n";
@@ -571,6 +577,10 @@ TEST(RunFaultTest, MemoryRefusedStopsTheRunCleanlyOnEveryThread) {
     std::string stop, note;
   } cases[] = {
       {"the count", many_names, " Error! Not enough memory to count OLD.PNT",
+       "OLD.PNT: the system refused the memory for the sysop names of a net "
+       "block; no record is written"},
+      {"the count in ranges", in_ranges,
+       " Error! Not enough memory to count OLD.PNT",
        "OLD.PNT: the system refused the memory for the sysop names of a net "
        "block; no record is written"},
       {"anywhere else", many_points,

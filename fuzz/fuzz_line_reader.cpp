@@ -134,7 +134,7 @@ void CheckLines(quill::TextFile& file, const Model& want, const char* how,
       if (same != guess) Fail(how, "a guessed line", got);
       text = same;
     } else if (by != ReadBy::kReadLine) {
-      text = quill::ReadLineView(file, line);
+      text = quill::ReadLineView(file);
     } else {
       quill::ReadLine(file, line);
       text = line.view();

@@ -285,9 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (io.pending_error != 0) Fail("opening failed");
 
   HandedOn handed{.log = &log};
-  quill::CompareResult result =
-      quill::CompareLists(old_list, new_list, report, sysop,
-                          quill::LineChecks::kBoth, {TakeEntry, &handed});
+  quill::CompareResult result = quill::CompareLists(
+      old_list, new_list, report, sysop, quill::LineChecks::kBoth,
+      {TakeEntry, &handed}, {.count = true, .not_points = &not_points});
   quill::CloseTextFile(report);
   quill::CloseTextFile(log);
   if (with_sysops) quill::CloseTextFile(sysop_list);
@@ -323,22 +323,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("sysop stop without a sysop list");
   }
 
-  // Each list counted from its first byte through the handle the comparison
-  // read: its name meanwhile stands for another file, with one Boss line
-  // more, which a copy opened by name would count.
-  for (auto [name, bytes] :
-       {std::pair{"old", old_bytes}, std::pair{"new", new_bytes}}) {
-    memory.Remove(name);
-    memory.Put(name, "Boss,1:1/1\r\n" + std::string(bytes));
-  }
-  quill::SeenNames seen;
-  quill::TextFile copy{io};
-  for (auto [list, lines] :
-       {std::pair{&old_list, &old_lines}, std::pair{&new_list, &new_lines}}) {
-    if (!quill::ReadAgainFromStart(*list, copy)) Fail("no copy of a list");
-    CheckCounts(quill::CountPointlist(copy, not_points, seen), *lines,
-                not_points);
-    quill::CloseTextFile(copy);
+  // The counts the comparison made of each list as it read it: every line
+  // of both, when it ran to its end.
+  if (result.end == quill::CompareEnd::kComplete) {
+    CheckCounts(result.old_counts, old_lines, not_points);
+    CheckCounts(result.new_counts, new_lines, not_points);
   }
   quill::CloseTextFile(old_list);
   quill::CloseTextFile(new_list);

@@ -12,15 +12,13 @@
 
 namespace quill {
 
-// Reads the next line as ReadLine would and gives it as a view of `spare`
-// when the file has a line hook, else as TakeLine gives it.
-std::string_view ReadLineOutOfBuffer(TextFile& file, Str255& spare);
+// Reads the next line as TakeLine gives it, out of line.
+std::string_view ReadLineOutOfBuffer(TextFile& file);
 
 // Whether the next line may be taken as a view: the file is open for
-// reading, has no line hook and no error pends.
+// reading and no error pends.
 inline bool ViewsAllowed(const TextFile& file) {
-  return file.line_hook == nullptr && file.io->pending_error == 0 &&
-         file.state == FileState::kReading;
+  return file.io->pending_error == 0 && file.state == FileState::kReading;
 }
 
 // TakeBufferedLine when ViewsAllowed; false, having consumed nothing, for
@@ -45,12 +43,11 @@ inline bool TakeSameLine(TextFile& file, std::string_view same,
 
 // Reads the next line by ReadLine's rules and gives it: a view into the
 // file's buffer, valid until the file is read again (a line or
-// AtEndOfFile), or, for a file with a line hook, of `spare`, valid until
-// `spare` changes.
-inline std::string_view ReadLineView(TextFile& file, Str255& spare) {
+// AtEndOfFile).
+inline std::string_view ReadLineView(TextFile& file) {
   std::string_view line;
   if (TakeLineInBuffer(file, line)) return line;
-  return ReadLineOutOfBuffer(file, spare);
+  return ReadLineOutOfBuffer(file);
 }
 
 }  // namespace quill

@@ -90,7 +90,7 @@ std::vector<Step> StepsOf(TextFile& file, ReadBy by, int* in_buffer = nullptr,
                     : (*want)[i].line.substr(0, (*want)[i].line.size() / 2);
       }
       if (by != ReadBy::kGuess || !TakeSameLine(file, guess, got)) {
-        got = ReadLineView(file, spare);
+        got = ReadLineView(file);
       }
       if (in_buffer && !got.empty() && got.data() >= file.buffer &&
           got.data() < file.buffer + kReadBufferSize) {
@@ -358,11 +358,11 @@ TEST_F(LineViewFilesTest, APendingErrorGivesTheEmptyLineAndConsumesNothing) {
   files_.Put("in", "one\r\ntwo\r\n");
   OpenForReading(viewed_, "in");
   Str255 spare;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "one");
+  EXPECT_EQ(ReadLineView(viewed_), "one");
   io_.pending_error = EIO;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "");
+  EXPECT_EQ(ReadLineView(viewed_), "");
   io_.pending_error = 0;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "two");
+  EXPECT_EQ(ReadLineView(viewed_), "two");
 }
 
 TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
@@ -385,26 +385,9 @@ TEST_F(LineViewFilesTest, PositionalReadingAgainReadsTheSameLines) {
   EXPECT_EQ(StepsOf(viewed_, ReadBy::kView), StepsOf(again, ReadBy::kReadLine));
 }
 
-TEST_F(LineViewFilesTest, AWatchedFileHandsEveryLineToItsHook) {
-  std::vector<std::string> seen;
-  auto hook = [](void* context, const Str255& line) {
-    static_cast<std::vector<std::string>*>(context)->emplace_back(line.view());
-  };
-  files_.Put("in", "a\r\nb\r\nc");
-  OpenForReading(viewed_, "in");
-  WatchLines(viewed_, hook, &seen);
-  Str255 spare;
-  std::vector<std::string> lines;
-  while (!AtEndOfFile(viewed_)) {
-    lines.emplace_back(ReadLineView(viewed_, spare));
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(seen, lines);
-}
-
 TEST_F(LineViewFilesTest, AFileNotOpenForReadingIsRefusedAsByReadLine) {
   Str255 spare;
-  EXPECT_EQ(ReadLineView(viewed_, spare), "");
+  EXPECT_EQ(ReadLineView(viewed_), "");
   EXPECT_EQ(io_.pending_error, kErrorNotOpenForReading);
 }
 

@@ -50,8 +50,6 @@ void BeginOpen(TextFile& file, std::string_view name) {
   file.end_offset = INT64_MAX;
   file.buffer_offset = 0;
   file.read_size = kTextBufferSize;
-  file.line_hook = nullptr;
-  file.hook_context = nullptr;
   file.pos = 0;
   file.fill = 0;
 }
@@ -301,11 +299,6 @@ void ReadBetween(TextFile& file, int64_t begin, int64_t end) {
   file.fill = 0;
 }
 
-void WatchLines(TextFile& file, LineHook hook, void* context) {
-  file.line_hook = hook;
-  file.hook_context = context;
-}
-
 bool ReadMore(TextFile& file) {
   if (file.fill > 0 && file.buffer[file.fill - 1] == kEndOfFileByte) {
     return false;
@@ -478,7 +471,6 @@ bool TakeLine(TextFile& file, std::string_view& line) {
 
 void ReadLine(TextFile& file, Str255& line) {
   std::string_view text;
-  bool read = true;
   // The common line is copied while its end is looked for, among bytes
   // that lie inside the buffer (a line end past the fill is refused).
   constexpr int kCommonLine = 240;
@@ -489,11 +481,8 @@ void ReadLine(TextFile& file, Str255& line) {
   if (n >= 0 && TakeLineOfLength(file, n, text)) {
     line.len = static_cast<uint8_t>(n);
   } else {
-    read = TakeLine(file, text);
+    TakeLine(file, text);
     CopyLine(line, text);
-  }
-  if (read && file.line_hook != nullptr) {
-    file.line_hook(file.hook_context, line);
   }
 }
 

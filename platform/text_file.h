@@ -71,9 +71,6 @@ struct IoContext {
   int32_t pending_error = 0;  // 0, or the code of the failure that pends
 };
 
-// Called with every line that ReadLine takes from a file that has it.
-using LineHook = void (*)(void* context, const Str255& line);
-
 // One file of the run, the console and standard input included.
 struct TextFile {
   // A file belongs to the context `io` for its whole life.
@@ -125,8 +122,6 @@ struct TextFile {
   // Reading: the most bytes one read asks for; fewer for a file read for
   // a line or two (NextBossLine). Reset by every opening.
   int read_size = kTextBufferSize;
-  LineHook line_hook = nullptr;  // see WatchLines
-  void* hook_context = nullptr;
   int pos = 0;   // next unread byte (reading)
   int fill = 0;  // bytes in the buffer
   // The buffer, on the heap so that a file can live on the stack: its
@@ -178,9 +173,6 @@ bool ReadAgainOnOwnHandle(const TextFile& source, TextFile& copy);
 // before byte `end`, as if the file held those bytes alone: a line cut by
 // `end` is the last line. Offsets stay the file's own (NextByteOffset).
 void ReadBetween(TextFile& file, int64_t begin, int64_t end);
-// Has `hook` called with `context` for every line ReadLine takes from
-// `file` from now on, until the file is opened again.
-void WatchLines(TextFile& file, LineHook hook, void* context);
 // The name a note on standard error gives `file`: the path it was opened
 // at, or its name when it has none.
 std::string_view NoteName(const TextFile& file);
@@ -192,10 +184,10 @@ void CloseTextFile(TextFile& file);
 // up to its line end (`line_cut` tells), the line end not included. A line
 // that runs to the end of the file's bytes sets `unended`. False, with the
 // empty line, when nothing could be read (an error pends, or the file is
-// not open for reading). No hook is called. Every line of a file is read
+// not open for reading). Every line of a file is read
 // here, or taken by the quick paths of platform/line_view.h as this would.
 bool TakeLine(TextFile& file, std::string_view& line);
-// TakeLine into `line`, then the file's line hook, when it has one.
+// TakeLine into `line`.
 void ReadLine(TextFile& file, Str255& line);
 // Takes the `n` bytes at the next unread byte as the line when a line end
 // stands right behind them among the buffered bytes (a CR with the next

@@ -677,20 +677,6 @@ TEST_F(TextFileTest, PositionalReadsOfAFewBytesGiveWholeLinesAtTheirOffsets) {
   CloseTextFile(file_);
 }
 
-TEST_F(TextFileTest, WatchedLinesReachTheHookAsTheyAreRead) {
-  std::vector<std::string> seen;
-  auto hook = [](void* context, const Str255& line) {
-    static_cast<std::vector<std::string>*>(context)->emplace_back(line.view());
-  };
-  OpenIn("a\r\nb\r\nc");
-  Str255 line;
-  ReadLine(file_, line);  // before the watch
-  WatchLines(file_, hook, &seen);
-  while (!AtEndOfFile(file_)) ReadLine(file_, line);
-  EXPECT_EQ(seen, (std::vector<std::string>{"b", "c"}));
-  CloseTextFile(file_);
-}
-
 TEST_F(TextFileOnDiskTest, AFifoWithoutAReaderIsRefusedForWriting) {
   std::string fifo = dir_.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -7,12 +7,9 @@
 namespace quill {
 namespace {
 
-// The key of `field`, a piece of `line`: its first 30 bytes upper-cased.
-NameKey UpperNameKey(const Str255& line, std::string_view field) {
-  const size_t readable =
-      field.empty()
-          ? 0
-          : static_cast<size_t>(line.bytes + Str255::kCapacity - field.data());
+// The key of `field`, a piece of a line of which `readable` bytes from the
+// field's first may be read: its first 30 bytes upper-cased.
+NameKey UpperNameKey(std::string_view field, size_t readable) {
   NameKey key;
   UpperCaseNameKey(field, readable, key.bytes);
   return key;
@@ -61,7 +58,17 @@ NameKey MakeNameKey(std::string_view name) {
 }
 
 NameKey SysopNameKey(const Str255& point_line) {
-  return UpperNameKey(point_line, SysopField(point_line.view()));
+  const std::string_view field = SysopField(point_line.view());
+  const char* end = point_line.bytes + Str255::kCapacity;
+  return UpperNameKey(
+      field, field.empty() ? 0 : static_cast<size_t>(end - field.data()));
+}
+
+NameKey SysopNameKey(std::string_view point_line) {
+  const std::string_view field = SysopField(point_line);
+  const char* end = point_line.data() + point_line.size();
+  return UpperNameKey(
+      field, field.empty() ? 0 : static_cast<size_t>(end - field.data()));
 }
 
 }  // namespace quill

@@ -136,5 +136,7 @@ inline void UpperCaseNameKey(std::string_view name, size_t readable,
 // The key of a point line's sysop name: its SysopField, cut to 30 bytes and
 // upper-cased in its ASCII letters.
 NameKey SysopNameKey(const Str255& point_line);
+// SysopNameKey of a line given as a view: no byte past its end is read.
+NameKey SysopNameKey(std::string_view point_line);
 
 }  // namespace quill

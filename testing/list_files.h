@@ -20,17 +20,21 @@ namespace quill {
 struct CanonicalPair {
   explicit CanonicalPair(ListPair& pair)
       : old_canonical(pair.disk.io), new_canonical(pair.disk.io) {
-    held = OpenCanonicalEdition(pair.old_list, old_edition, old_canonical,
-                                kMaxHeldSize)
-                   .end == HoldEnd::kHeld &&
-           OpenCanonicalEdition(pair.new_list, new_edition, new_canonical,
-                                kMaxHeldSize)
-                   .end == HoldEnd::kHeld;
+    const CanonicalResult old_held = OpenCanonicalEdition(
+        pair.old_list, old_edition, old_canonical, kMaxHeldSize);
+    held = old_held.end == HoldEnd::kHeld;
+    if (!held) return;
+    const CanonicalResult new_held = OpenCanonicalEdition(
+        pair.new_list, new_edition, new_canonical, kMaxHeldSize);
+    held = new_held.end == HoldEnd::kHeld;
+    old_counts = old_held.counts;
+    new_counts = new_held.counts;
   }
 
   CanonicalEdition old_edition, new_edition;
   TextFile old_canonical, new_canonical;
   bool held = false;
+  ListCounts old_counts, new_counts;  // as the lists were read
 };
 
 // The report of comparing two lists without a sysop list, and its counts.

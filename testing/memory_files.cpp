@@ -19,6 +19,7 @@ struct MemoryFiles::Node {
   int32_t read_error = 0;
   int64_t spared_reads = 0;       // reads still spared the failure
   int64_t reads = 0;              // reads of it so far, through any handle
+  int64_t bytes_read = 0;         // the bytes they gave
   int64_t good_write_bytes = -1;  // writes past this fail with `write_error`
   int32_t write_error = 0;
   // After this many more reads the file holds `later_bytes`, written at
@@ -199,6 +200,12 @@ int64_t MemoryFiles::ReadsOf(std::string_view path) const {
   std::lock_guard<std::mutex> hold(mutex_);
   NodePtr node = Find(Normal(path));
   return node ? node->reads : 0;
+}
+
+int64_t MemoryFiles::BytesReadOf(std::string_view path) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  NodePtr node = Find(Normal(path));
+  return node ? node->bytes_read : 0;
 }
 
 void MemoryFiles::FailWritesAfter(std::string_view path, int64_t good_bytes,
@@ -402,6 +409,7 @@ int64_t MemoryFiles::Transfer(OpenFile& open, char* bytes, size_t n,
   size_t take = static_cast<size_t>(size - offset);
   if (take > n) take = n;
   std::memcpy(bytes, node.bytes.data() + offset, take);
+  node.bytes_read += static_cast<int64_t>(take);
   return static_cast<int64_t>(take);
 }
 

@@ -52,6 +52,9 @@ class MemoryFiles final : public FileSystem {
                       int64_t spared_reads = 0);
   // How many reads of `path` there have been, through any handle.
   int64_t ReadsOf(std::string_view path) const;
+  // How many bytes the reads of `path` have given, through any handle, at
+  // offsets or not.
+  int64_t BytesReadOf(std::string_view path) const;
   // Makes every write to `path` past its first `good_bytes` fail with
   // `error`: the write that crosses the mark is cut short there, the next
   // one fails, as on a disk that fails for one file while the others go on.

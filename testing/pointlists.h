@@ -65,6 +65,16 @@ inline const PropertyRound kPropertyRounds[] = {{"small", ListShape{}, 300},
                                                            .name_pool = 3},
                                                  25}};
 
+// Lists of up to 20 MB, most of them of several MB: two ranges or more
+// for a whole run on every processor.
+inline constexpr ListShape kLargeLists{.max_nodes = 3000,
+                                       .max_points = 300,
+                                       .node_pool = 3000,
+                                       .point_pool = 400,
+                                       .name_pool = 200,
+                                       .sysop_pool = 300,
+                                       .status_percent = 10};
+
 // A uniformly drawn whole number from `low` to `high`.
 inline int Draw(std::mt19937& rng, int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(rng);

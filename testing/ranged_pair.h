@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compare/merge.h"
 #include "compare/range_split.h"
 #include "compare/ranged_compare.h"
+#include "count/count_pass.h"
+#include "platform/fixed_str.h"
 #include "report/change_log.h"
 #include "testing/list_pair.h"
 
@@ -26,6 +29,8 @@ struct PairOutcome {
   ChangeCounts counts;
   ProblemCounts old_problems;
   ProblemCounts new_problems;
+  ListCounts old_counts;  // the lists' nodes, points and real points
+  ListCounts new_counts;
   bool old_failed = false;
   bool new_failed = false;
   bool old_unended = false;
@@ -47,6 +52,14 @@ struct PairFault {
   int64_t old_spared_reads = 0;
   int64_t new_spared_reads = 0;
 };
+
+// The NOTPOINT names both ways count the lists with: two of the sysop
+// names the generator draws (testing/pointlists.h).
+inline const std::vector<Str30>& PairNotPoints() {
+  static const std::vector<Str30> names = {MakeStr<30>("SYSOP_7"),
+                                           MakeStr<30>("SYSOP_12")};
+  return names;
+}
 
 inline void PutPairFault(ListPair& pair, const PairFault& fault) {
   if (fault.old_reads_after >= 0) {
@@ -82,6 +95,8 @@ inline PairOutcome FinishPair(ListPair& pair, PairLog& log,
   out.counts = result.counts;
   out.old_problems = result.old_problems;
   out.new_problems = result.new_problems;
+  out.old_counts = result.old_counts;
+  out.new_counts = result.new_counts;
   out.old_failed = pair.old_list.read_failed;
   out.new_failed = pair.new_list.read_failed;
   out.old_unended = pair.old_list.unended;
@@ -103,9 +118,9 @@ inline PairOutcome CompareSingly(std::string_view old_bytes,
   PutPairFault(pair, fault);
   PairLog log(pair);
   SysopLookup no_sysops;
-  const CompareResult result =
-      CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops,
-                   LineChecks::kBoth, log.Sink());
+  const CompareResult result = CompareLists(
+      pair.old_list, pair.new_list, pair.report, no_sysops, LineChecks::kBoth,
+      log.Sink(), {.count = true, .not_points = &PairNotPoints()});
   return FinishPair(pair, log, result);
 }
 
@@ -159,16 +174,24 @@ inline PairOutcome CompareRanged(std::string_view old_bytes,
   CompareResult result;
   RangeOptions with_log = options;
   with_log.entries = log.Sink();
+  with_log.not_points = &PairNotPoints();
   const bool ranged = CompareInRanges(pair.old_list, pair.new_list, pair.report,
                                       with_log, result);
   if (!ranged) {
     SysopLookup no_sysops;
     result = CompareLists(pair.old_list, pair.new_list, pair.report, no_sysops,
-                          LineChecks::kBoth, log.Sink());
+                          LineChecks::kBoth, log.Sink(),
+                          {.count = true, .not_points = &PairNotPoints()});
   }
   PairOutcome out = FinishPair(pair, log, result);
   out.ranged = ranged;
   return out;
+}
+
+inline std::string CountsText(const ListCounts& counts) {
+  return std::to_string(counts.nodes) + " " + std::to_string(counts.points) +
+         " " + std::to_string(counts.real_points) +
+         (counts.out_of_memory ? " out of memory" : "");
 }
 
 inline std::string ProblemText(const ProblemCounts& counts) {
@@ -225,6 +248,15 @@ inline std::string PairDifference(const PairOutcome& single,
     };
     d = differ("the lists' failures and unended last lines", state(single),
                state(ranged));
+  }
+  // A list whose read failed is not counted: the run stops.
+  if (d.empty() && !single.old_failed && !single.new_failed) {
+    d = differ("the old list's counts", CountsText(single.old_counts),
+               CountsText(ranged.old_counts));
+    if (d.empty()) {
+      d = differ("the new list's counts", CountsText(single.new_counts),
+                 CountsText(ranged.new_counts));
+    }
   }
   return d;
 }
