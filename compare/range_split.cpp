@@ -60,6 +60,9 @@ namespace {
 // fifteen processors, beside the count's threads, more were no faster.
 constexpr int kMaxPlanThreads = 8;
 
+// The most cuts a plan left to choose searches for in turn.
+constexpr int64_t kMinThreadedCuts = 16;
+
 // A Boss line found, and a stretch of the list before it that holds no
 // other: NextBossLine from any byte from `from` to `at` gives `at`, with
 // `line` and `cut`. `at` is the list's size where no Boss line follows, -1
@@ -72,14 +75,20 @@ struct KnownBoss {
 };
 
 // NextBossLine from `from` into `found`, answered without a read where
-// `known` (if any) holds.
+// `known` (if any) holds. A look finds no Boss line at or past `bound`: it
+// gives `bound` where none comes before it, as what follows is known.
 void ProbeBoss(const TextFile& list, int64_t size, int64_t from,
-               const KnownBoss* known, KnownBoss& found) {
+               const KnownBoss* known, KnownBoss& found, int64_t bound) {
   if (known != nullptr && known->at >= 0 && from >= known->from &&
       from <= known->at) {
     found = *known;
   } else {
-    found.at = NextBossLine(list, size, from, found.line, found.cut);
+    found.at = NextBossLine(list, bound, from, found.line, found.cut);
+    // A line that begins near the bound was read no further than it.
+    if (found.at >= 0 && found.at < bound && bound < size &&
+        found.at + Str255::kCapacity >= bound) {
+      found.at = NextBossLine(list, size, found.at, found.line, found.cut);
+    }
   }
   found.from = from;
 }
@@ -89,26 +98,39 @@ void ProbeBoss(const TextFile& list, int64_t size, int64_t from,
 // the least offset from which the next Boss line is not smaller, found by
 // halving (for a sorted list; any other list gets some Boss line, which the
 // merge then proves or not). `known`, if given, spares the reads it
-// answers; the halving and its outcome stay the same. With `walk`, the
-// halving stops at that many bytes left and goes on Boss line by Boss line:
-// fewer reads, the same line in a sorted list.
+// answers; the halving and its outcome stay the same. A look from below
+// `high` stops there, as the first Boss line from `high` on is known. With
+// `walk`, the halving stops at that many bytes left and goes on Boss line
+// by Boss line: fewer reads, the same line in a sorted list.
 void LowerBound(const TextFile& list, int64_t size, int64_t low,
                 std::string_view line, KnownBoss& found,
                 const KnownBoss* known = nullptr, int64_t walk = 0) {
   int64_t high = size;
+  KnownBoss at_high;  // the first Boss line at or after `high`
+  at_high.from = size;
+  at_high.at = size;
   while (high - low > walk) {
     const int64_t mid = low + (high - low) / 2;
-    ProbeBoss(list, size, mid, known, found);
+    ProbeBoss(list, size, mid, known, found, high);
     if (found.at < 0) return;
-    if (found.at >= size || CompareNodes(found.line.view(), line) >= 0) {
+    if (found.at >= high) {
+      high = mid;  // the first Boss line from `mid` on is at_high's
+      at_high.from = mid;
+    } else if (CompareNodes(found.line.view(), line) >= 0) {
       high = mid;
+      at_high = found;
     } else {
       low = found.at + 1;
     }
   }
+  if (walk == 0) {
+    found = at_high;
+    found.from = high;
+    return;
+  }
   while (true) {
-    ProbeBoss(list, size, low, known, found);
-    if (walk == 0 || found.at < 0 || found.at >= size ||
+    ProbeBoss(list, size, low, known, found, size);
+    if (found.at < 0 || found.at >= size ||
         CompareNodes(found.line.view(), line) >= 0) {
       return;
     }
@@ -251,11 +273,15 @@ bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,
                 int max_ranges, RangePlan& plan, int threads) {
+  const int64_t ranges = RangesOf(new_size, range_bytes, max_ranges);
+  // Left to choose, a plan of few cuts searches for them in turn: it takes
+  // a millisecond or two so, and on threads, where each cut is guessed and
+  // then proved, it would read about twice the bytes.
+  if (threads < 1 && ranges <= kMinThreadedCuts) threads = 1;
   // Two threads at least, even on one processor: the reads of a plan are
   // then the same on every machine.
   if (threads < 1) threads = UsableCores() > 2 ? UsableCores() : 2;
   if (threads > kMaxPlanThreads) threads = kMaxPlanThreads;
-  const int64_t ranges = RangesOf(new_size, range_bytes, max_ranges);
   if (threads < 2 || ranges < 3) {
     return PlanRangesSerially(old_list, old_size, new_list, new_size,
                               range_bytes, max_ranges, plan);

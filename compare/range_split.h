@@ -33,7 +33,8 @@ struct RangePlan {
 // cut should be. The plan's memory is allocated here. A byte 26 is passed
 // over: the range that holds it ends its list there. The cuts are
 // searched for on up to `threads` threads (0: one per usable processor, at
-// least two; at most eight), the caller's one of them; the plan is the one
+// least two, at most eight, and none beside the caller's for a plan of
+// 16 ranges or fewer), the caller's one of them; the plan is the one
 // PlanRangesSerially makes.
 bool PlanRanges(const TextFile& old_list, int64_t old_size,
                 const TextFile& new_list, int64_t new_size, int64_t range_bytes,

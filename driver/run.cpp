@@ -352,13 +352,13 @@ bool CompareLargeInRanges(RunState& state, EntrySink sink,
   const int cores = UsableCores();
   if (cores < 3) return false;
   RangeOptions options;
-  // Three threads beside the run's: five or seven were no faster on
-  // fifteen processors at 1,000,000 to 4,000,000 points (2% to 5%, within
-  // the machine's noise) and slower on four, for 0.4 to 0.6 MiB more; one
-  // took twice as long.
+  // Five threads beside the run's: each range's thread counts the lines it
+  // merges, so three took 1.3 to 1.6 times as long as five on fifteen
+  // processors at 1,000,000 to 4,000,000 points; seven were no faster at
+  // 1,000,000 and passed 8 MiB at their peak, five stay at 7.5 to 7.9 MiB.
   // A range of 2 MiB holds about 60 KiB of the report of a usual edition,
   // which its buffer takes.
-  options.threads = cores - 1 < 3 ? cores - 1 : 3;
+  options.threads = cores - 1 < 5 ? cores - 1 : 5;
   options.range_bytes = 2 << 20;
   options.entries = sink;
   options.not_points = &state.not_point_names;
