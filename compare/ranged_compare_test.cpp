@@ -253,7 +253,10 @@ TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
 // written and the same notes; a read of either list that fails ends it with
 // the same bytes, the failure noted (a read of the cuts that fails leaves
 // the lists to the single pass).
-TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
+// Reads and writes that fail at a few places of pair `which` of three: the
+// comparison ends as the single pass does, every way and in three ranges.
+// Each pair is a test of its own, so that the three run side by side.
+void ExpectFailuresEndAsInTheSinglePass(int which) {
   const ListShape shape{.max_nodes = 1500,
                         .max_points = 30,
                         .node_pool = 1400,
@@ -262,49 +265,62 @@ TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
   // Sorted, and with lines that the checks note now and then or all along
   // the new list, so that a comparison that goes on past a failure shows
   // notes the single pass does not.
-  const Pair pairs[] = {
-      MakePair(400, shape),
-      MakePair(401, shape, {}, {.other_keywords = 40, .long_lines = 40}),
-      MakePair(402, shape, {}, {.other_keywords = 900, .long_lines = 900})};
+  const Pair pair =
+      which == 0 ? MakePair(400, shape)
+      : which == 1
+          ? MakePair(401, shape, {}, {.other_keywords = 40, .long_lines = 40})
+          : MakePair(402, shape, {},
+                     {.other_keywords = 900, .long_lines = 900});
   Tally tally;
-  uint32_t seed = 0;
-  for (const Pair& pair : pairs) {
-    const auto report_size = static_cast<int64_t>(
-        CompareSingly(pair.old_bytes, pair.new_bytes).report.size());
-    ASSERT_GT(report_size, 3 * kTextBufferSize);
-    const auto old_size = static_cast<int64_t>(pair.old_bytes.size());
-    const auto new_size = static_cast<int64_t>(pair.new_bytes.size());
-    std::vector<PairFault> faults;
-    for (int64_t after :
-         {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
-      faults.push_back({.report_writes_after = after});
-    }
-    for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
-      faults.push_back({.old_reads_after = after});
-    }
-    for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
-      faults.push_back({.new_reads_after = after});
-    }
-    for (const PairFault& fault : faults) {
-      SCOPED_TRACE(testing::Message()
-                   << fault.report_writes_after << " " << fault.old_reads_after
-                   << " " << fault.new_reads_after);
-      ExpectSameEveryWay(pair, ++seed, tally, fault);
-      // And in three ranges, each of more than a buffer of the report: the
-      // failure met in the run's own range, or as a range writes what it
-      // held.
-      const PairOutcome single =
-          CompareSingly(pair.old_bytes, pair.new_bytes, fault);
-      for (int threads : {1, 2}) {
-        const PairOutcome ranged = CompareRanged(
-            pair.old_bytes, pair.new_bytes,
-            {.threads = threads, .range_bytes = new_size / 3}, fault);
-        EXPECT_TRUE(ranged.ranged);
-        EXPECT_EQ(PairDifference(single, ranged), "") << threads;
-      }
+  // Ten faults a pair: the seeds run on from one pair to the next.
+  auto seed = static_cast<uint32_t>(10 * which);
+  const auto report_size = static_cast<int64_t>(
+      CompareSingly(pair.old_bytes, pair.new_bytes).report.size());
+  ASSERT_GT(report_size, 3 * kTextBufferSize);
+  const auto old_size = static_cast<int64_t>(pair.old_bytes.size());
+  const auto new_size = static_cast<int64_t>(pair.new_bytes.size());
+  std::vector<PairFault> faults;
+  for (int64_t after :
+       {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
+    faults.push_back({.report_writes_after = after});
+  }
+  for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
+    faults.push_back({.old_reads_after = after});
+  }
+  for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
+    faults.push_back({.new_reads_after = after});
+  }
+  for (const PairFault& fault : faults) {
+    SCOPED_TRACE(testing::Message()
+                 << fault.report_writes_after << " " << fault.old_reads_after
+                 << " " << fault.new_reads_after);
+    ExpectSameEveryWay(pair, ++seed, tally, fault);
+    // And in three ranges, each of more than a buffer of the report: the
+    // failure met in the run's own range, or as a range writes what it
+    // held.
+    const PairOutcome single =
+        CompareSingly(pair.old_bytes, pair.new_bytes, fault);
+    for (int threads : {1, 2}) {
+      const PairOutcome ranged = CompareRanged(
+          pair.old_bytes, pair.new_bytes,
+          {.threads = threads, .range_bytes = new_size / 3}, fault);
+      EXPECT_TRUE(ranged.ranged);
+      EXPECT_EQ(PairDifference(single, ranged), "") << threads;
     }
   }
-  EXPECT_GT(tally.ranged, 20);
+  EXPECT_GT(tally.ranged, 6);
+}
+
+TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePassSorted) {
+  ExpectFailuresEndAsInTheSinglePass(0);
+}
+
+TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePassSomeNotes) {
+  ExpectFailuresEndAsInTheSinglePass(1);
+}
+
+TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePassManyNotes) {
+  ExpectFailuresEndAsInTheSinglePass(2);
 }
 
 // Reads that fail at a cut, or a few bytes into the Boss line there: the

@@ -49,7 +49,9 @@ ReadRatios RunAndMeasure(const std::string& old_bytes,
   return ratios;
 }
 
-TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrder) {
+// Each list of the pair that `seed` makes, disturbed in each way, is read
+// once, and twice at most under ANYORDER, on every processor and on one.
+void ExpectEachListReadOnce(uint32_t seed) {
   struct Case {
     const char* what;
     Disorder disorder;  // of both lists
@@ -79,40 +81,48 @@ TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrder) {
        true,
        2.1},
   };
-  // Three seeds whose lists are large enough for ranges.
-  int pairs = 0;
-  for (uint32_t seed = 61; pairs < 3; ++seed) {
-    std::mt19937 rng(seed);
-    const TestList old_list = RandomList(rng, kLargeLists);
-    if (old_list.size() < 1500) continue;
-    ++pairs;
-    const TestList new_list = Edit(old_list, rng, kLargeLists);
-    for (const Case& c : cases) {
-      TestList old_disturbed = old_list, new_disturbed = new_list;
-      Disturb(rng, old_disturbed, c.disorder);
-      Disturb(rng, new_disturbed, c.disorder);
-      const ByteForm form{.ends = LineEnds::kMixed, .open_percent = 30};
-      const std::string old_bytes = ListBytes(old_disturbed, rng, form);
-      const std::string new_bytes =
-          c.unchanged ? old_bytes : ListBytes(new_disturbed, rng, form);
-      ASSERT_GT(new_bytes.size(), size_t{4} << 20);
-      for (bool one_processor : {false, true}) {
-        SCOPED_TRACE(testing::Message()
-                     << c.what << ", seed " << seed
-                     << (one_processor ? ", one processor" : ""));
-        const ReadRatios ratios =
-            RunAndMeasure(old_bytes, new_bytes, c.any_order, one_processor);
-        EXPECT_EQ(ratios.code, 0);
-        printf("%s %s %d %.3f %.3f\n", c.what, one_processor ? "one" : "all",
-               seed, ratios.old_list, ratios.new_list);
-        EXPECT_LE(ratios.old_list, c.most);
-        EXPECT_LE(ratios.new_list, c.most);
-        // Every byte of each list was read.
-        EXPECT_GE(ratios.old_list, 1.0);
-        EXPECT_GE(ratios.new_list, 1.0);
-      }
+  std::mt19937 rng(seed);
+  const TestList old_list = RandomList(rng, kLargeLists);
+  // Lists large enough for ranges.
+  ASSERT_GE(old_list.size(), size_t{1500});
+  const TestList new_list = Edit(old_list, rng, kLargeLists);
+  for (const Case& c : cases) {
+    TestList old_disturbed = old_list, new_disturbed = new_list;
+    Disturb(rng, old_disturbed, c.disorder);
+    Disturb(rng, new_disturbed, c.disorder);
+    const ByteForm form{.ends = LineEnds::kMixed, .open_percent = 30};
+    const std::string old_bytes = ListBytes(old_disturbed, rng, form);
+    const std::string new_bytes =
+        c.unchanged ? old_bytes : ListBytes(new_disturbed, rng, form);
+    ASSERT_GT(new_bytes.size(), size_t{4} << 20);
+    for (bool one_processor : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.what << ", seed " << seed
+                   << (one_processor ? ", one processor" : ""));
+      const ReadRatios ratios =
+          RunAndMeasure(old_bytes, new_bytes, c.any_order, one_processor);
+      EXPECT_EQ(ratios.code, 0);
+      EXPECT_LE(ratios.old_list, c.most);
+      EXPECT_LE(ratios.new_list, c.most);
+      // Every byte of each list was read.
+      EXPECT_GE(ratios.old_list, 1.0);
+      EXPECT_GE(ratios.new_list, 1.0);
     }
   }
+}
+
+// Three seeds whose lists are large enough for ranges, each a test of its
+// own, so that they run side by side.
+TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrderSeed61) {
+  ExpectEachListReadOnce(61);
+}
+
+TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrderSeed63) {
+  ExpectEachListReadOnce(63);
+}
+
+TEST(RunReadsTest, EachListIsReadOnceAndTwiceAtMostUnderAnyOrderSeed67) {
+  ExpectEachListReadOnce(67);
 }
 
 }  // namespace
