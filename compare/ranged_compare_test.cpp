@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "compare/range_split.h"
@@ -253,10 +254,14 @@ TEST(RangedCompareTest, LargeReportsAreWrittenThroughInOrder) {
 // written and the same notes; a read of either list that fails ends it with
 // the same bytes, the failure noted (a read of the cuts that fails leaves
 // the lists to the single pass).
-// Reads and writes that fail at a few places of pair `which` of three: the
-// comparison ends as the single pass does, every way and in three ranges.
-// Each pair is a test of its own, so that the three run side by side.
-void ExpectFailuresEndAsInTheSinglePass(int which) {
+// What fails in a case of the failure tests.
+enum class FailingPart { kReportWrites, kOldReads, kNewReads };
+
+// Reads or writes of `part` that fail at a few places of pair `which` of
+// three: the comparison ends as the single pass does, every way and in
+// three ranges. Each pair and part is a test of its own, so that they run
+// side by side.
+void ExpectFailuresEndAsInTheSinglePass(int which, FailingPart part) {
   const ListShape shape{.max_nodes = 1500,
                         .max_points = 30,
                         .node_pool = 1400,
@@ -272,23 +277,34 @@ void ExpectFailuresEndAsInTheSinglePass(int which) {
           : MakePair(402, shape, {},
                      {.other_keywords = 900, .long_lines = 900});
   Tally tally;
-  // Ten faults a pair: the seeds run on from one pair to the next.
-  auto seed = static_cast<uint32_t>(10 * which);
   const auto report_size = static_cast<int64_t>(
       CompareSingly(pair.old_bytes, pair.new_bytes).report.size());
   ASSERT_GT(report_size, 3 * kTextBufferSize);
   const auto old_size = static_cast<int64_t>(pair.old_bytes.size());
   const auto new_size = static_cast<int64_t>(pair.new_bytes.size());
+  // Ten faults a pair, four of the report and three of each list; the
+  // seeds run on from one fault to the next.
   std::vector<PairFault> faults;
-  for (int64_t after :
-       {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
-    faults.push_back({.report_writes_after = after});
-  }
-  for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
-    faults.push_back({.old_reads_after = after});
-  }
-  for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
-    faults.push_back({.new_reads_after = after});
+  uint32_t seed = 10 * static_cast<uint32_t>(which);
+  switch (part) {
+    case FailingPart::kReportWrites:
+      for (int64_t after :
+           {int64_t{0}, int64_t{5000}, report_size / 2, report_size - 10}) {
+        faults.push_back({.report_writes_after = after});
+      }
+      break;
+    case FailingPart::kOldReads:
+      seed += 4;
+      for (int64_t after : {int64_t{5000}, old_size / 2, old_size - 10}) {
+        faults.push_back({.old_reads_after = after});
+      }
+      break;
+    case FailingPart::kNewReads:
+      seed += 7;
+      for (int64_t after : {int64_t{5000}, new_size / 3, new_size - 10}) {
+        faults.push_back({.new_reads_after = after});
+      }
+      break;
   }
   for (const PairFault& fault : faults) {
     SCOPED_TRACE(testing::Message()
@@ -308,20 +324,35 @@ void ExpectFailuresEndAsInTheSinglePass(int which) {
       EXPECT_EQ(PairDifference(single, ranged), "") << threads;
     }
   }
-  EXPECT_GT(tally.ranged, 6);
+  EXPECT_GT(tally.ranged, 2);
 }
 
-TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePassSorted) {
-  ExpectFailuresEndAsInTheSinglePass(0);
+// A pair (0 sorted, 1 with some notes, 2 with notes all along) and what
+// fails.
+class RangedFailureTest
+    : public ::testing::TestWithParam<std::tuple<int, FailingPart>> {};
+
+// A case's name: its pair and what fails.
+std::string FailureCaseName(
+    const ::testing::TestParamInfo<RangedFailureTest::ParamType>& info) {
+  const char* pairs[] = {"Sorted", "SomeNotes", "ManyNotes"};
+  const char* parts[] = {"ReportWrites", "OldReads", "NewReads"};
+  return std::string(pairs[std::get<0>(info.param)]) +
+         parts[static_cast<int>(std::get<1>(info.param))];
 }
 
-TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePassSomeNotes) {
-  ExpectFailuresEndAsInTheSinglePass(1);
+TEST_P(RangedFailureTest, ReadAndWriteFailuresEndAsInTheSinglePass) {
+  ExpectFailuresEndAsInTheSinglePass(std::get<0>(GetParam()),
+                                     std::get<1>(GetParam()));
 }
 
-TEST(RangedCompareTest, ReadAndWriteFailuresEndAsInTheSinglePassManyNotes) {
-  ExpectFailuresEndAsInTheSinglePass(2);
-}
+INSTANTIATE_TEST_SUITE_P(
+    PairsAndParts, RangedFailureTest,
+    ::testing::Combine(::testing::Values(0, 1, 2),
+                       ::testing::Values(FailingPart::kReportWrites,
+                                         FailingPart::kOldReads,
+                                         FailingPart::kNewReads)),
+    FailureCaseName);
 
 // Reads that fail at a cut, or a few bytes into the Boss line there: the
 // single pass meets the failure as it reads on into the next range, before
