@@ -57,7 +57,7 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
 namespace {
 
 // Threads that search for the cuts at most, the caller's one of them: on
-// fifteen processors, beside the count's threads, more were no faster.
+// fifteen processors more were no faster.
 constexpr int kMaxPlanThreads = 8;
 
 // The most cuts a plan left to choose searches for in turn.

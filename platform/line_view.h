@@ -12,9 +12,6 @@
 
 namespace quill {
 
-// Reads the next line as TakeLine gives it, out of line.
-std::string_view ReadLineOutOfBuffer(TextFile& file);
-
 // Whether the next line may be taken as a view: the file is open for
 // reading and no error pends.
 inline bool ViewsAllowed(const TextFile& file) {
@@ -46,8 +43,8 @@ inline bool TakeSameLine(TextFile& file, std::string_view same,
 // AtEndOfFile).
 inline std::string_view ReadLineView(TextFile& file) {
   std::string_view line;
-  if (TakeLineInBuffer(file, line)) return line;
-  return ReadLineOutOfBuffer(file);
+  if (!TakeLineInBuffer(file, line)) TakeLine(file, line);
+  return line;
 }
 
 }  // namespace quill
