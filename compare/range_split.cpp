@@ -19,13 +19,19 @@ constexpr int kScanPiece = 4096;
 
 }  // namespace
 
-int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
-                     Str255& line, bool& cut) {
-  // A reader of its own, whose failures are its own too.
-  IoContext io(*list.files);
-  TextFile reader(io);
-  if (!ReadAgainFromStart(list, reader)) return -1;
-  reader.read_size = kScanPiece;
+bool OpenBossReader(const TextFile& list, BossReader& boss) {
+  if (!ReadAgainFromStart(list, boss.reader)) return false;
+  boss.reader.read_size = kScanPiece;
+  return true;
+}
+
+int64_t NextBossLine(BossReader& boss, int64_t size, int64_t from, Str255& line,
+                     bool& cut) {
+  TextFile& reader = boss.reader;
+  // A failure of an earlier look is not this one's.
+  boss.io.pending_error = 0;
+  reader.read_failed = false;
+  reader.failure = 0;
   // From the byte before `from`: the line it ends, or lies in, begins
   // before `from` and is passed over.
   int64_t start = from > 0 ? from - 1 : 0;
@@ -40,10 +46,10 @@ int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
       if (IsBossLine(text)) {
         Assign(line, text);
         cut = reader.line_cut;
-        return io.pending_error != 0 ? -1 : at;
+        return boss.io.pending_error != 0 ? -1 : at;
       }
     }
-    if (io.pending_error != 0) return -1;
+    if (boss.io.pending_error != 0) return -1;
     // A byte 26 ends the reader, not the search: the answer for a byte
     // depends on the bytes from it to its Boss line alone, so that every
     // search of a list agrees. The bytes after the 26 stand inside its line.
@@ -77,7 +83,7 @@ struct KnownBoss {
 // NextBossLine from `from` into `found`, answered without a read where
 // `known` (if any) holds. A look finds no Boss line at or past `bound`: it
 // gives `bound` where none comes before it, as what follows is known.
-void ProbeBoss(const TextFile& list, int64_t size, int64_t from,
+void ProbeBoss(BossReader& list, int64_t size, int64_t from,
                const KnownBoss* known, KnownBoss& found, int64_t bound) {
   if (known != nullptr && known->at >= 0 && from >= known->from &&
       from <= known->at) {
@@ -102,7 +108,7 @@ void ProbeBoss(const TextFile& list, int64_t size, int64_t from,
 // `high` stops there, as the first Boss line from `high` on is known. With
 // `walk`, the halving stops at that many bytes left and goes on Boss line
 // by Boss line: fewer reads, the same line in a sorted list.
-void LowerBound(const TextFile& list, int64_t size, int64_t low,
+void LowerBound(BossReader& list, int64_t size, int64_t low,
                 std::string_view line, KnownBoss& found,
                 const KnownBoss* known = nullptr, int64_t walk = 0) {
   int64_t high = size;
@@ -206,25 +212,24 @@ struct PlanWork {
 
 // Searches for the cuts of block `b`, up to the first whose search does
 // not land on its guess: the searches after it start from a wrong cut.
-void SearchBlock(PlanWork& w, int b) {
+void SearchBlock(PlanWork& w, BossReader& old_list, int b) {
   const int first = b * w.block;
   const int end = first + w.block < w.cuts ? first + w.block : w.cuts;
   KnownBoss before;  // the guess of the cut before the block
   before.at = 0;
   if (first > 0) {
-    LowerBound(*w.old_list, w.old_size, 0,
+    LowerBound(old_list, w.old_size, 0,
                w.new_cut[static_cast<size_t>(first - 1)].line.view(), before,
                nullptr, kScanPiece);
   }
   for (int k = first; k < end; ++k) {
     const auto at = static_cast<size_t>(k);
     const std::string_view line = w.new_cut[at].line.view();
-    LowerBound(*w.old_list, w.old_size, 0, line, w.guess[at], nullptr,
-               kScanPiece);
+    LowerBound(old_list, w.old_size, 0, line, w.guess[at], nullptr, kScanPiece);
     const int64_t low = k == first ? before.at : w.guess[at - 1].at;
     KnownBoss found;
     if (low >= 0) {
-      LowerBound(*w.old_list, w.old_size, low, line, found, &w.guess[at]);
+      LowerBound(old_list, w.old_size, low, line, found, &w.guess[at]);
     }
     if (found.at != w.guess[at].at) {
       int wrong = w.wrong_from.load(std::memory_order_relaxed);
@@ -236,14 +241,19 @@ void SearchBlock(PlanWork& w, int b) {
   }
 }
 
-// One thread's part: blocks until none is left. Every block is searched,
-// whatever the others found, so that a plan reads the same on any number
-// of threads.
+// One thread's part, with a reader of its own: blocks until none is left.
+// Every block is searched, whatever the others found, so that a plan reads
+// the same on any number of threads.
 void TakePart(PlanWork& w) {
+  BossReader old_list(*w.old_list->files);
+  if (!OpenBossReader(*w.old_list, old_list)) {
+    w.wrong_from = 0;  // the plain search meets what stopped it
+    return;
+  }
   const int blocks = (w.cuts + w.block - 1) / w.block;
   for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
        b = w.next_block.fetch_add(1, std::memory_order_relaxed)) {
-    SearchBlock(w, b);
+    SearchBlock(w, old_list, b);
   }
 }
 
@@ -254,15 +264,21 @@ bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
                         int64_t range_bytes, int max_ranges, RangePlan& plan) {
   const int64_t ranges = RangesOf(new_size, range_bytes, max_ranges);
   StartPlan(plan, ranges);
+  BossReader old_boss(*old_list.files);
+  BossReader new_boss(*new_list.files);
+  if (!OpenBossReader(old_list, old_boss) ||
+      !OpenBossReader(new_list, new_boss)) {
+    return false;
+  }
   for (int64_t i = 1; i < ranges; ++i) {
     const int64_t target = TargetOf(new_size, ranges, i);
     if (target <= plan.new_begin.back()) continue;
     KnownBoss at;
-    at.at = NextBossLine(new_list, new_size, target, at.line, at.cut);
+    at.at = NextBossLine(new_boss, new_size, target, at.line, at.cut);
     if (at.at < 0) return false;
     if (at.at >= new_size) break;
     KnownBoss old_at;
-    LowerBound(old_list, old_size, plan.old_begin.back(), at.line.view(),
+    LowerBound(old_boss, old_size, plan.old_begin.back(), at.line.view(),
                old_at);
     if (old_at.at < 0) return false;
     AddCut(plan, at, old_at, old_size);
@@ -292,13 +308,19 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   w.new_cut.resize(static_cast<size_t>(ranges));
   w.guess.resize(static_cast<size_t>(ranges));
   StartPlan(plan, ranges);
+  BossReader old_boss(*old_list.files);
+  BossReader new_boss(*new_list.files);
+  if (!OpenBossReader(old_list, old_boss) ||
+      !OpenBossReader(new_list, new_boss)) {
+    return false;
+  }
   // The new list's cuts first, as the plain twin takes them.
   int64_t last = 0;
   for (int64_t i = 1; i < ranges; ++i) {
     const int64_t target = TargetOf(new_size, ranges, i);
     if (target <= last) continue;
     KnownBoss& cut = w.new_cut[static_cast<size_t>(w.cuts)];
-    cut.at = NextBossLine(new_list, new_size, target, cut.line, cut.cut);
+    cut.at = NextBossLine(new_boss, new_size, target, cut.line, cut.cut);
     if (cut.at < 0) return false;
     if (cut.at >= new_size) break;
     last = cut.at;
@@ -337,7 +359,7 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
     if (k < w.wrong_from) {
       old_at = w.guess[at];
     } else {
-      LowerBound(old_list, old_size, plan.old_begin.back(),
+      LowerBound(old_boss, old_size, plan.old_begin.back(),
                  w.new_cut[at].line.view(), old_at);
     }
     // A failed read: the plain twin meets it as it comes.

@@ -46,14 +46,27 @@ bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
                         const TextFile& new_list, int64_t new_size,
                         int64_t range_bytes, int max_ranges, RangePlan& plan);
 
+// A reader of one list for NextBossLine, opened once for many looks: its
+// reads are positioned reads of the list's handle, never moving the list,
+// and its failures are its own.
+struct BossReader {
+  explicit BossReader(FileSystem& files) : io(files), reader(io) {}
+  IoContext io;
+  TextFile reader;
+};
+
+// Makes `boss` read the regular file that `list` reads; false when `list`
+// reads no regular file.
+bool OpenBossReader(const TextFile& list, BossReader& boss);
+
 // The first byte at or after `from` that begins a Boss line (a line whose
 // first byte is 'B', read by the line reader from the byte before `from`),
 // or `size` when none does before the list's end or its size; -1 on a
-// failed read. A byte 26 is passed over, the bytes after it taken as the
-// rest of its line, so that the answer for a byte depends only on the
-// bytes from it on. The line, as the reader gives it, goes to `line`,
-// and to `cut` whether it had more than 255 bytes.
-int64_t NextBossLine(const TextFile& list, int64_t size, int64_t from,
-                     Str255& line, bool& cut);
+// failed read, which no later look inherits. A byte 26 is passed over, the
+// bytes after it taken as the rest of its line, so that the answer for a
+// byte depends only on the bytes from it on. The line, as the reader gives
+// it, goes to `line`, and to `cut` whether it had more than 255 bytes.
+int64_t NextBossLine(BossReader& boss, int64_t size, int64_t from, Str255& line,
+                     bool& cut);
 
 }  // namespace quill

@@ -82,7 +82,9 @@ TEST_F(NextBossLineTest, FindsTheFirstLineThatBeginsWithBAtOrAfterFrom) {
     OpenList(c.bytes);
     Str255 line;
     bool cut = false;
-    const int64_t at = NextBossLine(list_, size_, c.from, line, cut);
+    BossReader boss(files_);
+    ASSERT_TRUE(OpenBossReader(list_, boss));
+    const int64_t at = NextBossLine(boss, size_, c.from, line, cut);
     EXPECT_EQ(at, c.at < 0 ? size_ : c.at);
     if (c.at >= 0) {
       EXPECT_EQ(line.view(), c.line);
@@ -95,13 +97,19 @@ TEST_F(NextBossLineTest, FindsTheFirstLineThatBeginsWithBAtOrAfterFrom) {
 }
 
 TEST_F(NextBossLineTest, AFailedReadIsNoBossLineAndLeavesNoErrorPending) {
-  OpenList("Point,1\r\n" + std::string(9000, 'p') + "\r\nBoss,2:1/1\r\n");
+  OpenList("Point,1\r\nBoss,2:1/0\r\n" + std::string(9000, 'p') +
+           "\r\nBoss,2:1/1\r\n");
   files_.FailReadsAfter("in", 6000, EIO);
   Str255 line;
   bool cut = false;
-  EXPECT_EQ(NextBossLine(list_, size_, 1, line, cut), -1);
+  BossReader boss(files_);
+  ASSERT_TRUE(OpenBossReader(list_, boss));
+  EXPECT_EQ(NextBossLine(boss, size_, 10, line, cut), -1);
   EXPECT_EQ(io_.pending_error, 0);
   EXPECT_FALSE(list_.read_failed);
+  // Nor the next look's, which reads none of the failing bytes.
+  EXPECT_EQ(NextBossLine(boss, size_, 1, line, cut), 9);
+  EXPECT_EQ(line.view(), "Boss,2:1/0");
   CloseTextFile(list_);
 }
 
