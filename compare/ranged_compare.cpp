@@ -50,7 +50,10 @@ struct RangeResult {
 // What the run's thread and the ranges' threads share, under `mutex`.
 struct Shared {
   std::mutex mutex;
+  // The run's thread waits on `changed` for a take, an outcome or a thread
+  // that ends; the ranges' threads wait on `turns` for their turns.
   std::condition_variable changed;
+  std::condition_variable turns;
   const RangePlan* plan = nullptr;
   int next = 1;            // the range the next free thread takes
   int running = 0;         // the threads that may still take a range
@@ -103,8 +106,8 @@ struct RangeWorker {
 bool WaitForTurn(RangeWorker& w) {
   Shared& shared = *w.shared;
   std::unique_lock lock(shared.mutex);
-  shared.changed.wait(
-      lock, [&] { return shared.cancelled || shared.turn == w.index; });
+  shared.turns.wait(lock,
+                    [&] { return shared.cancelled || shared.turn == w.index; });
   return !shared.cancelled;
 }
 
@@ -349,7 +352,7 @@ void TakeRanges(RangeWorker& w) {
       if (shared.cancelled || shared.next >= shared.plan->count) return;
       i = shared.next++;
     }
-    shared.changed.notify_all();  // the run's thread may wait for the take
+    shared.changed.notify_one();  // the run's thread may wait for the take
     RangeResult result;
     const Outcome outcome = MergeRangeInTurn(w, i, result);
     const bool go_on = outcome == Outcome::kDone;
@@ -359,7 +362,7 @@ void TakeRanges(RangeWorker& w) {
       if (outcome != Outcome::kMergeAgain) shared.in_turn = std::move(result);
       shared.outcomes[static_cast<size_t>(i)] = outcome;
     }
-    shared.changed.notify_all();
+    shared.changed.notify_one();
     if (!go_on) return;
   }
 }
@@ -371,7 +374,7 @@ void RunWorker(RangeWorker& w) {
     std::lock_guard lock(w.shared->mutex);
     --w.shared->running;
   }
-  w.shared->changed.notify_all();
+  w.shared->changed.notify_one();
 }
 
 // Takes a list's failure and its unended last line from a range's result.
@@ -398,7 +401,7 @@ struct CancelOnExit {
       std::lock_guard lock(shared.mutex);
       shared.cancelled = true;
     }
-    shared.changed.notify_all();
+    shared.turns.notify_all();
     for (auto& w : workers) {
       if (w->thread.joinable()) w->thread.join();
     }
@@ -575,7 +578,7 @@ bool CompareInRanges(TextFile& old_list, TextFile& new_list, TextFile& report,
     RangeResult& done = shared.in_turn;
     shared.carry = pass.carry;
     shared.turn = i;
-    shared.changed.notify_all();
+    shared.turns.notify_all();
     shared.changed.wait(lock, [&] { return outcome != Outcome::kRunning; });
     switch (outcome) {
       case Outcome::kMergeAgain:
