@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -200,7 +201,6 @@ bool EndPlan(RangePlan& plan, int64_t old_size, int64_t new_size) {
 // last reads of its halving; a block ends at the first cut whose search
 // did not land on its guess. No thread waits for another.
 struct PlanWork {
-  const TextFile* old_list = nullptr;
   int64_t old_size = 0;
   std::vector<KnownBoss> new_cut;  // the new list's cuts, in turn
   int cuts = 0;
@@ -244,12 +244,7 @@ void SearchBlock(PlanWork& w, BossReader& old_list, int b) {
 // One thread's part, with a reader of its own: blocks until none is left.
 // Every block is searched, whatever the others found, so that a plan reads
 // the same on any number of threads.
-void TakePart(PlanWork& w) {
-  BossReader old_list(*w.old_list->files);
-  if (!OpenBossReader(*w.old_list, old_list)) {
-    w.wrong_from = 0;  // the plain search meets what stopped it
-    return;
-  }
+void TakePart(PlanWork& w, BossReader& old_list) {
   const int blocks = (w.cuts + w.block - 1) / w.block;
   for (int b = w.next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
        b = w.next_block.fetch_add(1, std::memory_order_relaxed)) {
@@ -303,7 +298,6 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
                               range_bytes, max_ranges, plan);
   }
   PlanWork w;
-  w.old_list = &old_list;
   w.old_size = old_size;
   w.new_cut.resize(static_cast<size_t>(ranges));
   w.guess.resize(static_cast<size_t>(ranges));
@@ -333,16 +327,26 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   if (w.block < 4) w.block = 4;
   const int blocks = (w.cuts + w.block - 1) / w.block;
   if (threads > blocks) threads = blocks;
+  // The helpers' readers are made here, so that memory refused for them
+  // meets the caller (the comparison then goes on in one pass), never a
+  // helper's thread.
   std::vector<std::jthread> helpers(
       static_cast<size_t>(threads > 1 ? threads - 1 : 0));
+  std::vector<std::unique_ptr<BossReader>> readers;
+  for (size_t t = 0; t < helpers.size(); ++t) {
+    readers.push_back(std::make_unique<BossReader>(*old_list.files));
+    if (!OpenBossReader(old_list, *readers.back())) return false;
+  }
   int started = 0;
-  for (std::jthread& helper : helpers) {
+  for (size_t t = 0; t < helpers.size(); ++t) {
     PlanWork* work = &w;
-    started +=
-        StartWorker(helper, [work](std::stop_token) { TakePart(*work); });
+    BossReader* reader = readers[t].get();
+    started += StartWorker(helpers[t], [work, reader](std::stop_token) {
+      TakePart(*work, *reader);
+    });
   }
   if (started > 0) {
-    TakePart(w);
+    TakePart(w, old_boss);
   } else {
     // One block, or no thread to be had: the plain search takes every cut.
     w.wrong_from = 0;
