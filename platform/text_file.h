@@ -120,7 +120,7 @@ struct TextFile {
   // from `pos` on (the skipped rest of a cut line lies before `pos`).
   int64_t buffer_offset = 0;
   // Reading: the most bytes one read asks for; fewer for a file read for
-  // a line or two (NextBossLine). Reset by every opening.
+  // a line or two at a time. Reset by every opening.
   int read_size = kTextBufferSize;
   int pos = 0;   // next unread byte (reading)
   int fill = 0;  // bytes in the buffer
