@@ -242,14 +242,19 @@ inline std::string PairDifference(const PairOutcome& single,
                ProblemText(ranged.new_problems));
   }
   if (d.empty()) {
-    auto state = [&](const PairOutcome& o) {
-      return number(o.old_failed) + number(o.new_failed) +
-             number(o.old_unended) + number(o.new_unended);
-    };
-    d = differ("the lists' failures and unended last lines", state(single),
-               state(ranged));
+    d = differ("the lists' failures",
+               number(single.old_failed) + number(single.new_failed),
+               number(ranged.old_failed) + number(ranged.new_failed));
   }
-  // A list whose read failed is not counted: the run stops.
+  // A list whose read failed is not counted, and neither list's unended
+  // last line is noted: the run stops. (Which lines were read before the
+  // failure may differ: the single pass reads each list's first Boss line
+  // at once, a range only when its merge comes to it.)
+  if (d.empty() && !single.old_failed && !single.new_failed) {
+    d = differ("the lists' unended last lines",
+               number(single.old_unended) + number(single.new_unended),
+               number(ranged.old_unended) + number(ranged.new_unended));
+  }
   if (d.empty() && !single.old_failed && !single.new_failed) {
     d = differ("the old list's counts", CountsText(single.old_counts),
                CountsText(ranged.old_counts));
