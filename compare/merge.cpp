@@ -41,6 +41,9 @@ struct ListSide {
   const RangeEnd* range_end = nullptr;
   bool ranged = false;    // a merge of ranges: no line is read past the end
   bool stand_in = false;  // boss_line is the next range's, not yet read
+  // The side's line is none, in place of the next range's Boss line, which
+  // the single pass reads there (a merge of ranges, at the range's end).
+  bool at_range_end = false;
   MergeState* merge = nullptr;  // a merge of ranges: the merge it is a side of
   // Whether the next range's Boss line reads (1) or not (2); 0: not yet read.
   int8_t read_on = 0;
@@ -66,6 +69,7 @@ struct MergeState {
 };
 
 bool GoesOnPastRangeEnd(ListSide& side);
+void Advance(ListSide& side);
 
 // The side has no line left: its list, or its range, is at its end. At a
 // range's end the single pass reads on, which a merge of ranges then does
@@ -78,6 +82,41 @@ bool Exhausted(ListSide& side) {
 // line of it waits, not even its last line.
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
+// Whether the bytes the single pass reads of the Boss line `end` names can
+// be read: the line (a line of 255 bytes may be a cut one, whose rest the
+// single pass reads on to its line end or a byte 26), its line end and the
+// byte after (it looks for a line after the Boss line at once). A short
+// read counts as a failed one unless the list ends there.
+bool ReadsBossLineAt(const TextFile& file, const RangeEnd& end) {
+  FileSystem& files = *file.files;
+  char bytes[kLineScan + 2];
+  // Where the bytes read last begin: the line's, or after a cut line those
+  // from its line end on.
+  int64_t at = end.end;
+  size_t n = end.next_boss.size() + 3;
+  if (end.next_boss.size() >= static_cast<size_t>(kLineLimit)) {
+    for (;;) {
+      const int64_t got = files.ReadAt(file.handle, bytes, kLineScan, at);
+      if (got < 0) return false;
+      if (got == 0) return true;  // the list ends inside the line
+      // The line's end, or a byte 26, which ends the list inside the line.
+      const char* stop = bytes;
+      const char* const last = bytes + got;
+      while (stop < last && *stop != '\r' && *stop != '\n' &&
+             *stop != kEndOfFileByte) {
+        ++stop;
+      }
+      if (stop < last && *stop == kEndOfFileByte) return true;
+      at += stop - bytes;
+      if (stop < last) break;
+    }
+    n = 3;
+  }
+  const int64_t got = files.ReadAt(file.handle, bytes, n, at);
+  return got == static_cast<int64_t>(n) ||
+         (got > 0 && files.ReadAt(file.handle, bytes, 1, at + got) == 0);
+}
+
 // Whether the single pass, reading the next range's Boss line at the
 // side's range end, would meet a read that fails there, which ends the
 // comparison there. (What its check notes there the next range's checks
@@ -86,17 +125,7 @@ bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 bool ReadOnMeetsMore(ListSide& side) {
   const RangeEnd& end = *side.range_end;
   if (side.read_on == 0) {
-    // The Boss line, its line end and the byte after, as the single pass
-    // reads them (it looks for a line after the Boss line at once); a short
-    // read counts as a failed one unless the list ends there.
-    char bytes[258];  // a Boss line of up to 255 bytes, CR LF, one more
-    const size_t n = end.next_boss.size() + 3;
-    FileSystem& files = *side.file.files;
-    const int64_t got = files.ReadAt(side.file.handle, bytes, n, end.end);
-    const bool reads = got == static_cast<int64_t>(n) ||
-                       (got > 0 && files.ReadAt(side.file.handle, bytes, 1,
-                                                end.end + got) == 0);
-    side.read_on = reads ? 1 : 2;
+    side.read_on = ReadsBossLineAt(side.file, end) ? 1 : 2;
   }
   return side.read_on == 2;
 }
@@ -106,8 +135,18 @@ bool ReadOnMeetsMore(ListSide& side) {
 // the failure ends both lists where it ends them: true when the side has
 // lines again.
 bool GoesOnPastRangeEnd(ListSide& side) {
-  return side.ranged && side.range_end != nullptr && ReadOnMeetsMore(side) &&
-         GoPastRanges(*side.merge) && !Exhausted(side);
+  if (!side.ranged || side.range_end == nullptr || !ReadOnMeetsMore(side)) {
+    return false;
+  }
+  MergeState& st = *side.merge;
+  ListSide& other = &side == &st.old_side ? st.new_side : st.old_side;
+  const bool other_at_end = other.at_range_end;
+  if (!GoPastRanges(st)) return false;
+  // The other side at its range's end had read the next range's Boss line
+  // in the single pass before this side read on into the failure: it reads
+  // that line now, with its checks, in place of the none it had.
+  if (other_at_end) Advance(other);
+  return !Exhausted(side);
 }
 
 // A line that ends in a lone CR at the side's range end: the single pass
@@ -142,6 +181,7 @@ void Advance(ListSide& side) {
     side.line = {};
     side.kind = LineKind::kComment;
     side.number = 0;
+    side.at_range_end = side.range_end != nullptr;  // not the list's own end
     return;
   }
   std::string_view line = ReadLineView(side.file);
@@ -470,6 +510,7 @@ bool GoPastRanges(MergeState& st) {
   for (ListSide* side : {&st.old_side, &st.new_side}) {
     if (side->stand_in) side->boss_pending = false;
     side->stand_in = false;
+    side->at_range_end = false;
     side->ranged = false;
     side->range_end = nullptr;
     side->file.end_offset = INT64_MAX;

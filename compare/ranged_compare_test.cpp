@@ -354,9 +354,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          FailingPart::kNewReads)),
     FailureCaseName);
 
-// Reads that fail at a cut, or a few bytes into the Boss line there: the
-// single pass meets the failure as it reads on into the next range, before
-// it writes what ends the node at hand, and so do the ranges.
+// Reads that fail at a cut, or a few bytes into the Boss line there, or in
+// the rest of a Boss line longer than 255 bytes there: the single pass
+// meets the failure as it reads on into the next range (to the end of a
+// cut line), before it writes what ends the node at hand, and so do the
+// ranges.
 TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
   // Lines of any end, and of a lone CR, after which the single pass reads
   // one byte more to see whether an LF follows.
@@ -368,29 +370,45 @@ TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
   // the cut, as the single pass looks for an LF there, ends the old list
   // before that point.
   std::string old_cr, new_cr;
+  // And nodes whose Boss lines are cut, the old list's with a point more.
+  std::string old_long, new_long;
   for (int i = 0; i < 40; ++i) {
-    const std::string boss = "Boss,2:5/" + std::to_string(100 + i) + "\r";
+    const std::string boss = "Boss,2:5/" + std::to_string(100 + i);
     const std::string same = "Point,1,A,B,C,D,1\rPoint,2,A,B,C,D,1\r";
-    old_cr += boss + same + "Point,3,A,B,C,D,1\r";
-    new_cr += boss + same;
+    old_cr += boss + "\r" + same + "Point,3,A,B,C,D,1\r";
+    new_cr += boss + "\r" + same;
+    const std::string long_boss = boss + "," + std::string(400, 'z') + "\r\n";
+    old_long += long_boss + "Point,1,A,B,C,D,1\r\nPoint,2,A,B,C,D,1\r\n";
+    new_long += long_boss + "Point,1,A,B,C,D,1\r\n";
   }
-  const Pair pairs[] = {
-      MakePair(500, kSmallLists),
-      {ListBytes(old_list, rng, {.ends = LineEnds::kCr, .open_percent = 30}),
-       ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})},
-      {old_cr, new_cr}};
+  struct Case {
+    Pair pair;
+    int64_t range_bytes;  // of the plan whose cuts the failures are put at
+    int every;            // every how many cuts a failure is put
+    std::vector<int64_t> past;  // bytes past a cut the reads fail from
+  } cases[] = {
+      {MakePair(500, kSmallLists), 200, 3, {0, 1, 6}},
+      {{ListBytes(old_list, rng, {.ends = LineEnds::kCr, .open_percent = 30}),
+        ListBytes(new_list, rng, {.ends = LineEnds::kCr, .open_percent = 30})},
+       200,
+       3,
+       {0, 1, 6}},
+      {{old_cr, new_cr}, 200, 3, {0, 1, 6}},
+      {{old_long, new_long}, 900, 2, {256, 300, 412}},
+  };
   Tally tally;
   uint32_t seed = 0;
-  for (const Pair& pair : pairs) {
+  for (const Case& c : cases) {
+    const Pair& pair = c.pair;
     ListPair lists(pair.old_bytes, pair.new_bytes);
     RangePlan plan;
     ASSERT_TRUE(
         PlanRanges(lists.old_list, static_cast<int64_t>(pair.old_bytes.size()),
                    lists.new_list, static_cast<int64_t>(pair.new_bytes.size()),
-                   200, RangeOptions{}.max_ranges, plan));
-    for (int i = 1; i < plan.count; i += 3) {
+                   c.range_bytes, RangeOptions{}.max_ranges, plan));
+    for (int i = 1; i < plan.count; i += c.every) {
       const auto at = static_cast<size_t>(i);
-      for (int64_t past : {0, 1, 6}) {
+      for (int64_t past : c.past) {
         ExpectSameEveryWay(pair, ++seed, tally,
                            {.new_reads_after = plan.new_begin[at] + past});
         ExpectSameEveryWay(pair, ++seed, tally,
@@ -398,7 +416,7 @@ TEST(RangedCompareTest, AReadThatFailsAtACutFailsAsInTheSinglePass) {
       }
     }
   }
-  EXPECT_GT(tally.ranged, 60);
+  EXPECT_GT(tally.ranged, 80);
 }
 
 // The old list ends before the new one's later cuts: no Boss line of it is
