@@ -1,10 +1,10 @@
 #include "compare/merge.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "compare/range_split.h"
 #include "platform/diagnostics.h"
 #include "platform/fixed_str.h"
 #include "platform/line_view.h"
@@ -83,38 +83,27 @@ bool Exhausted(ListSide& side) {
 bool Done(ListSide& side) { return Exhausted(side) && !side.boss_pending; }
 
 // Whether the bytes the single pass reads of the Boss line `end` names can
-// be read: the line (a line of 255 bytes may be a cut one, whose rest the
-// single pass reads on to its line end or a byte 26), its line end and the
-// byte after (it looks for a line after the Boss line at once). A short
-// read counts as a failed one unless the list ends there.
+// be read: the line, its line end and the byte after (it looks for a line
+// after the Boss line at once). A short read counts as a failed one unless
+// the list ends there.
 bool ReadsBossLineAt(const TextFile& file, const RangeEnd& end) {
-  FileSystem& files = *file.files;
-  char bytes[kLineScan + 2];
-  // Where the bytes read last begin: the line's, or after a cut line those
-  // from its line end on.
-  int64_t at = end.end;
-  size_t n = end.next_boss.size() + 3;
-  if (end.next_boss.size() >= static_cast<size_t>(kLineLimit)) {
-    for (;;) {
-      const int64_t got = files.ReadAt(file.handle, bytes, kLineScan, at);
-      if (got < 0) return false;
-      if (got == 0) return true;  // the list ends inside the line
-      // The line's end, or a byte 26, which ends the list inside the line.
-      const char* stop = bytes;
-      const char* const last = bytes + got;
-      while (stop < last && *stop != '\r' && *stop != '\n' &&
-             *stop != kEndOfFileByte) {
-        ++stop;
-      }
-      if (stop < last && *stop == kEndOfFileByte) return true;
-      at += stop - bytes;
-      if (stop < last) break;
-    }
-    n = 3;
+  if (end.next_boss.size() < static_cast<size_t>(kLineLimit)) {
+    char bytes[kLineLimit + 2];  // the line, CR LF, one more
+    const size_t n = end.next_boss.size() + 3;
+    FileSystem& files = *file.files;
+    const int64_t got = files.ReadAt(file.handle, bytes, n, end.end);
+    return got == static_cast<int64_t>(n) ||
+           (got > 0 && files.ReadAt(file.handle, bytes, 1, end.end + got) == 0);
   }
-  const int64_t got = files.ReadAt(file.handle, bytes, n, at);
-  return got == static_cast<int64_t>(n) ||
-         (got > 0 && files.ReadAt(file.handle, bytes, 1, at + got) == 0);
+  // A line of 255 bytes may be a cut one, whose rest the single pass reads
+  // on to its line end: the line reader takes it as the single pass does.
+  BossReader boss(*file.files);
+  if (!OpenBossReader(file, boss)) return false;
+  ReadBetween(boss.reader, end.end, INT64_MAX);
+  std::string_view line;
+  TakeLine(boss.reader, line);
+  AtEndOfFile(boss.reader);
+  return boss.io.pending_error == 0;
 }
 
 // Whether the single pass, reading the next range's Boss line at the
