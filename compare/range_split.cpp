@@ -145,6 +145,14 @@ void LowerBound(BossReader& list, int64_t size, int64_t low,
   }
 }
 
+// Opens a reader of each list for the plan's looks on the caller's thread;
+// false when either list is no regular file.
+bool OpenBossReaders(const TextFile& old_list, BossReader& old_boss,
+                     const TextFile& new_list, BossReader& new_boss) {
+  return OpenBossReader(old_list, old_boss) &&
+         OpenBossReader(new_list, new_boss);
+}
+
 // How many ranges the new list is cut into, at most.
 int64_t RangesOf(int64_t new_size, int64_t range_bytes, int max_ranges) {
   if (range_bytes < 1) range_bytes = 1;
@@ -261,10 +269,7 @@ bool PlanRangesSerially(const TextFile& old_list, int64_t old_size,
   StartPlan(plan, ranges);
   BossReader old_boss(*old_list.files);
   BossReader new_boss(*new_list.files);
-  if (!OpenBossReader(old_list, old_boss) ||
-      !OpenBossReader(new_list, new_boss)) {
-    return false;
-  }
+  if (!OpenBossReaders(old_list, old_boss, new_list, new_boss)) return false;
   for (int64_t i = 1; i < ranges; ++i) {
     const int64_t target = TargetOf(new_size, ranges, i);
     if (target <= plan.new_begin.back()) continue;
@@ -304,10 +309,7 @@ bool PlanRanges(const TextFile& old_list, int64_t old_size,
   StartPlan(plan, ranges);
   BossReader old_boss(*old_list.files);
   BossReader new_boss(*new_list.files);
-  if (!OpenBossReader(old_list, old_boss) ||
-      !OpenBossReader(new_list, new_boss)) {
-    return false;
-  }
+  if (!OpenBossReaders(old_list, old_boss, new_list, new_boss)) return false;
   // The new list's cuts first, as the plain twin takes them.
   int64_t last = 0;
   for (int64_t i = 1; i < ranges; ++i) {
